@@ -1,0 +1,30 @@
+// Day numbers and date strings: the program's own calendar (every fourth year a
+// leap year, 1900 included). Pure functions; no screen, no files.
+// Invariant: within -29219..31368, ParseDate(FormatDate(n)) == n.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace veltrano {
+
+using DayNumber = std::int16_t;
+
+inline constexpr DayNumber InvalidDayNumber = -32768;
+inline constexpr DayNumber FirstFormattableDay = -29219;  // 01-01-1900
+inline constexpr DayNumber LastFormattableDay = 31368;    // 11-17-2065
+inline constexpr DayNumber LastParsableDay = 31412;       // 12-31-2065
+
+// "mm-dd-yyyy" (and the looser forms the separator rules allow) to a day number.
+DayNumber ParseDate(std::string_view text);
+// Ten characters "mm-dd-yyyy", or ten '%' outside FirstFormattableDay..LastFormattableDay.
+std::string FormatDate(int day);
+// 1 = Sunday .. 7 = Saturday.
+int WeekdayOf(int day);
+int WeekdayOfDate(std::string_view text);
+// "Sun".."Sat" for 1..7 and "Jan".."Dec" for 1..12 (low 8 bits count); else "".
+std::string WeekdayName(int weekday);
+std::string MonthName(int month);
+
+}  // namespace veltrano

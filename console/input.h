@@ -1,0 +1,23 @@
+// The blocking waits and the mouse operations, written once over Console.
+// A wait shows the model before it blocks; nothing spins.
+#pragma once
+
+#include "console/console.h"
+
+namespace veltrano {
+
+// Discards type-ahead, then returns the next key.
+int WaitKey(Console& console);
+// The next waiting key, taken; 0 when none. Never waits, discards nothing.
+int PollKey(Console& console);
+// Discards type-ahead; returns a key, or 1000/1001/1002 for a press of exactly the
+// left/right/middle button (row and col set to the pointer's cell; unchanged for a key).
+int WaitKeyOrClick(Console& console, int& row, int& col);
+// Returns when no button is down (at once without a mouse).
+void WaitMouseRelease(Console& console);
+void MouseShow(Console& console);
+void MouseHide(Console& console);
+// -1 in `result` when a mouse is present, else 0; sets MousePresent, hides the pointer.
+void MouseReset(Console& console, int& result);
+
+}  // namespace veltrano

@@ -1,0 +1,59 @@
+// The one-line error screens: classify an error number, write its line over
+// row 2 with the beeps, and act on the user's choice. One class, three policies
+// (main, search, repeat scheduling) that differ only where the table says.
+#pragma once
+
+#include <string>
+#include <utility>
+
+#include "console/console.h"
+#include "store/io_error.h"
+#include "store/markers.h"
+
+namespace veltrano {
+
+enum class HandlerPolicy { Main, Search, Repeat };
+
+// [A]bort: unwinds to where the handler of `policy` returns (the main handler:
+// RestartMainScreen, after this copy's marker is deleted).
+struct AbortRequested {
+  HandlerPolicy policy;
+};
+
+// A fatal class: the program ends; `line` is row 2 as shown, for the terminal
+// to keep readable after it is restored.
+struct FatalError {
+  int number;
+  std::string line;
+};
+
+class ErrorHandler {
+ public:
+  // `marker` is the copy's own marker (deleted on the main handler's [A]bort).
+  ErrorHandler(Console& console, HandlerPolicy policy, MarkerState* marker = nullptr);
+
+  // Runs `operation`; a failure shows its screen: [R]etry runs it again,
+  // [A]bort throws AbortRequested, the fatal classes throw FatalError after a
+  // key, the repeat handler's in-use warning returns after a key.
+  template <class Operation>
+  auto Run(Operation&& operation) -> decltype(operation()) {
+    for (;;) {
+      try {
+        return operation();
+      } catch (const IoError& error) {
+        if (!Handle(error.number())) throw;
+      }
+    }
+  }
+
+  // Shows the screen for `number`. True: try again ([R]etry). False: go on
+  // without retrying (only the repeat handler's in-use warning). Otherwise throws.
+  bool Handle(int number);
+
+ private:
+  Console& console_;
+  HandlerPolicy policy_;
+  MarkerState* marker_;
+};
+
+}  // namespace veltrano

@@ -1,0 +1,60 @@
+// The state the main screen and the day editor share for the whole run, and the
+// sub-functions that start-up wires in (the main screen knows them only as
+// callbacks, so it never includes the screens built on top of it).
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "calendar/day_numbers.h"
+#include "console/console.h"
+#include "console/printer.h"
+#include "store/day_record.h"
+#include "store/markers.h"
+
+namespace veltrano {
+
+struct ProgramState;
+
+struct CalendarSettings {
+  int topRow = 2;
+  int leftColumn = 1;
+  int showFlag = 1;
+  int padColour = 17;
+  int textColour = 27;
+};
+
+// Commands handed over to other subsystems. An empty one is a key without a
+// function (the refusal beep) until its subsystem exists.
+struct SubFunctions {
+  std::function<void(ProgramState&)> editDay;         // Enter, after the marker is made
+  std::function<void(ProgramState&)> printDay;        // F1 (main screen and editor)
+  std::function<void(ProgramState&)> search;          // F2 on the main screen
+  std::function<void(ProgramState&, int top, int left, int foreground, int background)>
+      calculator;                                     // F3 main screen, F4 editor
+  std::function<void(ProgramState&)> deleteDays;      // F4 on the main screen
+  std::function<void(ProgramState&)> repeatSchedule;  // F8 in the editor
+};
+
+struct ProgramState {
+  explicit ProgramState(Console& console) : console(console) {}
+
+  Console& console;
+  DayNumber currentDay = 1;
+  DayRecord dayBuffer = DayRecord::Blank();
+  int recordNumber = 0;      // 0: the current day has no record
+  std::string todayText;     // "MON  Dec. 05, 1994"
+  std::string apptText;      // the same form for the current day
+  int month = 1, day = 1, year = 1980;  // the current day's calendar date
+  MarkerState marker;
+  int displayMode = 0;       // 0 colour, 1 monochrome
+  std::string fileName = "vl.dat";
+  std::string printerPath = kDefaultPrinter;
+  CalendarSettings calendar;
+  std::string clipboard;     // the one-line clipboard, empty at start
+  // Today as "mm-dd-yyyy"; the machine's local date unless a test pins it.
+  std::function<std::string()> systemDate;
+  SubFunctions sub;
+};
+
+}  // namespace veltrano

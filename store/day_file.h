@@ -1,0 +1,31 @@
+// The day-record file (vl.dat): count, read, write, find, and the one locked
+// read-modify-write of a day that every save goes through. Each call opens the
+// file, works under a short advisory lock and closes it again; nothing is held
+// open between calls. Failures throw IoError with the program's error number.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "store/day_record.h"
+
+namespace veltrano {
+
+// Whole records; a damaged partial last record counts as one (rounded to nearest).
+int CountDayRecords(const std::string& fileName);
+// Record r (1..count); bytes past the end of a damaged file read as blanks.
+DayRecord ReadDayRecord(const std::string& fileName, int recordNumber);
+// Writes record r (1..count + 1; count + 1 appends). Refuses day 0.
+void WriteDayRecord(const std::string& fileName, int recordNumber, const DayRecord& record);
+// Number of the first record holding `day` (and that record in `record`); 0 when none.
+// An absent file has no records and is not created.
+int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record);
+
+// Under one exclusive lock: finds the first record of `day` (or starts from a blank
+// record), lets `change` alter it, sets its day word and writes it back in place, or
+// appends it at the count taken under the same lock. Returns the record number written.
+// Creates the file when absent. Refuses day 0.
+int UpdateDayRecord(const std::string& fileName, DayNumber day,
+                    const std::function<void(DayRecord&)>& change);
+
+}  // namespace veltrano

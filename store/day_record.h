@@ -1,0 +1,47 @@
+// The 4,357-byte day record exactly as it lies in vl.dat: a little-endian day
+// word followed by 65 slots of 67 blank-padded CP437 bytes. No padding, any host.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "calendar/day_numbers.h"
+
+namespace veltrano {
+
+inline constexpr int kSlotCount = 65;
+inline constexpr int kSlotWidth = 67;
+inline constexpr int kRecordSize = 2 + kSlotCount * kSlotWidth;  // 4357
+
+using SlotIndex = int;  // 1..65
+
+struct Slot {
+  std::array<char, kSlotWidth> text;
+  std::string_view View() const { return {text.data(), text.size()}; }
+  // Stores `value` left-aligned, cut to 67 bytes or padded with blanks.
+  void Assign(std::string_view value);
+  // Holds a byte other than blank and NUL.
+  bool IsFilled() const;
+};
+
+struct DayRecord {
+  std::array<std::uint8_t, 2> dayWord;  // DayNumber, least significant byte first
+  std::array<Slot, kSlotCount> slots;
+
+  DayNumber Day() const;
+  void SetDay(DayNumber day);
+  Slot& At(SlotIndex k) { return slots[k - 1]; }
+  const Slot& At(SlotIndex k) const { return slots[k - 1]; }
+  // Day word 0 and 65 blank slots.
+  static DayRecord Blank();
+};
+
+static_assert(sizeof(Slot) == kSlotWidth);
+static_assert(sizeof(DayRecord) == kRecordSize, "DayRecord must match the file layout");
+
+// "07:00 am" .. "11:00 pm" for slots 1..65.
+std::string SlotTimeLabel(SlotIndex k);
+
+}  // namespace veltrano

@@ -1,0 +1,28 @@
+// The one exception type for failed file and device operations. It carries the
+// program's error number (53 file not found, 61 disk full, 70 locked, ...), which
+// the error screens classify. errno is mapped to those numbers in one table.
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace veltrano {
+
+class IoError : public std::runtime_error {
+ public:
+  IoError(int number, const std::string& what);
+  int number() const { return number_; }
+
+ private:
+  int number_;
+};
+
+// The program's error number for a system errno value.
+int ErrorNumberFromErrno(int err);
+
+// Throws IoError with the number mapped from err; `what` says which operation failed.
+[[noreturn]] void ThrowErrno(int err, const std::string& what);
+
+inline constexpr int kErrorDayInUse = 200;
+
+}  // namespace veltrano
