@@ -1,7 +1,77 @@
-// veltrano: the appointment book. Start-up wires the subsystems together.
+// veltrano: the appointment book. Start-up wires the subsystems together: the
+// command line (read before anything else, so the help touches no terminal and
+// no file), the real terminal, the program-wide state and its sub-functions.
+// Invariant: every way out restores the terminal; the orderly ones also delete
+// this copy's in-use marker.
+#include <clocale>
 #include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+#include <vector>
 
-int main() {
-  std::puts("veltrano: the main screen is not built yet.");
-  return 0;
+#include "console/adapter.h"
+#include "console/console.h"
+#include "console/curses_terminal.h"
+#include "editor/day_editor.h"
+#include "mainscreen/date_texts.h"
+#include "mainscreen/error_screens.h"
+#include "mainscreen/program_state.h"
+#include "mainscreen/startup.h"
+
+namespace {
+
+using namespace veltrano;
+
+// Leaves the terminal sane and says why the program ended, below the restored screen.
+int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& message,
+            int exitCode) {
+  ReleaseOwnMarker(marker);
+  terminal.Restore();
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  return exitCode;
+}
+
+int Run(const StartOptions& options) {
+  std::unique_ptr<CursesTerminal> terminal;
+  try {
+    terminal = CursesTerminal::Open();
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "veltrano: %s\n", error.what());
+    return 1;
+  }
+  Console console(*terminal);
+  ProgramState state(console);
+  state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
+  state.printerPath = options.printerPath;
+  state.systemDate = MachineDateText;
+  state.sub.editDay = RunDayEditor;
+  try {
+    StartVeltrano(state);
+  } catch (const FatalError& error) {
+    return EndWith(*terminal, state.marker, error.line, 1);
+  } catch (const TerminationRequested& request) {
+    return EndWith(*terminal, state.marker, "", 128 + request.signal);
+  } catch (const std::exception& error) {
+    return EndWith(*terminal, state.marker, std::string("veltrano: ") + error.what(), 1);
+  }
+  return EndWith(*terminal, state.marker, "", 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  StartOptions options;
+  try {
+    options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const CommandLineError& error) {
+    std::fprintf(stderr, "veltrano: %s\n", error.what());
+    return 2;
+  }
+  if (options.display == DisplayChoice::Help) {
+    PrintHelp(stdout);
+    return 0;
+  }
+  return Run(options);
 }

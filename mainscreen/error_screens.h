@@ -56,4 +56,8 @@ class ErrorHandler {
   MarkerState* marker_;
 };
 
+// DeleteOwnMarker for the ways back ([A]bort, leaving the editor by an error):
+// a marker that cannot be deleted now keeps its flag, so quitting tries again.
+void ReleaseOwnMarker(MarkerState& marker);
+
 }  // namespace veltrano

@@ -24,5 +24,10 @@ int ErrorNumberFromErrno(int err);
 [[noreturn]] void ThrowErrno(int err, const std::string& what);
 
 inline constexpr int kErrorDayInUse = 200;
+// A record number outside 1..count (+1 for a write), and day 0, which no record
+// may hold because its word marks a record emptied for deletion.
+inline constexpr int kErrorBadRecordNumber = 63;
+// The lock on vl.dat could not be had within the lock timeout.
+inline constexpr int kErrorLocked = 70;
 
 }  // namespace veltrano

@@ -1,0 +1,116 @@
+// The printer readiness test. Invariants: the test never blocks and never
+// creates or changes a file; only a parallel-port printer whose status is good
+// is sent anything (one blank and one backspace, which print nothing).
+//
+// Destinations: a parallel-port device (it answers LPGETSTATUS) is ready when
+// its status is good before and after each of the two characters; any other
+// destination that exists (a file reports are appended to, a pipe with a
+// reader, another device) is ready when it opens for writing at once. A file
+// that does not exist yet is ready when its directory exists and may be written
+// to, since printing creates it; a missing name under /dev is a missing device
+// and never ready.
+#include "console/printer.h"
+
+#include <fcntl.h>
+#include <linux/lp.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <string_view>
+
+namespace veltrano {
+namespace {
+
+constexpr int kReady = -1;
+constexpr int kNotReady = 0;
+
+// Status bits in the form the good-status rule reads.
+constexpr int kTimedOut = 0x01;
+constexpr int kUnusedBits = 0x06;
+constexpr int kIoError = 0x08;
+constexpr int kSelected = 0x10;
+constexpr int kOutOfPaper = 0x20;
+
+// The port's own register has bits 0-2 unused and the error and acknowledge
+// lines active low; the rule expects them clear and active high.
+constexpr int kPortStatusMask = 0xF8;
+constexpr int kActiveLowLines = LP_PERRORP | LP_PACK;
+
+class OpenFile {
+ public:
+  explicit OpenFile(int descriptor) : descriptor_(descriptor) {}
+  ~OpenFile() {
+    if (descriptor_ >= 0) close(descriptor_);
+  }
+  OpenFile(const OpenFile&) = delete;
+  OpenFile& operator=(const OpenFile&) = delete;
+  int get() const { return descriptor_; }
+
+ private:
+  int descriptor_;
+};
+
+// The status of a parallel port in the rule's form; empty when the open
+// destination is not a parallel port.
+std::optional<int> PortStatus(int descriptor) {
+  int raw = 0;
+  if (ioctl(descriptor, LPGETSTATUS, &raw) != 0) return std::nullopt;
+  return (raw & kPortStatusMask) ^ kActiveLowLines;
+}
+
+// Sends one character and reads the status after it; a character the port
+// does not take at once counts as a time-out.
+bool SendAndCheck(int descriptor, char character) {
+  const bool sent = write(descriptor, &character, 1) == 1;
+  const std::optional<int> status = PortStatus(descriptor);
+  return sent && status && PrinterStatusGood(*status);
+}
+
+int ParallelPortReady(int descriptor, int status) {
+  if (!PrinterStatusGood(status)) return kNotReady;
+  if (!SendAndCheck(descriptor, ' ')) return kNotReady;
+  return SendAndCheck(descriptor, '\b') ? kReady : kNotReady;
+}
+
+bool IsCharacterDevice(int descriptor) {
+  struct stat status{};
+  return fstat(descriptor, &status) == 0 && S_ISCHR(status.st_mode);
+}
+
+std::string DirectoryOf(const std::string& path) {
+  const std::size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+bool NamesDevice(std::string_view path) { return path.starts_with("/dev/"); }
+
+int MissingDestinationReady(const std::string& destination) {
+  if (NamesDevice(destination)) return kNotReady;
+  const std::string directory = DirectoryOf(destination);
+  struct stat status{};
+  if (stat(directory.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return kNotReady;
+  return access(directory.c_str(), W_OK | X_OK) == 0 ? kReady : kNotReady;
+}
+
+}  // namespace
+
+bool PrinterStatusGood(int status) {
+  constexpr int kMustBeClear = kOutOfPaper | kIoError | kTimedOut | kUnusedBits;
+  return (status & kSelected) != 0 && (status & kMustBeClear) == 0;
+}
+
+int PrinterReady(const std::string& destination) {
+  if (destination.empty()) return kNotReady;
+  const OpenFile file(open(destination.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+  if (file.get() < 0) return errno == ENOENT ? MissingDestinationReady(destination) : kNotReady;
+  if (IsCharacterDevice(file.get())) {
+    if (const std::optional<int> status = PortStatus(file.get())) return ParallelPortReady(file.get(), *status);
+  }
+  return kReady;
+}
+
+}  // namespace veltrano

@@ -1,0 +1,123 @@
+// The month calendar panel. Day counts come from the single-precision formula
+// (30.6 as a float lies a hair above 30.6, so the floors come out exact), which
+// agrees with the program's own calendar: every fourth year is a leap year.
+// Invariant: only the panel's cells change; the cursor ends where it started.
+#include "mainscreen/calendar_panel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "console/screen_primitives.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kPanelRows = 12;
+constexpr int kPanelCols = 24;
+constexpr int kNameWidth = 15;
+
+constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",
+                                       "May",     "June",     "July",      "August",
+                                       "September", "October", "November", "December"};
+
+// The save-under copy of the last draw: its rectangle and its cells.
+struct SaveUnder {
+  bool held = false;
+  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  ScreenSave cells;
+};
+SaveUnder saveUnder;
+
+// The day before the first of month m of year y, in the formula's own count.
+// m = 13 gives January of the next year.
+int DayBeforeFirst(int month, int year) {
+  int shiftedMonth = month + 1;
+  int shiftedYear = year;
+  if (month <= 2) {
+    shiftedMonth = month + 13;
+    shiftedYear = year - 1;
+  }
+  const float yearDays = std::floor(365.25f * static_cast<float>(shiftedYear));
+  const float monthDays = std::floor(30.6f * static_cast<float>(shiftedMonth));
+  return static_cast<int>(yearDays) + static_cast<int>(monthDays) - 693975;
+}
+
+int FloorMod7(int value) { return ((value % 7) + 7) % 7; }
+
+std::string Header(int month, int year) {
+  std::string name = (month >= 1 && month <= 12) ? kMonthNames[month - 1] : "";
+  name.resize(kNameWidth, ' ');
+  const std::string sign = year < 0 ? "-" : " ";
+  return " " + name + sign + std::to_string(year < 0 ? -year : year);
+}
+
+std::string DayDigits(int day) {
+  const std::string digits = std::to_string(day);
+  return digits.size() < 2 ? " " + digits : digits;
+}
+
+void TakeSaveUnder(const Screen& screen, int topRow, int leftColumn) {
+  saveUnder.r1 = std::clamp(topRow, 1, Screen::kRows);
+  saveUnder.c1 = std::clamp(leftColumn, 1, Screen::kCols);
+  saveUnder.r2 = std::min(topRow + kPanelRows - 1, Screen::kRows);
+  saveUnder.c2 = std::min(leftColumn + kPanelCols - 1, Screen::kCols);
+  SaveRect(screen, saveUnder.r1, saveUnder.c1, saveUnder.r2, saveUnder.c2, saveUnder.cells);
+  saveUnder.held = true;
+}
+
+void PutSaveUnderBack(Screen& screen) {
+  if (!saveUnder.held) return;
+  RestoreRect(screen, saveUnder.r1, saveUnder.c1, saveUnder.r2, saveUnder.c2, saveUnder.cells);
+  saveUnder.cells.clear();
+  saveUnder.held = false;
+}
+
+void DrawMonth(Screen& screen, int month, int day, int year, int topRow, int leftColumn,
+               int padColour, int textColour) {
+  const int firstColumn = leftColumn + 1;
+  screen.Locate(topRow, firstColumn);
+  WriteAtCursor(screen, Header(month, year), textColour);
+  screen.Locate(topRow + 1, firstColumn);
+  WriteAtCursor(screen, " Su Mo Tu We Th Fr Sa ", textColour);
+
+  const int before = DayBeforeFirst(month, year);
+  const int dayCount = DayBeforeFirst(month + 1, year) - before;
+  int week = FloorMod7(before) + 1;
+  int row = topRow + 2;
+  screen.Locate(row, firstColumn);
+  if (week != 7) {
+    WriteAtCursor(screen, std::string(3 * week, ' '), padColour);
+    screen.Locate(row, firstColumn + 3 * week);
+  }
+  const int highlight = CalendarHighlight(textColour);
+  for (int d = 1; d <= dayCount; ++d) {
+    WriteAtCursor(screen, " ", textColour);
+    screen.Locate(row, screen.cursorCol + 1);
+    WriteAtCursor(screen, DayDigits(d), d == day ? highlight : textColour);
+    screen.Locate(row, screen.cursorCol + 2);
+    if (++week % 7 == 0) screen.Locate(++row, firstColumn);
+  }
+}
+
+}  // namespace
+
+int CalendarHighlight(int textColour) {
+  return ((textColour & 15) * 16 + (textColour & 112) / 16) & 127;
+}
+
+void DrawCalendar(Screen& screen, int month, int day, int year, int topRow, int leftColumn,
+                  int padColour, int textColour, int showFlag) {
+  const int cursorRow = screen.cursorRow;
+  const int cursorCol = screen.cursorCol;
+  if (showFlag == 0) {
+    PutSaveUnderBack(screen);
+  } else {
+    TakeSaveUnder(screen, topRow, leftColumn);
+    DrawMonth(screen, month, day, year, topRow, leftColumn, padColour, textColour);
+  }
+  screen.Locate(cursorRow, cursorCol);
+}
+
+}  // namespace veltrano

@@ -1,0 +1,18 @@
+// The date texts of the main screen's status row ("MON  Dec. 05, 1994") and the
+// machine's local date in the "mm-dd-yyyy" form start-up reads today from.
+// Invariant: a text built from a valid ten-character date is always 18 characters.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace veltrano {
+
+// "mm-dd-yyyy" to "WWW  Mmm. dd, yyyy": the weekday in capitals, two blanks, the
+// month's short name and a full stop, the day with its leading zero, the year.
+std::string DateText(std::string_view date);
+
+// Today on this machine, local time, as "mm-dd-yyyy".
+std::string MachineDateText();
+
+}  // namespace veltrano

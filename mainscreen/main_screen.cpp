@@ -1,0 +1,264 @@
+// The main screen's loop: draw, wait, dispatch. Clicks become keys through one
+// table, keys become actions through two (moves and commands). Every command
+// ends in one of four ways: wait again (a refused key), repaint the current day,
+// restart on today, or quit.
+// Invariant: the current day stays inside the range the date texts can show,
+// and no marker of this copy is outstanding while the screen waits.
+#include "mainscreen/main_screen.h"
+
+#include <cstdlib>
+#include <string>
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/screen_images.h"
+#include "console/screen_primitives.h"
+#include "console/sound.h"
+#include "mainscreen/calendar_panel.h"
+#include "mainscreen/date_texts.h"
+#include "mainscreen/error_screens.h"
+#include "mainscreen/glance_bar.h"
+#include "store/day_file.h"
+
+namespace veltrano {
+
+namespace {
+
+enum class Next { WaitAgain, Redisplay, Restart, Quit };
+
+constexpr int kFirstListRow = 11;
+constexpr int kListRows = 13;
+constexpr int kSlotColumn = 12;
+constexpr int kLabelColumn = 3;
+
+struct ClickArea {
+  int firstRow, lastRow, firstCol, lastCol;
+  int key;
+};
+
+constexpr ClickArea kClickAreas[] = {
+    {4, 4, 26, 33, kKeyF1},     {4, 4, 36, 44, kKeyF2},        {5, 5, 26, 33, kKeyF3},
+    {5, 5, 36, 44, kKeyF4},     {8, 8, 69, 76, kKeyF10},       {11, 23, 12, 78, kKeyEnter},
+    {4, 4, 47, 47, kKeyLeft},   {4, 4, 48, 48, kKeyRight},     {5, 5, 47, 47, '+'},
+    {5, 5, 48, 48, '-'},        {4, 4, 62, 62, kKeyUp},        {4, 4, 63, 63, kKeyDown},
+    {5, 5, 65, 66, kKeyPgUp},   {5, 5, 68, 69, kKeyPgDn},
+};
+
+struct Move {
+  int key;
+  int days;
+};
+
+constexpr Move kMoves[] = {
+    {kKeyRight, 1}, {kKeyLeft, -1},  {kKeyDown, 7},   {kKeyUp, -7},
+    {'+', 30},      {'-', -30},      {kKeyPgDn, 365}, {kKeyPgUp, -365},
+};
+
+struct Session {
+  ProgramState& state;
+  ErrorHandler handler;
+};
+
+Next Refuse(Session& session) {
+  PlayErrorBeep(session.state.console);
+  return Next::WaitAgain;
+}
+
+void PrepareRestart(ProgramState& state) {
+  Screen& screen = state.console.screen;
+  screen.SetColour(7, 0);
+  screen.Clear();
+  const std::string today = state.systemDate ? state.systemDate() : MachineDateText();
+  state.todayText = DateText(today);
+  int mouse = 0;
+  MouseReset(state.console, mouse);
+  state.currentDay = ParseDate(today);
+  state.calendar = CalendarSettings{};
+}
+
+void SetAppointmentDate(ProgramState& state) {
+  const std::string date = FormatDate(state.currentDay);
+  state.month = std::atoi(date.substr(0, 2).c_str());
+  state.day = std::atoi(date.substr(3, 2).c_str());
+  state.year = std::atoi(date.substr(6, 4).c_str());
+  state.apptText = DateText(date);
+}
+
+void PaintFrame(ProgramState& state) {
+  Screen& screen = state.console.screen;
+  ShowScreen(state.console, images::MainScreen, PresentationFor(state.displayMode));
+  screen.SetColour(14, 0);
+  for (int k = 1; k <= kListRows; ++k) {
+    screen.Locate(kFirstListRow + k - 1, kLabelColumn);
+    screen.Print(SlotTimeLabel(k));
+  }
+  screen.Locate(25, 15);
+  screen.Print(state.todayText);
+  SetAppointmentDate(state);
+  FillRect(screen, 25, 53, 25, 80, MakeAttribute(0, 0), ' ');
+  screen.Locate(25, 53);
+  screen.Print(state.apptText);
+  screen.Locate(1, 1);
+}
+
+void ShowFirstLines(Screen& screen, const DayRecord& record) {
+  screen.SetColour(14, 0);
+  for (int k = 1; k <= kListRows; ++k) {
+    screen.Locate(kFirstListRow + k - 1, kSlotColumn);
+    screen.Print(record.At(k).View());
+  }
+  screen.Locate(1, 1);
+}
+
+void LoadDay(Session& session) {
+  ProgramState& state = session.state;
+  Screen& screen = state.console.screen;
+  FillRect(screen, kFirstListRow, kSlotColumn, kFirstListRow + kListRows - 1, 78,
+           MakeAttribute(0, 0), ' ');
+  state.dayBuffer = DayRecord::Blank();
+  state.recordNumber = session.handler.Run(
+      [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
+  if (state.recordNumber == 0) {
+    state.dayBuffer = DayRecord::Blank();
+    return;
+  }
+  ShowFirstLines(screen, state.dayBuffer);
+  DrawGlanceBar(screen, state.dayBuffer);
+}
+
+void PaintCalendar(ProgramState& state) {
+  const CalendarSettings& panel = state.calendar;
+  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
+  DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
+               panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
+}
+
+void Paint(Session& session) {
+  PaintFrame(session.state);
+  LoadDay(session);
+  PaintCalendar(session.state);
+}
+
+int WaitCommand(Console& console) {
+  MouseShow(console);
+  WaitMouseRelease(console);
+  int row = 0;
+  int col = 0;
+  const int key = WaitKeyOrClick(console, row, col);
+  MouseHide(console);
+  return MainScreenClickKey(key, row, col);
+}
+
+Next MoveBy(Session& session, int days) {
+  const int target = session.state.currentDay + days;
+  if (target < FirstFormattableDay || target > LastFormattableDay) return Refuse(session);
+  session.state.currentDay = static_cast<DayNumber>(target);
+  return Next::Redisplay;
+}
+
+Next HandOver(Session& session, const std::function<void(ProgramState&)>& command,
+              Next afterwards) {
+  if (!command) return Refuse(session);
+  command(session.state);
+  return afterwards;
+}
+
+Next PrintDay(Session& session) {
+  return HandOver(session, session.state.sub.printDay, Next::Restart);
+}
+
+Next SearchDays(Session& session) {
+  return HandOver(session, session.state.sub.search, Next::Redisplay);
+}
+
+Next DeleteDays(Session& session) {
+  return HandOver(session, session.state.sub.deleteDays, Next::Restart);
+}
+
+Next Calculate(Session& session) {
+  ProgramState& state = session.state;
+  if (!state.sub.calculator) return Refuse(session);
+  ScreenSave save;
+  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  state.sub.calculator(state, 5, 30, 15, 4);
+  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  return Next::Redisplay;
+}
+
+// Day 0 cannot be stored (its day word marks an emptied record), so it is not
+// opened for editing.
+Next EditDay(Session& session) {
+  ProgramState& state = session.state;
+  if (!state.sub.editDay || state.currentDay == 0) return Refuse(session);
+  state.marker.name = MarkerName(state.currentDay);
+  session.handler.Run([&] { CreateMarker(state.marker, state.currentDay); });
+  state.sub.editDay(state);
+  session.handler.Run([&] { DeleteOwnMarker(state.marker); });
+  return Next::Redisplay;
+}
+
+Next Quit(Session& session) {
+  ProgramState& state = session.state;
+  session.handler.Run([&] { DeleteOwnMarker(state.marker); });
+  state.console.screen.SetColour(7, 0);
+  state.console.screen.Clear();
+  state.console.Refresh();
+  return Next::Quit;
+}
+
+struct Command {
+  int key;
+  Next (*run)(Session&);
+};
+
+constexpr Command kCommands[] = {
+    {kKeyF1, PrintDay},    {kKeyF2, SearchDays}, {kKeyF3, Calculate}, {kKeyF4, DeleteDays},
+    {kKeyEnter, EditDay},  {kKeyF10, Quit},      {kKeyEsc, Quit},
+};
+
+Next Dispatch(Session& session, int key) {
+  for (const Move& move : kMoves) {
+    if (move.key == key) return MoveBy(session, move.days);
+  }
+  for (const Command& command : kCommands) {
+    if (command.key == key) return command.run(session);
+  }
+  return Refuse(session);
+}
+
+void RunMainScreen(ProgramState& state, Next next) {
+  Session session{state, ErrorHandler(state.console, HandlerPolicy::Main, &state.marker)};
+  while (next != Next::Quit) {
+    try {
+      if (next == Next::Restart) PrepareRestart(state);
+      if (next != Next::WaitAgain) Paint(session);
+      next = Dispatch(session, WaitCommand(state.console));
+    } catch (const AbortRequested& abort) {
+      // An [A]bort from anywhere below, the day editor included, lands here.
+      ReleaseOwnMarker(state.marker);
+      next = abort.policy == HandlerPolicy::Main ? Next::Restart : Next::Redisplay;
+    }
+  }
+}
+
+}  // namespace
+
+int MainScreenClickKey(int key, int row, int col) {
+  for (const ClickArea& area : kClickAreas) {
+    if (row >= area.firstRow && row <= area.lastRow && col >= area.firstCol &&
+        col <= area.lastCol) {
+      return area.key;
+    }
+  }
+  return key;
+}
+
+int PresentationFor(int displayMode) {
+  return displayMode == 1 ? kPresentationMonochrome : kPresentationColour;
+}
+
+void RestartMainScreen(ProgramState& state) { RunMainScreen(state, Next::Restart); }
+
+void RedisplayMainScreen(ProgramState& state) { RunMainScreen(state, Next::Redisplay); }
+
+}  // namespace veltrano

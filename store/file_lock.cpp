@@ -1,0 +1,91 @@
+// Taking the operation lock on vl.dat: poll a non-blocking record lock with a
+// short, growing pause until it is granted or the timeout passes (a blocking
+// wait could not be bounded without signals), then make sure the name still
+// names the file that was locked.
+#include "store/file_lock.h"
+
+#include <fcntl.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <thread>
+
+#include "store/fault_seam.h"
+#include "store/io_error.h"
+
+namespace veltrano {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using std::chrono::milliseconds;
+
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;  // owned by the open file, not the process
+#else
+constexpr int kSetLock = F_SETLK;
+#endif
+
+constexpr milliseconds kFirstPause{1};
+constexpr milliseconds kLongestPause{16};
+
+milliseconds lockTimeout{3000};
+
+// True when granted, false when another copy holds a conflicting lock.
+bool TryLock(const FileHandle& file, LockKind kind) {
+  struct flock lock {};
+  lock.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = kLockByte;
+  lock.l_len = 1;
+  for (;;) {
+    if (::fcntl(file.fd(), kSetLock, &lock) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    if (errno != EINTR) ThrowErrno(errno, file.name() + ": lock");
+  }
+}
+
+[[noreturn]] void ThrowLocked(const FileHandle& file) {
+  throw IoError(kErrorLocked, file.name() + ": locked by another copy");
+}
+
+// One file operation for the fault seam, however many attempts it takes.
+void AcquireLock(const FileHandle& file, LockKind kind, Clock::time_point deadline) {
+  if (const int err = NextFileOperationFault()) ThrowErrno(err, file.name() + ": lock");
+  milliseconds pause = kFirstPause;
+  while (!TryLock(file, kind)) {
+    const auto now = Clock::now();
+    if (now >= deadline) ThrowLocked(file);
+    std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+    pause = std::min(pause * 2, kLongestPause);
+  }
+}
+
+// A compaction may have renamed a new file over the name since it was opened.
+bool StillNamed(const FileHandle& file) {
+  const struct stat opened = StatOpenFile(file);
+  const auto named = StatPath(file.name());
+  return named && named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
+}
+
+}  // namespace
+
+std::optional<LockedFile> LockedFile::Open(const std::string& name, LockKind kind, bool create) {
+  const int access = kind == LockKind::Exclusive ? O_RDWR : O_RDONLY;
+  const auto deadline = Clock::now() + lockTimeout;
+  for (;;) {
+    std::optional<FileHandle> file =
+        create ? std::optional(OpenFile(name, access | O_CREAT)) : OpenIfExists(name, access);
+    if (!file) return std::nullopt;
+    AcquireLock(*file, kind, deadline);
+    if (StillNamed(*file)) return LockedFile(std::move(*file));
+    if (Clock::now() >= deadline) ThrowLocked(*file);
+  }
+}
+
+off_t LockedFile::Size() const { return StatOpenFile(file_).st_size; }
+
+milliseconds LockTimeout() { return lockTimeout; }
+
+void SetLockTimeout(milliseconds timeout) { lockTimeout = timeout; }
+
+}  // namespace veltrano

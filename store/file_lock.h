@@ -1,0 +1,50 @@
+// The lock that makes one operation on vl.dat atomic for every copy of the
+// program: an advisory POSIX record lock (an open-file-description lock, which
+// closing another descriptor of the file cannot drop) on one byte far past the
+// end of any vl.dat, so that drives with mandatory byte-range locks (SMB) never
+// refuse a read or write of the data itself. The lock is taken for one
+// operation only and released when the file is closed.
+// Invariant: while a LockedFile is open, the name still named the locked file
+// when the lock was granted (a compaction that renamed a new file over it in
+// the meantime is noticed, and the new file is locked instead).
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+
+#include "store/file_ops.h"
+
+namespace veltrano {
+
+// 2,000,000,000: beyond 32,767 records (143 MB), and below the 2 GiB limit of
+// lock offsets on the older network lock protocols.
+inline constexpr off_t kLockByte = 2'000'000'000;
+
+enum class LockKind { Shared, Exclusive };
+
+class LockedFile {
+ public:
+  // Opens `name` for reading (Shared) or reading and writing (Exclusive), creating
+  // it when `create`, and takes the lock. Nothing when the file is absent and not
+  // to be created. A lock not granted within LockTimeout() throws IoError 70.
+  static std::optional<LockedFile> Open(const std::string& name, LockKind kind, bool create);
+
+  const FileHandle& file() const { return file_; }
+  // The file's length now.
+  off_t Size() const;
+  // Releases the lock by closing the file; reports a failed close.
+  void Close() { file_.Close(); }
+
+ private:
+  explicit LockedFile(FileHandle file) : file_(std::move(file)) {}
+  FileHandle file_;
+};
+
+// How long Open waits for a lock held by another copy (3 seconds unless changed).
+std::chrono::milliseconds LockTimeout();
+void SetLockTimeout(std::chrono::milliseconds timeout);
+
+}  // namespace veltrano

@@ -1,0 +1,26 @@
+// Whole-record reads, writes and the lookup by day on an open vl.dat, for the
+// callers that already hold its lock (day_file.cpp, and compaction). Records
+// are numbered from 1 and lie at (r - 1) * 4,357.
+// Invariants: bytes past the end of a damaged file read as blanks; a write never
+// moves a record, and fills any gap it leaves before itself with blanks.
+#pragma once
+
+#include <sys/types.h>
+
+#include "store/day_record.h"
+#include "store/file_ops.h"
+
+namespace veltrano {
+
+// Whole records, plus a partial last one that holds at least half a record.
+int RecordCountForLength(off_t length);
+off_t RecordOffset(int recordNumber);
+
+DayRecord ReadRecordAt(const FileHandle& file, int recordNumber);
+// `length` is the file's length under the lock.
+void WriteRecordAt(const FileHandle& file, off_t length, int recordNumber, const DayRecord& record);
+// The first record whose day word is `day` (and it in `record`), or 0. Reads the
+// day words a block of records at a time.
+int FindRecordIn(const FileHandle& file, off_t length, DayNumber day, DayRecord& record);
+
+}  // namespace veltrano

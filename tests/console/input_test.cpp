@@ -1,0 +1,165 @@
+// The waits and the mouse pointer count on the scripted backend: type-ahead
+// thrown away, held buttons not taken twice, two buttons counting as nothing,
+// and everything still usable without a mouse.
+#include "console/input.h"
+
+#include <gtest/gtest.h>
+
+#include "console/key_codes.h"
+#include "tests/console/scripted_console.h"
+
+namespace veltrano {
+namespace {
+
+using InputTest = ScriptedConsole;
+
+TEST_F(InputTest, WaitKeyThrowsAwayTypeAheadAndShowsTheModelFirst) {
+  console.screen.At(4, 5).ch = 'M';
+  terminal.Type("ab").Buttons(kButtonLeft, 6, 7).Pause(3).Key(kKeyF1);
+
+  EXPECT_EQ(WaitKey(console), kKeyF1);
+  EXPECT_EQ(terminal.Shown().At(4, 5).ch, 'M');
+  EXPECT_TRUE(console.typedKeys.empty());
+  // The button change among the discarded events still counts.
+  EXPECT_EQ(console.buttons, kButtonLeft);
+  EXPECT_EQ(console.pointerRow, 6);
+  EXPECT_EQ(console.pointerCol, 7);
+}
+
+TEST_F(InputTest, PollKeyTakesWaitingKeysInOrderAndNeverWaits) {
+  terminal.Type("xy").Pause(5).Key('z');
+  EXPECT_EQ(PollKey(console), 'x');
+  EXPECT_EQ(PollKey(console), 'y');
+  EXPECT_EQ(PollKey(console), 0);
+  EXPECT_EQ(terminal.Ticks(), 0u);
+}
+
+TEST_F(InputTest, WaitKeyOrClickReportsEachSingleButtonWithItsCell) {
+  struct Case {
+    int buttons;
+    int code;
+  };
+  for (const Case& c : {Case{kButtonLeft, kClickLeft}, Case{kButtonRight, kClickRight},
+                        Case{kButtonMiddle, kClickMiddle}}) {
+    SCOPED_TRACE(c.code);
+    ScriptedTerminal script;
+    Console local(script);
+    script.SetMouse(true);
+    int present = 0;
+    MouseReset(local, present);
+    script.Pause(1).Buttons(c.buttons, 12, 34);
+    int row = 0;
+    int col = 0;
+    EXPECT_EQ(WaitKeyOrClick(local, row, col), c.code);
+    EXPECT_EQ(row, 12);
+    EXPECT_EQ(col, 34);
+  }
+}
+
+TEST_F(InputTest, WaitKeyOrClickDoesNotTakeAButtonStillHeld) {
+  ResetMouse();
+  // The left button goes down before the wait (type-ahead) and is held.
+  terminal.Buttons(kButtonLeft, 3, 4).Pause(2).Buttons(0, 3, 4).Pause(1).Buttons(kButtonLeft, 7, 8);
+  int row = 0;
+  int col = 0;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickLeft);
+  EXPECT_EQ(row, 7);
+  EXPECT_EQ(col, 8);
+  EXPECT_EQ(terminal.Ticks(), 3u);
+}
+
+TEST_F(InputTest, LeftAndRightTogetherReportNothingUntilOneIsReleased) {
+  ResetMouse();
+  terminal.Pause(1)
+      .Buttons(kButtonLeft | kButtonRight, 4, 5)
+      .Pause(4)
+      .Buttons(kButtonRight, 4, 6);
+  int row = 0;
+  int col = 0;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickRight);
+  EXPECT_EQ(col, 6);
+  EXPECT_EQ(terminal.Ticks(), 5u);
+}
+
+TEST_F(InputTest, WaitKeyOrClickLeavesTheCellAloneForAKey) {
+  ResetMouse();
+  terminal.Key('q').Pause(1).Key(kKeyEsc).Buttons(kButtonLeft, 9, 9);
+  int row = -1;
+  int col = -2;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyEsc);
+  EXPECT_EQ(row, -1);
+  EXPECT_EQ(col, -2);
+}
+
+TEST_F(InputTest, WaitKeyOrClickTakesAKeyTypedWhileAButtonIsReleased) {
+  ResetMouse();
+  terminal.Buttons(kButtonLeft, 1, 1).Pause(1).Key(kKeyF10).Buttons(0, 1, 1);
+  int row = 0;
+  int col = 0;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyF10);
+}
+
+TEST_F(InputTest, WithoutAMouseClicksAreIgnoredAndMouseCallsReturnAtOnce) {
+  ResetMouse(false);
+  EXPECT_FALSE(console.mousePresent);
+  terminal.Pause(1).Click(2, 2).Key(kKeyEnter);
+  int row = 0;
+  int col = 0;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyEnter);
+
+  console.buttons = kButtonLeft;  // whatever the terminal said, there is no mouse
+  const int hides = console.pointerHides;
+  MouseShow(console);
+  MouseHide(console);
+  WaitMouseRelease(console);  // a wait here would throw: the script is used up
+  EXPECT_EQ(console.pointerHides, hides);
+}
+
+TEST_F(InputTest, WaitMouseReleaseKeepsKeysTypedMeanwhile) {
+  ResetMouse();
+  terminal.Buttons(kButtonLeft, 1, 1);
+  console.Pump(0);
+  terminal.Pause(2).Key('k').Pause(1).Buttons(0, 1, 1);
+  WaitMouseRelease(console);
+  EXPECT_EQ(console.buttons, 0);
+  EXPECT_EQ(terminal.Ticks(), 3u);
+  EXPECT_EQ(PollKey(console), 'k');
+}
+
+TEST_F(InputTest, MouseResetAnswersPresenceAndHidesThePointer) {
+  int result = 7;
+  terminal.SetMouse(true);
+  MouseReset(console, result);
+  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(console.mousePresent);
+  EXPECT_GT(console.pointerHides, 0);
+
+  terminal.SetMouse(false);
+  MouseReset(console, result);
+  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(console.mousePresent);
+}
+
+TEST_F(InputTest, PointerFollowsTheDriversCountingRule) {
+  ResetMouse();
+  struct Step {
+    void (*call)(Console&);
+    bool visibleAfter;
+  };
+  const Step steps[] = {
+      {MouseShow, true},  {MouseShow, true},  // a show while visible changes nothing
+      {MouseHide, false}, {MouseHide, false}, {MouseShow, false}, {MouseShow, true},
+  };
+  int index = 0;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(index++);
+    step.call(console);
+    EXPECT_EQ(console.pointerHides == 0, step.visibleAfter);
+  }
+  int result = 0;
+  MouseReset(console, result);
+  EXPECT_NE(console.pointerHides, 0) << "a reset hides the pointer again";
+}
+
+}  // namespace
+}  // namespace veltrano

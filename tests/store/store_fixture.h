@@ -1,0 +1,116 @@
+// Shared helpers of the store tests: a fresh temporary directory that is the
+// current directory for one test, raw file bytes, records made from a day and a
+// text, and real child processes started together.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "store/day_file.h"
+#include "store/fault_seam.h"
+#include "store/file_lock.h"
+
+namespace veltrano::testing {
+
+class StoreTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-store-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(directory_);
+  }
+
+  void TearDown() override {
+    ClearFileFaults();
+    SetLockTimeout(std::chrono::seconds(3));
+    std::filesystem::current_path(previous_);
+    std::filesystem::remove_all(directory_);
+  }
+
+  std::filesystem::path directory_;
+  std::filesystem::path previous_;
+};
+
+inline std::string ReadFileBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+inline void WriteFileBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+inline std::string RecordBytes(const DayRecord& record) {
+  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
+}
+
+inline DayRecord MakeRecord(DayNumber day, const std::string& firstSlot) {
+  DayRecord record = DayRecord::Blank();
+  record.SetDay(day);
+  record.At(1).Assign(firstSlot);
+  return record;
+}
+
+// A vl.dat holding one record per day, each with "day <n>" in slot 1.
+inline void WriteDays(const std::string& name, const std::vector<DayNumber>& days) {
+  std::string bytes;
+  for (DayNumber day : days) bytes += RecordBytes(MakeRecord(day, "day " + std::to_string(day)));
+  WriteFileBytes(name, bytes);
+}
+
+inline std::vector<DayNumber> DaysInFile(const std::string& name) {
+  std::vector<DayNumber> days;
+  for (int r = 1, count = CountDayRecords(name); r <= count; ++r) {
+    days.push_back(ReadDayRecord(name, r).Day());
+  }
+  return days;
+}
+
+// Forks `count` children that all start `body` at the same moment (they wait
+// for the parent to close a pipe) and returns their exit codes in order.
+inline std::vector<int> RunTogether(int count, const std::function<int(int)>& body) {
+  int gate[2];
+  if (::pipe(gate) != 0) return {};
+  std::vector<pid_t> children;
+  for (int i = 0; i < count; ++i) {
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+      ::close(gate[1]);
+      char unused;
+      while (::read(gate[0], &unused, 1) > 0) {
+      }
+      int code = 99;
+      try {
+        code = body(i);
+      } catch (...) {
+      }
+      ::_exit(code);
+    }
+    children.push_back(pid);
+  }
+  ::close(gate[0]);
+  ::close(gate[1]);
+  std::vector<int> codes;
+  for (pid_t pid : children) {
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid) {
+      codes.push_back(-1);
+      continue;
+    }
+    codes.push_back(WIFEXITED(status) ? WEXITSTATUS(status) : -1);
+  }
+  return codes;
+}
+
+}  // namespace veltrano::testing
