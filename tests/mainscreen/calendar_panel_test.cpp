@@ -101,7 +101,9 @@ TEST(CalendarPanel, EveryMonthAgreesWithTheCalendar) {
       const Place last = DigitsOf(length, weekday, 2, 1);
       ASSERT_EQ(screen.Text(last.row, last.col, 2), std::to_string(length));
       const Place after = DigitsOf(length + 1, weekday, 2, 1);
-      if (after.row <= 9) ASSERT_EQ(screen.Text(after.row, after.col, 2), "  ");
+      if (after.row <= 9) {
+        ASSERT_EQ(screen.Text(after.row, after.col, 2), "  ");
+      }
     }
   }
 }

@@ -3,6 +3,7 @@
 // the hand-overs, errors and quitting.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "mainscreen/main_screen.h"
 #include "mainscreen/startup.h"
 #include "main_screen_fixture.h"
+#include "store/fault_seam.h"
 #include "store/io_error.h"
 #include "store/markers.h"
 
@@ -23,6 +25,7 @@ namespace {
 using testing::AppendRawRecord;
 using testing::kPinnedDay;
 using testing::kPinnedText;
+using testing::kPinnedToday;
 using testing::MainScreenTest;
 using testing::TouchFile;
 
@@ -342,6 +345,53 @@ TEST_F(MainScreenTest, AnUnreadableDayFileGoesToTheErrorScreen) {
     EXPECT_EQ(error.line.substr(0, 15), " 75  Bad File M");
   }
   EXPECT_EQ(TextAt(2, 1, 15), " 75  Bad File M");
+}
+
+// A failed read of vl.dat on a repaint, made by the store's fault seam.
+class FailingReadTest : public MovedMainScreenTest {
+ protected:
+  ~FailingReadTest() override { ClearFileFaults(); }
+};
+
+TEST_F(FailingReadTest, RetryReadsTheDayAgainAndAbortRestartsOnToday) {
+  struct Case {
+    int err;
+    int answer;
+    const char* line;
+    DayNumber shownDay;
+    const char* firstLine;
+  };
+  const std::vector<Case> cases = {
+      {EACCES, 'r', " 70  File Locked", kPinnedDay + 1, "TOMORROW"},
+      {EIO, 'r', " 57  Device Fault", kPinnedDay + 1, "TOMORROW"},
+      {EACCES, 'a', " 70  File Locked", kPinnedDay, "TODAY"},
+  };
+  AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}});
+  AppendRawRecord("vl.dat", kPinnedDay + 1, {{1, "TOMORROW"}});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.line);
+    StartOn(kPinnedToday);
+    std::string lineWhenAnswered;
+    terminal.beforeDelivery = [&](const InputEvent& event) {
+      if (event.key == kKeyRight) FailNthFileOperation(1, c.err);
+      if (event.key == c.answer) lineWhenAnswered = terminal.Shown().Text(2, 1, 16);
+    };
+    Press(kKeyRight);
+    Press(c.answer);
+    EXPECT_FALSE(RunUntilIdle(RedisplayMainScreen));
+    EXPECT_EQ(lineWhenAnswered, c.line);
+    EXPECT_EQ(state.currentDay, c.shownDay);
+    EXPECT_EQ(TextAt(11, 12, std::string(c.firstLine).size()), c.firstLine);
+    EXPECT_EQ(TextAt(2, 2, 21), " December        1994");  // row 2 put back
+  }
+}
+
+TEST_F(FailingReadTest, AFileClassErrorEndsTheProgramAfterAKey) {
+  FailNthFileOperation(1, ENOSPC);
+  AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}});
+  Press('x');
+  EXPECT_THROW(RestartMainScreen(state), FatalError);
+  EXPECT_EQ(TextAt(2, 1, 18), " 61  Bad File Mode");
 }
 
 TEST_F(MovedMainScreenTest, HandOversAndWhereTheyComeBack) {

@@ -28,18 +28,20 @@ class StoreTest : public ::testing::Test {
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
     previous_ = std::filesystem::current_path();
+    lockTimeout_ = LockTimeout();
     std::filesystem::current_path(directory_);
   }
 
   void TearDown() override {
     ClearFileFaults();
-    SetLockTimeout(std::chrono::seconds(3));
+    SetLockTimeout(lockTimeout_);
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(directory_);
   }
 
   std::filesystem::path directory_;
   std::filesystem::path previous_;
+  std::chrono::milliseconds lockTimeout_{};
 };
 
 inline std::string ReadFileBytes(const std::string& name) {

@@ -1,0 +1,592 @@
+// The real terminal backend on ncursesw. It shows the 80 x 25 model (Unicode
+// glyphs in a UTF-8 locale, line drawing and ASCII elsewhere), maps DOS colours
+// to the terminal's once at start, turns curses keys and mouse reports into the
+// program's events, and keeps the tick clock.
+// Invariants: no wait spins (every wait blocks in poll on the terminal and a
+// self-pipe that the signal handlers write to); the handlers only set flags, so
+// SIGHUP and SIGTERM surface as TerminationRequested out of the next wait; and
+// every way out (Restore, the destructor, exit, std::terminate) leaves the
+// terminal as it was found.
+#include "console/curses_terminal.h"
+
+#include <curses.h>
+#include <fcntl.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <stdexcept>
+#include <utility>
+#include <vector>
+
+#include "console/cp437.h"
+#include "console/key_codes.h"
+#include "console/key_table.h"
+
+namespace veltrano {
+namespace {
+
+constexpr int kMinRows = Screen::kRows;
+constexpr int kMinCols = Screen::kCols;
+constexpr int kEscDelayMs = 25;
+constexpr double kTicksPerSecond = 18.2;
+constexpr long kPitClock = 1193180;  // the PC timer's input clock, for KIOCSOUND
+
+// ---- Signals: flags and a self-pipe, nothing else in the handlers. ----
+
+volatile std::sig_atomic_t gTerminationSignal = 0;
+volatile std::sig_atomic_t gResized = 0;
+int gWakePipe[2] = {-1, -1};
+
+void Wake() {
+  if (gWakePipe[1] >= 0) {
+    const char byte = 1;
+    [[maybe_unused]] const ssize_t ignored = write(gWakePipe[1], &byte, 1);
+  }
+}
+
+extern "C" void OnTerminationSignal(int signal) {
+  gTerminationSignal = signal;
+  Wake();
+}
+
+extern "C" void OnResizeSignal(int) {
+  gResized = 1;
+  Wake();
+}
+
+struct HandledSignal {
+  int signal;
+  void (*handler)(int);
+};
+constexpr std::array<HandledSignal, 3> kHandledSignals{{
+    {SIGHUP, OnTerminationSignal},
+    {SIGTERM, OnTerminationSignal},
+    // Ours rather than curses' own, so that a resize also wakes the waits.
+    {SIGWINCH, OnResizeSignal},
+}};
+
+void DrainWakePipe() {
+  char buffer[64];
+  while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
+  }
+}
+
+// ---- Colours: DOS order to ANSI order, fixed at start. ----
+
+// DOS 1 is blue and 4 red; ANSI has them the other way round (3 and 6 likewise).
+constexpr std::array<short, 8> kAnsiForDos{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+enum class ColourDepth { Monochrome, Eight, Sixteen };
+
+ColourDepth ChooseColourDepth() {
+  if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
+  if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) return ColourDepth::Sixteen;
+  if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) return ColourDepth::Eight;
+  return ColourDepth::Monochrome;
+}
+
+int Foreground(std::uint8_t attr) { return attr & 0x0F; }
+int Background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
+bool Blinks(std::uint8_t attr) { return (attr & 0x80) != 0; }
+
+short PairNumber(ColourDepth depth, int fg, int bg) {
+  return depth == ColourDepth::Sixteen ? static_cast<short>(1 + fg + 16 * bg)
+                                       : static_cast<short>(1 + (fg & 7) + 8 * bg);
+}
+
+void InitColourPairs(ColourDepth depth) {
+  const int foregrounds = depth == ColourDepth::Sixteen ? 16 : 8;
+  for (int bg = 0; bg < 8; ++bg) {
+    for (int fg = 0; fg < foregrounds; ++fg) {
+      const short ansiFg = static_cast<short>(kAnsiForDos[fg & 7] + (fg & 8));
+      init_pair(PairNumber(depth, fg, bg), ansiFg, kAnsiForDos[bg]);
+    }
+  }
+}
+
+struct Rendition {
+  attr_t attrs = A_NORMAL;
+  short pair = 0;
+};
+
+Rendition RenditionFor(ColourDepth depth, std::uint8_t attr) {
+  Rendition rendition;
+  if (Blinks(attr)) rendition.attrs |= A_BLINK;
+  if (depth == ColourDepth::Monochrome) {
+    if (Background(attr) != 0) rendition.attrs |= A_REVERSE;
+    if (Foreground(attr) & 8) rendition.attrs |= A_BOLD;
+    return rendition;
+  }
+  if (depth == ColourDepth::Eight && (Foreground(attr) & 8)) rendition.attrs |= A_BOLD;
+  rendition.pair = PairNumber(depth, Foreground(attr), Background(attr));
+  return rendition;
+}
+
+// ---- Mouse: ncurses' button bits to ours. ----
+
+struct MouseButtonBits {
+  mmask_t pressed;
+  mmask_t released;
+  int button;
+};
+constexpr std::array<MouseButtonBits, 3> kMouseButtons{{
+    {BUTTON1_PRESSED, BUTTON1_RELEASED, kButtonLeft},
+    {BUTTON2_PRESSED, BUTTON2_RELEASED, kButtonMiddle},
+    {BUTTON3_PRESSED, BUTTON3_RELEASED, kButtonRight},
+}};
+
+mmask_t AllButtonReports() {
+  mmask_t mask = 0;
+  for (const MouseButtonBits& bits : kMouseButtons) mask |= bits.pressed | bits.released;
+  return mask;
+}
+
+int ButtonsAfter(int buttons, mmask_t state) {
+  for (const MouseButtonBits& bits : kMouseButtons) {
+    if (state & bits.pressed) buttons |= bits.button;
+    if (state & bits.released) buttons &= ~bits.button;
+  }
+  return buttons;
+}
+
+// ---- Small helpers. ----
+
+bool LocaleIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
+
+const char* TerminfoString(const char* name) {
+  const char* value = tigetstr(name);
+  return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
+}
+
+void WriteToTerminal(const char* bytes) {
+  if (bytes == nullptr) return;
+  std::size_t left = std::strlen(bytes);
+  while (left > 0) {
+    const ssize_t written = write(STDOUT_FILENO, bytes, left);
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes += written;
+    left -= static_cast<std::size_t>(written);
+  }
+}
+
+InputEvent KeyEvent(int code) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Key;
+  event.key = code;
+  return event;
+}
+
+// The text shown instead of the model on a window under 80 x 25, word-wrapped
+// to the window's width.
+std::vector<std::string> TooSmallLines(int rows, int cols) {
+  const std::string message = "Veltrano needs a window of at least 80 x 25; this one is " +
+                              std::to_string(cols) + " x " + std::to_string(rows) +
+                              ". Please enlarge it.";
+  std::vector<std::string> lines(1);
+  std::size_t start = 0;
+  while (start < message.size()) {
+    std::size_t end = message.find(' ', start);
+    if (end == std::string::npos) end = message.size();
+    const std::string word = message.substr(start, end - start);
+    const std::size_t needed = lines.back().empty() ? word.size() : lines.back().size() + 1 + word.size();
+    if (!lines.back().empty() && needed > static_cast<std::size_t>(cols)) lines.emplace_back();
+    if (!lines.back().empty()) lines.back() += ' ';
+    lines.back() += word;
+    start = end + 1;
+  }
+  return lines;
+}
+
+class CursesTerminalImpl;
+CursesTerminalImpl* gActive = nullptr;
+std::terminate_handler gPreviousTerminate = nullptr;
+
+// DECSCUSR numbers: steady block for insert, steady underline for overwrite.
+int CursorStyleNumber(CursorShape shape) { return shape == CursorShape::Block ? 2 : 4; }
+constexpr int kTerminalDefaultCursorStyle = 0;
+
+class CursesTerminalImpl final : public CursesTerminal {
+ public:
+  CursesTerminalImpl() { Start(); }
+  ~CursesTerminalImpl() override {
+    Restore();
+    if (screen_ != nullptr) delscreen(screen_);
+    for (int& fd : gWakePipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  CursesTerminalImpl(const CursesTerminalImpl&) = delete;
+  CursesTerminalImpl& operator=(const CursesTerminalImpl&) = delete;
+
+  void Show(const Screen& screen) override {
+    lastShown_ = screen;
+    haveModel_ = true;
+    Paint();
+  }
+
+  std::optional<InputEvent> NextEvent(int timeoutTicks) override {
+    if (restored_) throw std::logic_error("the terminal has been restored");
+    const auto deadline = DeadlineAfter(timeoutTicks);
+    for (;;) {
+      AttendToSignals();
+      if (auto event = ReadAvailableInput()) return event;
+      const int waitMs = MillisecondsUntil(deadline);
+      if (waitMs == 0) return std::nullopt;
+      WaitForWake(waitMs, true);
+    }
+  }
+
+  void SleepTicks(int ticks) override {
+    const auto deadline = DeadlineAfter(ticks < 0 ? 0 : ticks);
+    for (;;) {
+      AttendToSignals();
+      const int waitMs = MillisecondsUntil(deadline);
+      if (waitMs == 0) return;
+      WaitForWake(waitMs, false);
+    }
+  }
+
+  std::uint32_t Ticks() override {
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
+    return static_cast<std::uint32_t>(elapsed.count() * kTicksPerSecond);
+  }
+
+  bool HasMouse() override { return mouse_; }
+  bool HasColours() override { return depth_ != ColourDepth::Monochrome; }
+  bool CanPlayTones() override { return tones_; }
+
+  void StartTone(int hertz) override {
+    if (tones_ && hertz > 0) ioctl(STDIN_FILENO, KIOCSOUND, kPitClock / hertz);
+  }
+  void StopTone() override {
+    if (tones_) ioctl(STDIN_FILENO, KIOCSOUND, 0);
+  }
+  void Bell() override { beep(); }
+
+  void Restore() override {
+    if (restored_) return;
+    restored_ = true;
+    StopTone();
+    if (cursorStyleChanged_) WriteCursorStyle(kTerminalDefaultCursorStyle);
+    mousemask(0, nullptr);
+    endwin();
+    RestoreSignalHandlers();
+    if (gActive == this) gActive = nullptr;
+  }
+
+ private:
+  using Clock = std::chrono::steady_clock;
+
+  void Start() {
+    if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+      throw std::runtime_error(
+          "veltrano needs a terminal: standard input and output must be a terminal");
+    }
+    if (gActive != nullptr) throw std::logic_error("the terminal is already open");
+    std::setlocale(LC_ALL, "");
+    utf8_ = LocaleIsUtf8();
+    OpenWakePipe();
+    InstallSignalHandlers();
+    screen_ = newterm(nullptr, stdout, stdin);
+    if (screen_ == nullptr) {
+      RestoreSignalHandlers();
+      throw std::runtime_error(std::string("veltrano cannot drive this terminal (TERM=") +
+                               (std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
+    }
+    ConfigureInput();
+    depth_ = ChooseColourDepth();
+    if (depth_ != ColourDepth::Monochrome) InitColourPairs(depth_);
+    ConfigureMouse();
+    LookUpExtendedKeys();
+    cursorStyleTemplate_ = TerminfoString("Ss");
+    tones_ = ioctl(STDIN_FILENO, KIOCSOUND, 0) == 0;
+    start_ = Clock::now();
+    RegisterEmergencyRestore();
+    gActive = this;
+  }
+
+  static void OpenWakePipe() {
+    if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
+      throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
+    }
+    gTerminationSignal = 0;
+    gResized = 0;
+  }
+
+  void InstallSignalHandlers() {
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+      struct sigaction action {};
+      action.sa_handler = kHandledSignals[i].handler;
+      sigemptyset(&action.sa_mask);
+      sigaction(kHandledSignals[i].signal, &action, &previousActions_[i]);
+    }
+    handlersInstalled_ = true;
+  }
+
+  void RestoreSignalHandlers() {
+    if (!handlersInstalled_) return;
+    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+      sigaction(kHandledSignals[i].signal, &previousActions_[i], nullptr);
+    }
+    handlersInstalled_ = false;
+  }
+
+  // Raw mode: Ctrl-C, Ctrl-Break, Ctrl-Z and Ctrl-\ arrive as keys.
+  static void ConfigureInput() {
+    raw();
+    noecho();
+    nonl();
+    intrflush(stdscr, FALSE);
+    keypad(stdscr, TRUE);
+    set_escdelay(kEscDelayMs);
+    leaveok(stdscr, FALSE);
+  }
+
+  // Raw presses and releases of every button, no click resolution.
+  void ConfigureMouse() {
+    mouse_ = mousemask(AllButtonReports(), nullptr) != 0 && has_mouse();
+    mouseinterval(0);
+  }
+
+  void LookUpExtendedKeys() {
+    for (const ExtendedKey& key : ExtendedKeys()) {
+      const char* sequence = TerminfoString(key.terminfoName);
+      if (sequence == nullptr) continue;
+      const int cursesKey = key_defined(sequence);
+      if (cursesKey > 0) extendedKeys_.emplace_back(cursesKey, key.code);
+    }
+  }
+
+  static void RegisterEmergencyRestore() {
+    static bool registered = false;
+    if (registered) return;
+    registered = true;
+    std::atexit([] {
+      if (gActive != nullptr) gActive->Restore();
+    });
+    gPreviousTerminate = std::set_terminate([] {
+      if (gActive != nullptr) gActive->Restore();
+      if (gPreviousTerminate != nullptr) gPreviousTerminate();
+      std::abort();
+    });
+  }
+
+  // ---- Showing ----
+
+  bool WindowTooSmall() const { return LINES < kMinRows || COLS < kMinCols; }
+
+  void Paint() {
+    if (restored_) return;
+    if (WindowTooSmall()) {
+      PaintTooSmallMessage();
+    } else if (haveModel_) {
+      PaintModel();
+    }
+    wnoutrefresh(stdscr);
+    doupdate();
+    if (!WindowTooSmall() && haveModel_) ShowCursorShape(lastShown_.cursorShape);
+  }
+
+  void PaintModel() {
+    for (int row = 1; row <= Screen::kRows; ++row) {
+      if (utf8_) {
+        PaintRowUnicode(row);
+      } else {
+        PaintRowAscii(row);
+      }
+    }
+    SetCursorVisible(lastShown_.cursorVisible);
+    move(lastShown_.cursorRow - 1, lastShown_.cursorCol - 1);
+  }
+
+  void PaintRowUnicode(int row) {
+    std::array<cchar_t, Screen::kCols> cells{};
+    for (int col = 1; col <= Screen::kCols; ++col) {
+      const Cell& cell = lastShown_.At(row, col);
+      const Rendition rendition = RenditionFor(depth_, cell.attr);
+      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+      setcchar(&cells[col - 1], glyph, rendition.attrs, rendition.pair, nullptr);
+    }
+    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kCols);
+  }
+
+  void PaintRowAscii(int row) {
+    std::array<chtype, Screen::kCols> cells{};
+    for (int col = 1; col <= Screen::kCols; ++col) {
+      const Cell& cell = lastShown_.At(row, col);
+      const Rendition rendition = RenditionFor(depth_, cell.attr);
+      const char acs = Cp437AcsLetter(cell.ch);
+      const chtype glyph = acs != 0 ? NCURSES_ACS(acs)
+                                    : static_cast<chtype>(static_cast<unsigned char>(
+                                          Cp437AsciiFallback(cell.ch)));
+      cells[col - 1] = glyph | rendition.attrs | COLOR_PAIR(rendition.pair);
+    }
+    mvaddchnstr(row - 1, 0, cells.data(), Screen::kCols);
+  }
+
+  void PaintTooSmallMessage() {
+    erase();
+    const std::vector<std::string> lines = TooSmallLines(LINES, COLS);
+    for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i) {
+      mvaddnstr(static_cast<int>(i), 0, lines[i].c_str(), COLS);
+    }
+    SetCursorVisible(false);
+  }
+
+  void SetCursorVisible(bool visible) {
+    if (cursorVisible_ && *cursorVisible_ == visible) return;
+    curs_set(visible ? 1 : 0);
+    cursorVisible_ = visible;
+  }
+
+  void ShowCursorShape(CursorShape shape) {
+    if (cursorShape_ && *cursorShape_ == shape) return;
+    cursorShape_ = shape;
+    if (WriteCursorStyle(CursorStyleNumber(shape))) cursorStyleChanged_ = true;
+  }
+
+  bool WriteCursorStyle(int style) const {
+    if (cursorStyleTemplate_ == nullptr) return false;
+    WriteToTerminal(tiparm(cursorStyleTemplate_, style));
+    return true;
+  }
+
+  // ---- Waiting ----
+
+  std::optional<Clock::time_point> DeadlineAfter(int ticks) const {
+    if (ticks < 0) return std::nullopt;
+    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
+                              std::chrono::duration<double>(ticks / kTicksPerSecond));
+  }
+
+  // -1 for no limit; 0 once the deadline has passed.
+  static int MillisecondsUntil(const std::optional<Clock::time_point>& deadline) {
+    if (!deadline) return -1;
+    const auto left = *deadline - Clock::now();
+    if (left <= Clock::duration::zero()) return 0;
+    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
+  }
+
+  // Blocks until input (when wanted), a signal or the time limit.
+  static void WaitForWake(int timeoutMs, bool wantInput) {
+    std::array<pollfd, 2> fds{{{gWakePipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+    poll(fds.data(), wantInput ? 2 : 1, timeoutMs);
+    DrainWakePipe();
+  }
+
+  void AttendToSignals() {
+    if (gTerminationSignal != 0) throw TerminationRequested{gTerminationSignal};
+    if (gResized != 0) {
+      gResized = 0;
+      FollowWindowSize();
+    }
+  }
+
+  void FollowWindowSize() {
+    winsize size{};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
+    resizeterm(size.ws_row, size.ws_col);
+    clearok(curscr, TRUE);
+    Paint();
+  }
+
+  // What curses has (buffered or readable now) up to the first event it makes.
+  std::optional<InputEvent> ReadAvailableInput() {
+    wtimeout(stdscr, 0);
+    for (;;) {
+      wint_t input = 0;
+      const int kind = wget_wch(stdscr, &input);
+      if (kind == ERR) return std::nullopt;
+      if (auto event = Translate(kind, input)) return event;
+    }
+  }
+
+  std::optional<InputEvent> Translate(int kind, wint_t input) {
+    if (kind == KEY_CODE_YES) return TranslateCursesKey(static_cast<int>(input));
+    if (input == static_cast<wint_t>(kKeyEsc)) return EscOrAltLetter();
+    if (const auto code = KeyCodeForCharacter(static_cast<char32_t>(input))) return KeyEvent(*code);
+    return std::nullopt;
+  }
+
+  std::optional<InputEvent> TranslateCursesKey(int key) {
+    if (key == KEY_MOUSE) return ReadMouse();
+    if (key == KEY_RESIZE) {
+      FollowWindowSize();
+      return std::nullopt;
+    }
+    for (const auto& [cursesKey, code] : extendedKeys_) {
+      if (cursesKey == key) return KeyEvent(code);
+    }
+    if (const auto code = KeyCodeForCursesKey(key)) return KeyEvent(*code);
+    return std::nullopt;
+  }
+
+  // Alt+letter arrives as Esc and the letter together; curses has already
+  // waited the escape delay, so a lone Esc finds nothing behind it.
+  InputEvent EscOrAltLetter() {
+    wint_t next = 0;
+    const int kind = wget_wch(stdscr, &next);
+    if (kind == ERR) return KeyEvent(kKeyEsc);
+    if (kind == OK) {
+      if (const auto alt = KeyCodeForAltLetter(static_cast<char32_t>(next))) return KeyEvent(*alt);
+      unget_wch(static_cast<wchar_t>(next));
+    } else {
+      ungetch(static_cast<int>(next));
+    }
+    return KeyEvent(kKeyEsc);
+  }
+
+  std::optional<InputEvent> ReadMouse() {
+    MEVENT report{};
+    if (getmouse(&report) != OK) return std::nullopt;
+    const int buttons = ButtonsAfter(buttons_, report.bstate);
+    if (buttons == buttons_) return std::nullopt;  // wheel and the like
+    buttons_ = buttons;
+    InputEvent event;
+    event.kind = InputEvent::Kind::Mouse;
+    event.buttons = buttons;
+    event.row = report.y + 1;
+    event.col = report.x + 1;
+    return event;
+  }
+
+  SCREEN* screen_ = nullptr;
+  bool restored_ = false;
+  bool utf8_ = true;
+  ColourDepth depth_ = ColourDepth::Monochrome;
+  bool mouse_ = false;
+  bool tones_ = false;
+  const char* cursorStyleTemplate_ = nullptr;
+  bool cursorStyleChanged_ = false;
+  std::optional<CursorShape> cursorShape_;
+  std::optional<bool> cursorVisible_;
+  bool handlersInstalled_ = false;
+  std::array<struct sigaction, kHandledSignals.size()> previousActions_{};
+  std::vector<std::pair<int, int>> extendedKeys_;  // curses code, program code
+  Screen lastShown_;
+  bool haveModel_ = false;
+  int buttons_ = 0;
+  Clock::time_point start_;
+};
+
+}  // namespace
+
+std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
+  return std::make_unique<CursesTerminalImpl>();
+}
+
+}  // namespace veltrano

@@ -1,0 +1,57 @@
+// The day commands. Invariant: the clipboard changes only by cut and copy and
+// keeps at most one slot's 67 characters; a save writes the whole buffer into
+// the record of the current day as the file holds it at the moment of writing,
+// never into a record number remembered from an earlier read.
+#include "editor/day_commands.h"
+
+#include <string>
+
+#include "console/screen_primitives.h"
+#include "store/day_file.h"
+
+namespace veltrano {
+
+namespace {
+constexpr int kFirstListRow = 11;
+constexpr int kLastListRow = 23;
+constexpr int kSlotColumn = 12;
+constexpr int kLastSlotColumn = kSlotColumn + kSlotWidth - 1;
+constexpr int kLineAttribute = 0x0E;
+}  // namespace
+
+void CopyLine(ProgramState& state, SlotIndex slot) {
+  state.clipboard = std::string(state.dayBuffer.At(slot).View());
+}
+
+void CutLine(ProgramState& state, SlotIndex slot) {
+  CopyLine(state, slot);
+  state.dayBuffer.At(slot).Assign("");
+}
+
+void PasteLine(ProgramState& state, SlotIndex slot) { state.dayBuffer.At(slot).Assign(state.clipboard); }
+
+void ClearDate(ProgramState& state) {
+  for (Slot& slot : state.dayBuffer.slots) slot.Assign("");
+  ClearRect(state.console.screen, kFirstListRow, kSlotColumn, kLastListRow, kLastSlotColumn,
+            kLineAttribute);
+}
+
+void SaveDay(ProgramState& state, ErrorHandler& handler) {
+  state.dayBuffer.SetDay(state.currentDay);
+  const DayRecord edited = state.dayBuffer;
+  state.recordNumber = handler.Run([&] {
+    return UpdateDayRecord(state.fileName, state.currentDay,
+                           [&](DayRecord& record) { record.slots = edited.slots; });
+  });
+}
+
+void ReleaseDay(ProgramState& state, ErrorHandler& handler) {
+  handler.Run([&] { DeleteOwnMarker(state.marker); });
+}
+
+void SaveAndReleaseDay(ProgramState& state, ErrorHandler& handler) {
+  SaveDay(state, handler);
+  ReleaseDay(state, handler);
+}
+
+}  // namespace veltrano

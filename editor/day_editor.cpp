@@ -1,0 +1,326 @@
+// The day editor's loop: draw the page, edit the current line, map a click to
+// a key (one table), act on the key (another table). Pages, click areas and
+// commands are tables; the loop reads as show, edit, dispatch.
+// Invariants: the line being edited is always one of the 13 list rows of the
+// page on view; every edit is stored into the day buffer before its exit code
+// is acted on; every way out of the editor releases this copy's marker (an
+// [A]bort unwinds to the main screen, which releases it there).
+#include "editor/day_editor.h"
+
+#include <algorithm>
+#include <string>
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/screen_images.h"
+#include "console/screen_primitives.h"
+#include "console/text_helpers.h"
+#include "editor/day_commands.h"
+#include "editor/line_editor.h"
+#include "mainscreen/calendar_panel.h"
+#include "mainscreen/error_screens.h"
+#include "mainscreen/glance_bar.h"
+#include "mainscreen/main_screen.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kFirstListRow = 11;
+constexpr int kLastListRow = 23;
+constexpr int kLabelColumn = 3;
+constexpr int kSlotColumn = 12;
+constexpr int kPageCount = 5;
+constexpr int kLineColour = 14;  // yellow on black: labels and lines
+
+struct Page {
+  SlotIndex firstSlot;
+  int rowOffset;  // screen row minus slot index
+  SlotIndex LastSlot() const { return firstSlot + (kLastListRow - kFirstListRow); }
+};
+
+constexpr Page kPages[kPageCount] = {{1, 10}, {14, -3}, {27, -16}, {40, -29}, {53, -42}};
+
+enum class Next { SameLine, Leave, Reenter };
+
+struct Editor {
+  ProgramState& state;
+  ErrorHandler handler;
+  int page = 1;
+  int currentRow = kFirstListRow;
+  SlotIndex currentSlot = 1;
+  bool bottomRow = false;  // the next page shown puts the cursor on its last line
+
+  const Page& OnView() const { return kPages[page - 1]; }
+};
+
+// --- painting -------------------------------------------------------------
+
+void PaintCalendarPanel(ProgramState& state) {
+  const CalendarSettings& panel = state.calendar;
+  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
+  DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
+               panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
+}
+
+void PaintDateTexts(ProgramState& state) {
+  Screen& screen = state.console.screen;
+  screen.SetColour(kLineColour, 0);
+  screen.Locate(25, 15);
+  screen.Print(state.todayText);
+  FillRect(screen, 25, 53, 25, Screen::kCols, MakeAttribute(0, 0), ' ');
+  screen.Locate(25, 53);
+  screen.Print(state.apptText);
+}
+
+// Everything but the list; not redrawn while the day is being edited.
+void PaintEditorScreen(ProgramState& state) {
+  ShowScreen(state.console, images::EditorScreen, PresentationFor(state.displayMode));
+  PaintCalendarPanel(state);
+  DrawGlanceBar(state.console.screen, state.dayBuffer);
+  PaintDateTexts(state);
+}
+
+void ShowPage(Editor& editor, int page) {
+  editor.page = page;
+  const Page& shown = editor.OnView();
+  Screen& screen = editor.state.console.screen;
+  screen.SetColour(kLineColour, 0);
+  for (SlotIndex slot = shown.firstSlot; slot <= shown.LastSlot(); ++slot) {
+    const int row = slot + shown.rowOffset;
+    screen.Locate(row, kLabelColumn);
+    screen.Print(SlotTimeLabel(slot));
+    screen.Locate(row, kSlotColumn);
+    screen.Print(editor.state.dayBuffer.At(slot).View());
+  }
+  const bool toBottom = editor.bottomRow && page != kPageCount;
+  editor.currentRow = toBottom ? kLastListRow : kFirstListRow;
+  editor.bottomRow = false;
+}
+
+// --- editing one line -----------------------------------------------------
+
+// A line is edited left-aligned: its leading blanks go, it is padded to 67.
+std::string LineText(const Slot& slot) {
+  std::string text = Trim(slot.View());
+  text.resize(kSlotWidth, ' ');
+  return text;
+}
+
+struct LineExit {
+  int code;
+  int row;  // the clicked cell, for exits 1000..1002
+  int col;
+};
+
+LineExit EditCurrentLine(Editor& editor) {
+  Console& console = editor.state.console;
+  MouseShow(console);
+  WaitMouseRelease(console);
+  const Page& shown = editor.OnView();
+  editor.currentSlot =
+      std::clamp(editor.currentRow - shown.rowOffset, shown.firstSlot, shown.LastSlot());
+  editor.currentRow = editor.currentSlot + shown.rowOffset;
+  Slot& slot = editor.state.dayBuffer.At(editor.currentSlot);
+  std::string text = LineText(slot);
+  LineExit exit{0, editor.currentRow, kSlotColumn};
+  int cursorCol = kSlotColumn;
+  EditLine(console, text, exit.code, exit.row, exit.col, 0, 1, cursorCol);
+  MouseHide(console);
+  slot.Assign(text);
+  return exit;
+}
+
+// --- clicks ---------------------------------------------------------------
+
+struct ClickArea {
+  int firstRow, lastRow, firstCol, lastCol;
+  int key;
+};
+
+// Scroll marks and command labels act exactly as their keys.
+constexpr ClickArea kClickKeys[] = {
+    {11, 11, 79, 79, kKeyPgUp}, {12, 12, 79, 79, kKeyUp}, {22, 22, 79, 79, kKeyDown},
+    {23, 23, 79, 79, kKeyPgDn}, {4, 4, 26, 33, kKeyF1},   {4, 4, 36, 46, kKeyF2},
+    {4, 4, 49, 61, kKeyF3},     {4, 4, 64, 77, kKeyF4},   {5, 5, 26, 33, kKeyF5},
+    {5, 5, 36, 46, kKeyF6},     {5, 5, 49, 61, kKeyF7},   {5, 5, 64, 77, kKeyF8},
+    {8, 8, 69, 76, kKeyF10},
+};
+
+constexpr int kClickedRow = 0;
+
+struct RowJump {
+  int firstRow, lastRow;
+  int targetRow;  // kClickedRow: the clicked row itself
+};
+
+// Any other click chooses the line edited next.
+constexpr RowJump kRowJumps[] = {
+    {kFirstListRow, kLastListRow, kClickedRow},
+    {1, kFirstListRow - 1, kFirstListRow},
+    {kLastListRow + 1, Screen::kRows, kLastListRow},
+};
+
+constexpr int kNoCommand = 0;
+
+bool IsClick(int code) { return code >= kClickLeft && code <= kClickMiddle; }
+
+// The key a click stands for (any button); kNoCommand for a click that only
+// moves the cursor to another line.
+int ClickToKey(Editor& editor, const LineExit& exit) {
+  if (!IsClick(exit.code)) return exit.code;
+  for (const ClickArea& area : kClickKeys) {
+    if (exit.row >= area.firstRow && exit.row <= area.lastRow && exit.col >= area.firstCol &&
+        exit.col <= area.lastCol) {
+      return area.key;
+    }
+  }
+  for (const RowJump& jump : kRowJumps) {
+    if (exit.row >= jump.firstRow && exit.row <= jump.lastRow) {
+      editor.currentRow = jump.targetRow == kClickedRow ? exit.row : jump.targetRow;
+    }
+  }
+  return kNoCommand;
+}
+
+// --- keys -----------------------------------------------------------------
+
+Next LineUp(Editor& editor) {
+  if (editor.currentRow > kFirstListRow) {
+    --editor.currentRow;
+  } else if (editor.page > 1) {
+    editor.bottomRow = true;
+    ShowPage(editor, editor.page - 1);
+  }
+  return Next::SameLine;
+}
+
+Next LineDown(Editor& editor) {
+  if (editor.currentRow < kLastListRow) {
+    ++editor.currentRow;
+  } else if (editor.page < kPageCount) {
+    ShowPage(editor, editor.page + 1);
+  }
+  return Next::SameLine;
+}
+
+Next PageUp(Editor& editor) {
+  ShowPage(editor, std::max(1, editor.page - 1));
+  return Next::SameLine;
+}
+
+Next PageDown(Editor& editor) {
+  ShowPage(editor, std::min(kPageCount, editor.page + 1));
+  return Next::SameLine;
+}
+
+Next FirstPage(Editor& editor) {
+  ShowPage(editor, 1);
+  return Next::SameLine;
+}
+
+Next LastPage(Editor& editor) {
+  ShowPage(editor, kPageCount);
+  return Next::SameLine;
+}
+
+Next LeaveUnsaved(Editor& editor) {
+  ReleaseDay(editor.state, editor.handler);
+  return Next::Leave;
+}
+
+Next SaveAndLeave(Editor& editor) {
+  SaveAndReleaseDay(editor.state, editor.handler);
+  return Next::Leave;
+}
+
+// Printing stays in the editor with the marker kept; without a printing
+// function it is as if printing had been cancelled.
+Next Print(Editor& editor) {
+  SaveDay(editor.state, editor.handler);
+  if (editor.state.sub.printDay) editor.state.sub.printDay(editor.state);
+  return Next::Reenter;
+}
+
+// The day is free while repeat scheduling runs; a marker another copy made
+// meanwhile is not this copy's and stays.
+Next RepeatSchedule(Editor& editor) {
+  SaveAndReleaseDay(editor.state, editor.handler);
+  if (editor.state.sub.repeatSchedule) editor.state.sub.repeatSchedule(editor.state);
+  ReleaseDay(editor.state, editor.handler);
+  return Next::Leave;
+}
+
+Next Calculate(Editor& editor) {
+  ProgramState& state = editor.state;
+  if (!state.sub.calculator) return Next::SameLine;
+  ScreenSave save;
+  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  state.sub.calculator(state, 5, 30, 15, 4);
+  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  return Next::SameLine;
+}
+
+Next Clear(Editor& editor) {
+  ClearDate(editor.state);
+  return Next::SameLine;
+}
+
+Next Cut(Editor& editor) {
+  CutLine(editor.state, editor.currentSlot);
+  return Next::SameLine;
+}
+
+Next Copy(Editor& editor) {
+  CopyLine(editor.state, editor.currentSlot);
+  return Next::SameLine;
+}
+
+Next Paste(Editor& editor) {
+  PasteLine(editor.state, editor.currentSlot);
+  return Next::SameLine;
+}
+
+struct KeyCommand {
+  int key;
+  Next (*run)(Editor&);
+};
+
+constexpr KeyCommand kKeyCommands[] = {
+    {kKeyEsc, LeaveUnsaved},   {kKeyF1, Print},         {kKeyF2, SaveAndLeave},
+    {kKeyF10, SaveAndLeave},   {kKeyUp, LineUp},        {kKeyDown, LineDown},
+    {kKeyEnter, LineDown},     {kKeyPgUp, PageUp},      {kKeyPgDn, PageDown},
+    {kKeyCtrlHome, FirstPage}, {kKeyCtrlEnd, LastPage}, {kKeyF3, Clear},
+    {kKeyF4, Calculate},       {kKeyF5, Cut},           {kKeyF6, Copy},
+    {kKeyF7, Paste},           {kKeyF8, RepeatSchedule},
+};
+
+// Every key without a meaning here edits the same line again.
+Next Dispatch(Editor& editor, int key) {
+  for (const KeyCommand& command : kKeyCommands) {
+    if (command.key == key) return command.run(editor);
+  }
+  return Next::SameLine;
+}
+
+// One visit of the editor, from painting the screen to a way out or a re-entry.
+Next EditDay(Editor& editor) {
+  PaintEditorScreen(editor.state);
+  ShowPage(editor, 1);
+  for (;;) {
+    const LineExit exit = EditCurrentLine(editor);
+    const Next next = Dispatch(editor, ClickToKey(editor, exit));
+    if (next != Next::SameLine) return next;
+  }
+}
+
+}  // namespace
+
+void RunDayEditor(ProgramState& state) {
+  for (;;) {
+    Editor editor{state, ErrorHandler(state.console, HandlerPolicy::Main, &state.marker)};
+    if (EditDay(editor) == Next::Leave) return;
+  }
+}
+
+}  // namespace veltrano

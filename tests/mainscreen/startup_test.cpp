@@ -1,0 +1,106 @@
+// Start-up: the command line's last-character rule with the long options taken
+// out first, the display mode against the adapter, the help lines, and the
+// date texts of the status row.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "console/printer.h"
+#include "mainscreen/date_texts.h"
+#include "mainscreen/startup.h"
+
+namespace veltrano {
+namespace {
+
+constexpr int kColourAdapter = 7;
+constexpr int kMonochromeAdapter = 1;
+
+struct CommandLineCase {
+  std::vector<std::string> arguments;
+  int onColourAdapter;      // DisplayMode, or -1 for the help
+  int onMonochromeAdapter;
+};
+
+TEST(CommandLine, OnlyTheLastCharacterCounts) {
+  const std::vector<CommandLineCase> cases = {
+      {{}, 0, 0},                 // no arguments: colour whatever the adapter says
+      {{"/B"}, 1, 1},
+      {{"/b"}, 1, 1},
+      {{"/C"}, 0, 0},
+      {{"/c"}, 0, 0},
+      {{"/B "}, 0, 1},            // a trailing blank leaves the adapter's verdict
+      {{"b"}, 1, 1},
+      {{"/X"}, 0, 1},
+      {{"   "}, 0, 0},            // only blanks: the empty text
+      {{"/C", "/B"}, 1, 1},
+      {{"/B", "/C"}, 0, 0},
+      {{"/?"}, -1, -1},
+      {{"?"}, -1, -1},
+      {{"/B?"}, -1, -1},
+      {{"--help"}, -1, -1},
+      {{"/B", "--help"}, -1, -1},
+      {{"/B", "--printer=/tmp/out"}, 1, 1},  // long options do not count
+      {{"--printer=/tmp/out"}, 0, 0},
+  };
+  for (const CommandLineCase& c : cases) {
+    std::string shown;
+    for (const std::string& argument : c.arguments) shown += "[" + argument + "]";
+    SCOPED_TRACE(shown);
+    const StartOptions options = ParseCommandLine(c.arguments);
+    if (c.onColourAdapter < 0) {
+      EXPECT_EQ(options.display, DisplayChoice::Help);
+      continue;
+    }
+    EXPECT_NE(options.display, DisplayChoice::Help);
+    EXPECT_EQ(ResolveDisplayMode(options.display, kColourAdapter), c.onColourAdapter);
+    EXPECT_EQ(ResolveDisplayMode(options.display, kMonochromeAdapter), c.onMonochromeAdapter);
+  }
+}
+
+TEST(CommandLine, PrinterDestination) {
+  EXPECT_EQ(ParseCommandLine({}).printerPath, kDefaultPrinter);
+  EXPECT_EQ(ParseCommandLine({"--printer=/tmp/tape.txt", "/B"}).printerPath, "/tmp/tape.txt");
+  EXPECT_THROW(ParseCommandLine({"--printer="}), CommandLineError);
+  EXPECT_THROW(ParseCommandLine({"--printer"}), CommandLineError);
+}
+
+TEST(CommandLine, HelpPrintsExactlyThreeLines) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  PrintHelp(out);
+  std::rewind(out);
+  std::string text;
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
+  std::fclose(out);
+  EXPECT_EQ(text,
+            "Valid command line options:\n"
+            "  /B - Force monochrome display.\n"
+            "  /C - Force color mode\n");
+}
+
+TEST(DateTexts, WeekdayInCapitalsMonthWithFullStop) {
+  struct Case {
+    const char* date;
+    const char* text;
+  };
+  for (const Case c : {Case{"12-05-1994", "MON  Dec. 05, 1994"},
+                       Case{"01-01-1900", "SUN  Jan. 01, 1900"},
+                       Case{"02-29-1996", "THU  Feb. 29, 1996"},
+                       Case{"11-17-2065", "TUE  Nov. 17, 2065"}}) {
+    SCOPED_TRACE(c.date);
+    EXPECT_EQ(DateText(c.date), c.text);
+  }
+}
+
+TEST(DateTexts, MachineDateHasTheTenCharacterForm) {
+  const std::string today = MachineDateText();
+  ASSERT_EQ(today.size(), 10u);
+  EXPECT_EQ(today[2], '-');
+  EXPECT_EQ(today[5], '-');
+  EXPECT_EQ(DateText(today).size(), 18u);
+}
+
+}  // namespace
+}  // namespace veltrano

@@ -1,0 +1,64 @@
+// Tests of the errno table and of real failures of the system's file calls
+// reaching the caller with the program's error numbers.
+#include "store/io_error.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "store/day_file.h"
+#include "store/markers.h"
+#include "store_fixture.h"
+
+namespace veltrano {
+namespace {
+
+TEST(ErrnoTableTest, MapsFailuresToTheProgramsNumbers) {
+  const struct {
+    int err;
+    int number;
+  } cases[] = {
+      {ENOENT, 53},  {ENOSPC, 61},       {EDQUOT, 61},  {EACCES, 70}, {EPERM, 70},
+      {EAGAIN, 70},  {EWOULDBLOCK, 70},  {EROFS, 70},   {ENOLCK, 70}, {EIO, 57},
+      {EBUSY, 25},   {ENXIO, 25},        {ENODEV, 25},  {ETIMEDOUT, 24}, {ENAMETOOLONG, 64},
+      {ENOTDIR, 76}, {EMFILE, 67},       {ENFILE, 67},  {EEXIST, 58},  {EXDEV, 74},
+      {EPIPE, 75},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::strerror(c.err));
+    EXPECT_EQ(ErrorNumberFromErrno(c.err), c.number);
+  }
+}
+
+TEST(ErrnoTableTest, ThrowErrnoCarriesNumberAndOperation) {
+  try {
+    ThrowErrno(ENOSPC, "vl.dat: write");
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), 61);
+    EXPECT_NE(std::string(error.what()).find("vl.dat: write"), std::string::npos);
+  }
+}
+
+class RealFailureTest : public testing::StoreTest {};
+
+int ErrorOfUpdate(const std::string& fileName) {
+  try {
+    UpdateDayRecord(fileName, 1, [](DayRecord&) {});
+  } catch (const IoError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+TEST_F(RealFailureTest, BadNamesAndPaths) {
+  testing::WriteFileBytes("plain", "");
+  EXPECT_EQ(ErrorOfUpdate("plain/vl.dat"), 76);
+  EXPECT_EQ(ErrorOfUpdate(std::string(300, 'n')), 64);
+  EXPECT_EQ(ErrorOfUpdate("missing/vl.dat"), 53);
+  DayRecord record;
+  EXPECT_EQ(FindDayRecord("plain/vl.dat", 1, record), 0) << "no such file: no record";
+}
+
+}  // namespace
+}  // namespace veltrano
