@@ -92,8 +92,8 @@ enum class ColourDepth { Monochrome, Eight, Sixteen };
 
 ColourDepth ChooseColourDepth() {
   if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
-  if (COLORS >= 16 && COLOR_PAIRS > 16 * 8) return ColourDepth::Sixteen;
-  if (COLORS >= 8 && COLOR_PAIRS > 8 * 8) return ColourDepth::Eight;
+  if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) return ColourDepth::Sixteen;
+  if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) return ColourDepth::Eight;
   return ColourDepth::Monochrome;
 }
 
@@ -101,17 +101,30 @@ int Foreground(std::uint8_t attr) { return attr & 0x0F; }
 int Background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
 bool Blinks(std::uint8_t attr) { return (attr & 0x80) != 0; }
 
+int ForegroundCount(ColourDepth depth) { return depth == ColourDepth::Sixteen ? 16 : 8; }
+
+// One pair per foreground and background. The numbering is turned so that
+// pair 0, which curses also uses for blanks of its own, is DOS light grey on
+// black; so the whole set fits into the 64 pairs of an 8-colour terminal.
+constexpr int kPairZeroForeground = 7;
+
 short PairNumber(ColourDepth depth, int fg, int bg) {
-  return depth == ColourDepth::Sixteen ? static_cast<short>(1 + fg + 16 * bg)
-                                       : static_cast<short>(1 + (fg & 7) + 8 * bg);
+  const int foregrounds = ForegroundCount(depth);
+  const int count = foregrounds * 8;
+  const int index = (fg % foregrounds) + foregrounds * bg;
+  return static_cast<short>((index - kPairZeroForeground + count) % count);
+}
+
+short AnsiColour(int dosColour) {
+  return static_cast<short>(kAnsiForDos[dosColour & 7] + (dosColour & 8));
 }
 
 void InitColourPairs(ColourDepth depth) {
-  const int foregrounds = depth == ColourDepth::Sixteen ? 16 : 8;
+  assume_default_colors(AnsiColour(kPairZeroForeground), AnsiColour(0));
   for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < foregrounds; ++fg) {
-      const short ansiFg = static_cast<short>(kAnsiForDos[fg & 7] + (fg & 8));
-      init_pair(PairNumber(depth, fg, bg), ansiFg, kAnsiForDos[bg]);
+    for (int fg = 0; fg < ForegroundCount(depth); ++fg) {
+      const short pair = PairNumber(depth, fg, bg);
+      if (pair != 0) init_pair(pair, AnsiColour(fg), AnsiColour(bg));
     }
   }
 }

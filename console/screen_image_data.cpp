@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <array>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "console/image_packer.h"
@@ -82,14 +83,21 @@ class Canvas {
     Paint({{legend.row, slash + 1, legend.row, slash + legend.wordWidth}, kLegendWord});
   }
 
-  template <typename Items>
-  constexpr void PaintAll(const Items& items) {
-    for (const auto& item : items) Paint(item);
+  // The canvas with every area and legend of the lists painted, in order.
+  template <typename... Lists>
+  constexpr Canvas Painted(const Lists&... lists) && {
+    (PaintAll(lists), ...);
+    return std::move(*this);
   }
 
   constexpr std::vector<std::uint8_t> Packed() const { return PackImage(rect_, cells_); }
 
  private:
+  template <typename Items>
+  constexpr void PaintAll(const Items& items) {
+    for (const auto& item : items) Paint(item);
+  }
+
   constexpr Cell& At(int row, int col) {
     if (row < rect_.top || row > rect_.bottom || col < rect_.left || col > rect_.right) {
       throw std::out_of_range("cell outside the image");
@@ -200,10 +208,7 @@ constexpr Area kRepeatAreas[] = {
 constexpr Legend kRepeatLegends[] = {{22, 31, 2, 5}, {22, 41, 3, 6}};
 
 constexpr Canvas RepeatCanvas() {
-  Canvas canvas(kFullScreen, kBlueDesk, kRepeatPicture);
-  canvas.PaintAll(kRepeatAreas);
-  canvas.PaintAll(kRepeatLegends);
-  return canvas;
+  return Canvas(kFullScreen, kBlueDesk, kRepeatPicture).Painted(kRepeatAreas, kRepeatLegends);
 }
 
 // --------------------------------------------------------------- AboutScreen
@@ -248,9 +253,7 @@ constexpr Area kAboutAreas[] = {
 };
 
 constexpr Canvas AboutCanvas() {
-  Canvas canvas({1, 1, 23, 80}, 0x4F, kAboutPicture);
-  canvas.PaintAll(kAboutAreas);
-  return canvas;
+  return Canvas({1, 1, 23, 80}, 0x4F, kAboutPicture).Painted(kAboutAreas);
 }
 
 // ------------------------------------------------ MainScreen and EditorScreen
@@ -299,10 +302,7 @@ constexpr Legend kMainLegends[] = {
 };
 
 constexpr Canvas MainCanvas() {
-  Canvas canvas(kFullScreen, kBlueDesk, kMainPicture);
-  canvas.PaintAll(kDeskAreas);
-  canvas.PaintAll(kMainLegends);
-  return canvas;
+  return Canvas(kFullScreen, kBlueDesk, kMainPicture).Painted(kDeskAreas, kMainLegends);
 }
 
 constexpr PictureRow kEditorPicture[] = {
@@ -337,11 +337,7 @@ constexpr Legend kEditorLegends[] = {
 };
 
 constexpr Canvas EditorCanvas() {
-  Canvas canvas(kFullScreen, kBlueDesk, kEditorPicture);
-  canvas.PaintAll(kDeskAreas);
-  canvas.PaintAll(kScrollArrows);
-  canvas.PaintAll(kEditorLegends);
-  return canvas;
+  return Canvas(kFullScreen, kBlueDesk, kEditorPicture).Painted(kDeskAreas, kScrollArrows, kEditorLegends);
 }
 
 // -------------------------------------------------------------- SearchScreen
@@ -354,9 +350,7 @@ constexpr PictureRow kSearchPicture[] = {
 constexpr Area kSearchField[] = {{{14, 31, 14, 62}, 0x07}};
 
 constexpr Canvas SearchCanvas() {
-  Canvas canvas({13, 17, 15, 64}, 0x4E, kSearchPicture);
-  canvas.PaintAll(kSearchField);
-  return canvas;
+  return Canvas({13, 17, 15, 64}, 0x4E, kSearchPicture).Painted(kSearchField);
 }
 
 // --------------------------------------------------------- PrintChoiceScreen
@@ -370,9 +364,7 @@ constexpr PictureRow kPrintChoicePicture[] = {
 constexpr Area kChoiceKeys[] = {{{14, 31, 15, 33}, 0x5F}};
 
 constexpr Canvas PrintChoiceCanvas() {
-  Canvas canvas({13, 29, 16, 51}, 0x5E, kPrintChoicePicture);
-  canvas.PaintAll(kChoiceKeys);
-  return canvas;
+  return Canvas({13, 29, 16, 51}, 0x5E, kPrintChoicePicture).Painted(kChoiceKeys);
 }
 
 constexpr auto kWaitBytes = PackedImage<WaitCanvas>();
@@ -386,13 +378,13 @@ constexpr auto kPrintChoiceBytes = PackedImage<PrintChoiceCanvas>();
 }  // namespace
 
 namespace images {
-const ScreenImage WaitScreen{kWaitBytes};
-const ScreenImage RepeatScreen{kRepeatBytes};
-const ScreenImage AboutScreen{kAboutBytes};
-const ScreenImage MainScreen{kMainBytes};
-const ScreenImage EditorScreen{kEditorBytes};
-const ScreenImage SearchScreen{kSearchBytes};
-const ScreenImage PrintChoiceScreen{kPrintChoiceBytes};
+constinit const ScreenImage WaitScreen{kWaitBytes};
+constinit const ScreenImage RepeatScreen{kRepeatBytes};
+constinit const ScreenImage AboutScreen{kAboutBytes};
+constinit const ScreenImage MainScreen{kMainBytes};
+constinit const ScreenImage EditorScreen{kEditorBytes};
+constinit const ScreenImage SearchScreen{kSearchBytes};
+constinit const ScreenImage PrintChoiceScreen{kPrintChoiceBytes};
 }  // namespace images
 
 }  // namespace veltrano

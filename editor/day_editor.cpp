@@ -18,6 +18,7 @@
 #include "editor/day_commands.h"
 #include "editor/line_editor.h"
 #include "mainscreen/calendar_panel.h"
+#include "mainscreen/click_areas.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/glance_bar.h"
 #include "mainscreen/main_screen.h"
@@ -133,11 +134,6 @@ LineExit EditCurrentLine(Editor& editor) {
 
 // --- clicks ---------------------------------------------------------------
 
-struct ClickArea {
-  int firstRow, lastRow, firstCol, lastCol;
-  int key;
-};
-
 // Scroll marks and command labels act exactly as their keys.
 constexpr ClickArea kClickKeys[] = {
     {11, 11, 79, 79, kKeyPgUp}, {12, 12, 79, 79, kKeyUp}, {22, 22, 79, 79, kKeyDown},
@@ -169,12 +165,8 @@ bool IsClick(int code) { return code >= kClickLeft && code <= kClickMiddle; }
 // moves the cursor to another line.
 int ClickToKey(Editor& editor, const LineExit& exit) {
   if (!IsClick(exit.code)) return exit.code;
-  for (const ClickArea& area : kClickKeys) {
-    if (exit.row >= area.firstRow && exit.row <= area.lastRow && exit.col >= area.firstCol &&
-        exit.col <= area.lastCol) {
-      return area.key;
-    }
-  }
+  const int key = KeyForClick(kClickKeys, exit.code, exit.row, exit.col);
+  if (key != exit.code) return key;
   for (const RowJump& jump : kRowJumps) {
     if (exit.row >= jump.firstRow && exit.row <= jump.lastRow) {
       editor.currentRow = jump.targetRow == kClickedRow ? exit.row : jump.targetRow;

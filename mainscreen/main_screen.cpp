@@ -15,6 +15,7 @@
 #include "console/screen_primitives.h"
 #include "console/sound.h"
 #include "mainscreen/calendar_panel.h"
+#include "mainscreen/click_areas.h"
 #include "mainscreen/date_texts.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/glance_bar.h"
@@ -30,11 +31,6 @@ constexpr int kFirstListRow = 11;
 constexpr int kListRows = 13;
 constexpr int kSlotColumn = 12;
 constexpr int kLabelColumn = 3;
-
-struct ClickArea {
-  int firstRow, lastRow, firstCol, lastCol;
-  int key;
-};
 
 constexpr ClickArea kClickAreas[] = {
     {4, 4, 26, 33, kKeyF1},     {4, 4, 36, 44, kKeyF2},        {5, 5, 26, 33, kKeyF3},
@@ -190,7 +186,6 @@ Next Calculate(Session& session) {
 Next EditDay(Session& session) {
   ProgramState& state = session.state;
   if (!state.sub.editDay || state.currentDay == 0) return Refuse(session);
-  state.marker.name = MarkerName(state.currentDay);
   session.handler.Run([&] { CreateMarker(state.marker, state.currentDay); });
   state.sub.editDay(state);
   session.handler.Run([&] { DeleteOwnMarker(state.marker); });
@@ -244,13 +239,7 @@ void RunMainScreen(ProgramState& state, Next next) {
 }  // namespace
 
 int MainScreenClickKey(int key, int row, int col) {
-  for (const ClickArea& area : kClickAreas) {
-    if (row >= area.firstRow && row <= area.lastRow && col >= area.firstCol &&
-        col <= area.lastCol) {
-      return area.key;
-    }
-  }
-  return key;
+  return KeyForClick(kClickAreas, key, row, col);
 }
 
 int PresentationFor(int displayMode) {

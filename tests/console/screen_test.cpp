@@ -38,40 +38,38 @@ TEST(ScreenTest, SetColourFollowsTheAttributeRule) {
 }
 
 TEST(ScreenTest, PrintWritesInTheCurrentColourAndMovesTheCursorOn) {
-  Screen screen;
-  screen.SetColour(14, 1);
-  screen.Locate(2, 5);
-  screen.Print("Time:");
-  EXPECT_EQ(screen.Text(2, 5, 5), "Time:");
-  for (int col = 5; col <= 9; ++col) EXPECT_EQ(screen.At(2, col).attr, 0x1E) << "column " << col;
-  EXPECT_EQ(screen.At(2, 10), Cell{}) << "the cell after the text is untouched";
-  EXPECT_EQ(screen.cursorRow, 2);
-  EXPECT_EQ(screen.cursorCol, 10);
-}
-
-TEST(ScreenTest, PrintWrapsAtColumnEighty) {
-  Screen screen;
-  screen.Locate(3, 78);
-  screen.Print("abcde");
-  EXPECT_EQ(screen.Text(3, 78, 3), "abc");
-  EXPECT_EQ(screen.Text(4, 1, 2), "de");
-  EXPECT_EQ(screen.cursorRow, 4);
-  EXPECT_EQ(screen.cursorCol, 3);
-
-  screen.Locate(5, 79);
-  screen.Print("xy");
-  EXPECT_EQ(screen.cursorRow, 6) << "a text ending in column 80 leaves the cursor on the next row";
-  EXPECT_EQ(screen.cursorCol, 1);
-}
-
-TEST(ScreenTest, PrintDropsWhatPassesTheLastCell) {
-  Screen screen;
-  screen.Locate(25, 79);
-  screen.Print("wxyz");
-  EXPECT_EQ(screen.Text(25, 79, 2), "wx");
-  EXPECT_EQ(screen.At(1, 1).ch, ' ') << "nothing wraps round to the top";
-  EXPECT_EQ(screen.cursorRow, 25);
-  EXPECT_EQ(screen.cursorCol, 80);
+  struct Case {
+    const char* name;
+    int row, col;
+    std::string_view text;
+    int cursorRow, cursorCol;
+  };
+  const Case cases[] = {
+      {"within a row", 2, 5, "Time:", 2, 10},
+      {"wrapping at column 80", 3, 78, "abcde", 4, 3},
+      {"ending in column 80", 5, 79, "xy", 6, 1},
+      {"past the last cell: the rest is dropped", 25, 79, "wxyz", 25, 80},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Screen screen;
+    screen.SetColour(14, 1);
+    screen.Locate(c.row, c.col);
+    screen.Print(c.text);
+    int index = (c.row - 1) * 80 + (c.col - 1);
+    for (const char character : c.text) {
+      if (index >= 2000) break;
+      EXPECT_EQ(screen.At(1 + index / 80, 1 + index % 80), (Cell{static_cast<std::uint8_t>(character), 0x1E}))
+          << "cell " << index;
+      ++index;
+    }
+    if (index < 2000) {
+      EXPECT_EQ(screen.At(1 + index / 80, 1 + index % 80), Cell{}) << "the cell after the text";
+    }
+    EXPECT_EQ(screen.At(1, 1), Cell{}) << "nothing wraps round to the top";
+    EXPECT_EQ(screen.cursorRow, c.cursorRow);
+    EXPECT_EQ(screen.cursorCol, c.cursorCol);
+  }
 }
 
 TEST(ScreenTest, ClearBlanksInTheCurrentColourAndHomesTheCursor) {

@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -65,6 +66,48 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
 std::string RightTrimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+bool IsModeListByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
+
+// libvterm 0.1.4 acts on the first mode of "CSI ? a;b h" only (xterm and the
+// others take them all), so such lists are split before they reach it. A list
+// cut off at the end of a chunk is kept back in `carry` for the next one.
+std::string SplitPrivateModeLists(std::string& carry, std::string_view chunk) {
+  const std::string input = carry + std::string(chunk);
+  carry.clear();
+  std::string out;
+  std::size_t i = 0;
+  while (i < input.size()) {
+    if (input.compare(i, 3, "\x1b[?") != 0) {
+      const std::size_t partial = input.size() - i;
+      if (partial < 3 && std::string_view("\x1b[?").substr(0, partial) == input.substr(i)) {
+        carry = input.substr(i);
+        break;
+      }
+      out += input[i++];
+      continue;
+    }
+    std::size_t end = i + 3;
+    while (end < input.size() && IsModeListByte(input[end])) ++end;
+    if (end == input.size()) {
+      carry = input.substr(i);
+      break;
+    }
+    const char final = input[end];
+    const std::string modes = input.substr(i + 3, end - i - 3);
+    if ((final != 'h' && final != 'l') || modes.find(';') == std::string::npos) {
+      out += input.substr(i, end + 1 - i);
+    } else {
+      std::size_t start = 0;
+      for (std::size_t semi; (semi = modes.find(';', start)) != std::string::npos; start = semi + 1) {
+        out += "\x1b[?" + modes.substr(start, semi - start) + final;
+      }
+      out += "\x1b[?" + modes.substr(start) + final;
+    }
+    i = end + 1;
+  }
+  return out;
 }
 
 [[noreturn]] void ExecChild(const LaunchOptions& options) {
@@ -182,6 +225,16 @@ void TerminalSession::SendSignal(int signal) {
   if (pid_ > 0 && !exitStatus_) kill(pid_, signal);
 }
 
+void TerminalSession::Resize(int rows, int cols) {
+  rows_ = rows;
+  cols_ = cols;
+  vterm_set_size(vterm_, rows, cols);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(cols);
+  ioctl(master_, TIOCSWINSZ, &size);
+}
+
 CellInfo TerminalSession::Cell(int row, int col) const {
   VTermScreenCell cell{};
   vterm_screen_get_cell(screen_, VTermPos{row - 1, col - 1}, &cell);
@@ -241,7 +294,9 @@ bool TerminalSession::PumpOnce(Clock::time_point deadline) {
     outputClosed_ = true;  // EIO: every holder of the slave side has closed it
     return false;
   }
-  vterm_input_write(vterm_, buffer, static_cast<std::size_t>(got));
+  const std::string bytes =
+      SplitPrivateModeLists(carry_, std::string_view(buffer, static_cast<std::size_t>(got)));
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
   return true;
 }

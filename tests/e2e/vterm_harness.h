@@ -62,6 +62,8 @@ class TerminalSession {
   void MouseMove(int row, int col);
   void MouseButton(int button, bool pressed);
   void SendSignal(int signal);
+  // Resizes the window as a user dragging its corner would (the child gets SIGWINCH).
+  void Resize(int rows, int cols);
 
   // ---- What the terminal shows. Rows and columns are 1-based. ----
   std::string Text(int row, int firstCol = 1, int lastCol = -1) const;
@@ -109,6 +111,7 @@ class TerminalSession {
   pid_t pid_ = -1;
   int pidFd_ = -1;  // becomes readable when the child ends
   bool outputClosed_ = false;
+  std::string carry_;  // the start of an escape sequence cut off by a read
   std::optional<int> exitStatus_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;

@@ -374,7 +374,9 @@ TEST_F(FailingReadTest, RetryReadsTheDayAgainAndAbortRestartsOnToday) {
     std::string lineWhenAnswered;
     terminal.beforeDelivery = [&](const InputEvent& event) {
       if (event.key == kKeyRight) FailNthFileOperation(1, c.err);
-      if (event.key == c.answer) lineWhenAnswered = terminal.Shown().Text(2, 1, 16);
+      if (event.key == c.answer) {
+        lineWhenAnswered = terminal.Shown().Text(2, 1, std::string(c.line).size());
+      }
     };
     Press(kKeyRight);
     Press(c.answer);

@@ -1,0 +1,239 @@
+// The adapter class, the printer readiness test, the file probe and the two
+// text helpers, on real files, directories, pipes and devices in a fresh
+// temporary directory.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+
+#include "console/adapter.h"
+#include "console/file_probe.h"
+#include "console/printer.h"
+#include "console/scripted_terminal.h"
+#include "console/text_helpers.h"
+
+namespace veltrano {
+namespace {
+
+namespace fs = std::filesystem;
+
+class CountingTerminal : public ScriptedTerminal {
+ public:
+  bool HasColours() override {
+    ++asked;
+    return ScriptedTerminal::HasColours();
+  }
+  int asked = 0;
+};
+
+// Runs in a fresh copy of the test program, where no adapter is known yet.
+[[noreturn]] void DetectInAFreshRun(bool colours, int expectedType) {
+  CountingTerminal first;
+  first.SetColours(colours);
+  CountingTerminal other;
+  other.SetColours(!colours);
+  const int firstAnswer = DetectAdapter(first);
+  const int secondAnswer = DetectAdapter(other);
+  std::cerr << "answers " << firstAnswer << ", " << secondAnswer << "; asked " << first.asked << ", "
+            << other.asked << "\n";
+  const bool asExpected =
+      firstAnswer == expectedType && secondAnswer == expectedType && first.asked == 1 && other.asked == 0;
+  std::_Exit(asExpected ? 0 : 1);
+}
+
+TEST(DetectAdapterTest, TheFirstAnswerOfARunHoldsForTheRestOfIt) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");  // re-executes: a run of its own
+  EXPECT_EXIT(DetectInAFreshRun(true, 7), testing::ExitedWithCode(0), "") << "a colour terminal";
+  EXPECT_EXIT(DetectInAFreshRun(false, 1), testing::ExitedWithCode(0), "") << "a terminal without colours";
+}
+
+TEST(AdapterIsMonochromeTest, EveryAdapterType) {
+  for (int type = 0; type <= 12; ++type) {
+    const bool monochrome = type == 1 || type == 2 || type == 4 || type == 6 || type == 8;
+    EXPECT_EQ(AdapterIsMonochrome(type), monochrome) << "adapter type " << type;
+  }
+}
+
+TEST(PrinterStatusGoodTest, SelectedAndNoFaultBits) {
+  struct Case {
+    int status;
+    bool good;
+  };
+  const Case cases[] = {
+      {0x10, true},  {0x90, true},  {0x50, true},  {0xD0, true},   // busy and acknowledge ignored
+      {0x00, false}, {0x80, false},                                 // not selected
+      {0x30, false}, {0x18, false}, {0x11, false},                  // paper out, error, time-out
+      {0x12, false}, {0x14, false}, {0xFF, false}, {0xF0, false},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(PrinterStatusGood(c.status), c.good) << "status " << std::hex << c.status;
+  }
+}
+
+class TemporaryDirectoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    char pattern[] = "/tmp/veltrano-probes-XXXXXX";
+    ASSERT_NE(mkdtemp(pattern), nullptr);
+    directory = pattern;
+  }
+  void TearDown() override { fs::remove_all(directory); }
+
+  std::string Path(const std::string& name) const { return (directory / name).string(); }
+  void WriteFile(const std::string& name, const std::string& contents = "") const {
+    std::ofstream(Path(name), std::ios::binary) << contents;
+  }
+
+  fs::path directory;
+};
+
+using PrinterReadyTest = TemporaryDirectoryTest;
+
+TEST_F(PrinterReadyTest, AReportFileIsReadyAndStaysAsItWas) {
+  WriteFile("report.txt", "first report\n");
+  EXPECT_EQ(PrinterReady(Path("report.txt")), -1);
+  std::ifstream report(Path("report.txt"), std::ios::binary);
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(report), {}), "first report\n");
+}
+
+TEST_F(PrinterReadyTest, AReportFileNotMadeYetIsReadyButNotCreated) {
+  EXPECT_EQ(PrinterReady(Path("new-report.txt")), -1);
+  EXPECT_FALSE(fs::exists(Path("new-report.txt")));
+}
+
+TEST_F(PrinterReadyTest, DestinationsThatCannotBeWritten) {
+  fs::create_directory(Path("folder"));
+  const std::string cases[] = {
+      Path("no-such-folder/report.txt"),
+      Path("folder"),
+      "/dev/veltrano-no-such-printer",
+      "",
+  };
+  for (const std::string& destination : cases) {
+    EXPECT_EQ(PrinterReady(destination), 0) << "destination \"" << destination << "\"";
+    EXPECT_FALSE(fs::exists(Path("no-such-folder")));
+  }
+}
+
+TEST_F(PrinterReadyTest, APipeIsReadyOnlyWhileSomethingReadsIt) {
+  ASSERT_EQ(mkfifo(Path("spool").c_str(), 0600), 0);
+  alarm(20);  // a test that blocks ends here instead of hanging
+  EXPECT_EQ(PrinterReady(Path("spool")), 0) << "no reader";
+  const int reader = open(Path("spool").c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  EXPECT_EQ(PrinterReady(Path("spool")), -1) << "with a reader";
+  char unread = 0;
+  EXPECT_LE(read(reader, &unread, 1), 0) << "nothing is sent to a pipe";
+  close(reader);
+  alarm(0);
+}
+
+TEST(PrinterReadyDeviceTest, TheNullDeviceIsReady) { EXPECT_EQ(PrinterReady("/dev/null"), -1); }
+
+class FileExistsTest : public TemporaryDirectoryTest {
+ protected:
+  void SetUp() override {
+    TemporaryDirectoryTest::SetUp();
+    previous = fs::current_path();
+    fs::current_path(directory);
+    WriteFile("1234.use");
+    WriteFile("a.txt");
+    WriteFile(".hidden");
+    WriteFile(std::string(78, 'n'));
+    fs::create_directory(Path("sub.dat"));
+    WriteFile("sub.dat/inner.txt");
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    TemporaryDirectoryTest::TearDown();
+  }
+
+  fs::path previous;
+};
+
+TEST_F(FileExistsTest, NamesAndPatterns) {
+  struct Case {
+    std::string name;
+    int result;
+  };
+  const Case cases[] = {
+      {"1234.use", -1},
+      {"1235.use", 0},
+      {"*.use", -1},
+      {"12?4.use", -1},
+      {"1?.use", 0},
+      {"*", -1},
+      {"*hidden", -1},                // hidden files count
+      {"sub.dat", 0},                 // a directory does not
+      {"*.dat", 0},                   // nor one found by a pattern
+      {"sub.dat/inner.txt", -1},
+      {"sub.dat/*.txt", -1},
+      {"sub.dat/", 0},
+      {"s*/inner.txt", 0},            // wildcards only in the last part
+      {"no-such-folder/x.txt", 0},
+      {"no-such-folder/*", 0},
+      {"[ab]*", 0},                   // brackets are plain characters
+      {"a.t\\x?", 0},                // a backslash is a plain character too
+      {"", 0},
+      {std::string(78, 'n'), -1},
+      {"*" + std::string(77, 'n'), -1},
+      {"*" + std::string(78, 'n'), 0},  // 79 characters: too long, though it would match
+      {std::string("1234.use\0x", 10), 0},
+  };
+  for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.result) << "name \"" << c.name << "\"";
+  EXPECT_EQ(FileExists(Path("1234.use")), -1) << "a full path";
+}
+
+TEST_F(FileExistsTest, FollowsTheFileAsItComesAndGoes) {
+  EXPECT_EQ(FileExists("5000.use"), 0);
+  WriteFile("5000.use");
+  EXPECT_EQ(FileExists("5000.use"), -1);
+  fs::remove(Path("5000.use"));
+  EXPECT_EQ(FileExists("5000.use"), 0);
+}
+
+TEST(UpperCaseTest, OnlyLettersAToZChange) {
+  struct Case {
+    std::string text, want;
+  };
+  const Case cases[] = {
+      {"Jan", "JAN"},
+      {"abc xyz 09", "ABC XYZ 09"},
+      {"`az{", "`AZ{"},                       // the neighbours of a and z stay
+      {"\x84\x81" "ber", "\x84\x81" "BER"},   // accented letters stay
+      {"", ""},
+  };
+  for (Case c : cases) {
+    const std::string before = c.text;
+    UpperCase(c.text);
+    EXPECT_EQ(c.text, c.want) << "UpperCase(\"" << before << "\")";
+  }
+}
+
+TEST(TrimTest, BlanksAndNulsAtBothEnds) {
+  using namespace std::string_literals;
+  struct Case {
+    std::string text, want;
+  };
+  const std::string slot = "  LUNCH" + std::string(60, ' ');
+  const Case cases[] = {
+      {slot, "LUNCH"},
+      {std::string(67, ' '), ""},
+      {"\0\0 Dentist \0"s, "Dentist"},
+      {"a  b", "a  b"},
+      {" a\0b "s, "a\0b"s},
+      {"\0 \0"s, ""},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Trim(c.text), c.want) << "Trim of a text of " << c.text.size() << " characters";
+}
+
+}  // namespace
+}  // namespace veltrano

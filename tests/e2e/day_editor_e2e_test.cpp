@@ -1,0 +1,85 @@
+// The real veltrano in a pseudo-terminal, today pinned to 12-05-1994 with
+// faketime: open today in the day editor, type in small letters, save with F10,
+// and check the bytes that reach vl.dat.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/e2e/vterm_harness.h"
+
+namespace veltrano::e2e {
+namespace {
+
+constexpr int kRecordBytes = 4357;
+constexpr int kAnsiBlack = 0;
+constexpr int kAnsiLightGrey = 7;
+const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
+
+class DayEditorE2eTest : public ::testing::Test {
+ protected:
+  DayEditorE2eTest() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "veltrano-editor-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+  }
+  ~DayEditorE2eTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  LaunchOptions Options() const {
+    LaunchOptions options;
+    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
+    options.workingDirectory = directory_.string();
+    return options;
+  }
+
+  std::string DataFile() const {
+    std::ifstream in(directory_ / "vl.dat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(DayEditorE2eTest, TypeInSmallLettersAndSave) {
+  TerminalSession session(Options());
+  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
+  session.Type("x");
+  ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.ExpectText("F10/Save"));
+  EXPECT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
+
+  session.Type("lunch with ann");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 25) == "LUNCH WITH ANN"; },
+                             "the typed letters in capitals"));
+  const CellInfo editing = session.Cell(11, 30);
+  EXPECT_EQ(editing.bg, kAnsiLightGrey) << "the line being edited";
+  EXPECT_EQ(editing.fg, kAnsiBlack);
+
+  session.Press(kF10);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
+  ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 25) == "LUNCH WITH ANN"; },
+                             "the main screen shows the saved line"));
+
+  const std::string bytes = DataFile();
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kRecordBytes));
+  EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x4D) << "day 5453, low byte first";
+  EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x15);
+  std::string slots(kRecordBytes - 2, ' ');
+  slots.replace(0, 14, "LUNCH WITH ANN");
+  EXPECT_EQ(bytes.substr(2), slots);
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
+
+  session.Press(kF10);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+}  // namespace
+}  // namespace veltrano::e2e

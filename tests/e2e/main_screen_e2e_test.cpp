@@ -1,0 +1,133 @@
+// The real veltrano in a pseudo-terminal, today pinned to 12-05-1994 with
+// faketime: the help, the title, the main screen's glyphs and colours, a move,
+// Ctrl-C as a key, a click on "F10/Quit", and SIGTERM while a day is open.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/vterm_harness.h"
+
+namespace veltrano::e2e {
+namespace {
+
+constexpr const char* kToday = "MON  Dec. 05, 1994";
+constexpr int kAnsiBlue = 4;
+constexpr int kAnsiBrightWhite = 15;
+constexpr int kAnsiBrightYellow = 11;
+
+class MainScreenE2eTest : public ::testing::Test {
+ protected:
+  MainScreenE2eTest() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "veltrano-e2e-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+    directory_ = pattern;
+  }
+  ~MainScreenE2eTest() override {
+    std::error_code ignored;
+    std::filesystem::remove_all(directory_, ignored);
+  }
+
+  LaunchOptions Options(std::vector<std::string> arguments) const {
+    LaunchOptions options;
+    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
+    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
+    options.workingDirectory = directory_.string();
+    return options;
+  }
+
+  // Past the title screen with a key, onto the main screen.
+  void PassTitle(TerminalSession& session) {
+    ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
+    session.Type("x");
+    ASSERT_TRUE(session.Expect([&] { return AppointmentDate(session) == kToday; },
+                               "the main screen on today"));
+  }
+
+  static std::string AppointmentDate(const TerminalSession& session) {
+    return session.Text(25, 53, 70);
+  }
+
+  bool DirectoryIsEmpty() const { return std::filesystem::is_empty(directory_); }
+
+  std::filesystem::path directory_;
+};
+
+TEST_F(MainScreenE2eTest, HelpPrintsThreeLinesAndTouchesNothing) {
+  for (const char* argument : {"/?", "--help"}) {
+    SCOPED_TRACE(argument);
+    TerminalSession session(Options({argument}));
+    ASSERT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(session.Text(1, 1, 28), "Valid command line options: ");
+    EXPECT_EQ(session.Text(2, 1, 33), "  /B - Force monochrome display. ");
+    EXPECT_EQ(session.Text(3, 1, 24), "  /C - Force color mode ");
+    EXPECT_EQ(session.Text(4, 1, 20), std::string(20, ' '));
+    EXPECT_FALSE(session.ScreenContains("V E L T R A N O"));
+    EXPECT_TRUE(DirectoryIsEmpty());
+  }
+}
+
+TEST_F(MainScreenE2eTest, StartMoveAndQuitByClick) {
+  TerminalSession session(Options({}));
+  PassTitle(session);
+  EXPECT_EQ(session.Text(25, 15, 32), kToday);
+  EXPECT_EQ(session.Text(25, 53, 70), kToday);
+
+  // The frame's glyphs and the legend's colours.
+  EXPECT_EQ(session.Cell(1, 1).text, "╔");
+  EXPECT_EQ(session.Cell(1, 24).text, "╦");
+  EXPECT_EQ(session.Cell(3, 24).text, "╠");
+  EXPECT_EQ(session.Cell(10, 24).text, "╩");
+  EXPECT_EQ(session.Cell(24, 80).text, "╝");
+  EXPECT_EQ(session.Cell(4, 47).text, "←");
+  EXPECT_EQ(session.Cell(4, 48).text, "→");
+  EXPECT_EQ(session.Text(8, 69, 76), "F10/Quit");
+  const CellInfo frame = session.Cell(1, 1);
+  EXPECT_EQ(frame.fg, kAnsiBrightWhite);
+  EXPECT_EQ(frame.bg, kAnsiBlue);
+  const CellInfo date = session.Cell(25, 15);
+  EXPECT_EQ(date.fg, kAnsiBrightYellow);
+  EXPECT_EQ(session.Text(2, 2, 22), " December        1994");
+
+  session.Press(VTERM_KEY_RIGHT);
+  ASSERT_TRUE(session.ExpectText("TUE  Dec. 06, 1994"));
+  EXPECT_EQ(session.Text(25, 15, 32), kToday);
+
+  ASSERT_TRUE(session.Expect([&] { return session.MouseMode() != VTERM_PROP_MOUSE_NONE; },
+                             "mouse reports switched on"));
+  session.MouseMove(8, 72);
+  session.MouseButton(1, true);
+  session.MouseButton(1, false);
+  ASSERT_EQ(session.WaitForExit(), 0);
+  EXPECT_FALSE(session.AltScreen());  // the terminal is back as it was
+  EXPECT_TRUE(DirectoryIsEmpty());    // no vl.dat, no marker
+}
+
+TEST_F(MainScreenE2eTest, CtrlCIsAKeyAndSigtermReleasesTheMarker) {
+  TerminalSession session(Options({"/B"}));
+  PassTitle(session);
+  EXPECT_EQ(session.Cell(1, 1).bg, 0);  // monochrome: the frame on black
+  session.SendBytes("\x03");
+  // A key that arrives while the refusal beep sounds is thrown away with the
+  // type-ahead, so press until the screen answers.
+  const std::string yesterday = "SUN  Dec. 04, 1994";
+  for (int tries = 0; tries < 10 && AppointmentDate(session) == kToday; ++tries) {
+    session.Press(VTERM_KEY_LEFT);
+    (void)session.Expect([&] { return AppointmentDate(session) == yesterday; }, "a move",
+                         std::chrono::milliseconds(1000));
+  }
+  ASSERT_TRUE(session.Running());
+  ASSERT_EQ(AppointmentDate(session), yesterday);
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.ExpectText("F10/Save"));
+  ASSERT_TRUE(std::filesystem::exists(directory_ / "5452.use"));
+  session.SendSignal(SIGTERM);
+  ASSERT_TRUE(session.WaitForExit().has_value());
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "5452.use"));
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
