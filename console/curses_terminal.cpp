@@ -24,6 +24,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <exception>
 #include <stdexcept>
 #include <utility>
@@ -149,29 +150,52 @@ Rendition RenditionFor(ColourDepth depth, std::uint8_t attr) {
 
 // ---- Mouse: ncurses' button bits to ours. ----
 
+// Even without click resolution, curses folds a press and a release that it
+// reads together into one "clicked" report; such a report stands for both.
 struct MouseButtonBits {
   mmask_t pressed;
   mmask_t released;
+  mmask_t clicked;  // single, double and triple
   int button;
 };
 constexpr std::array<MouseButtonBits, 3> kMouseButtons{{
-    {BUTTON1_PRESSED, BUTTON1_RELEASED, kButtonLeft},
-    {BUTTON2_PRESSED, BUTTON2_RELEASED, kButtonMiddle},
-    {BUTTON3_PRESSED, BUTTON3_RELEASED, kButtonRight},
+    {BUTTON1_PRESSED, BUTTON1_RELEASED,
+     BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED, kButtonLeft},
+    {BUTTON2_PRESSED, BUTTON2_RELEASED,
+     BUTTON2_CLICKED | BUTTON2_DOUBLE_CLICKED | BUTTON2_TRIPLE_CLICKED, kButtonMiddle},
+    {BUTTON3_PRESSED, BUTTON3_RELEASED,
+     BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED, kButtonRight},
 }};
 
 mmask_t AllButtonReports() {
   mmask_t mask = 0;
-  for (const MouseButtonBits& bits : kMouseButtons) mask |= bits.pressed | bits.released;
+  for (const MouseButtonBits& bits : kMouseButtons) mask |= bits.pressed | bits.released | bits.clicked;
   return mask;
 }
 
-int ButtonsAfter(int buttons, mmask_t state) {
+// The buttons down after a report, and those a folded click pressed and let go.
+struct ButtonChange {
+  int down;
+  int clicked;
+};
+
+ButtonChange ButtonsAfter(int buttons, mmask_t state) {
+  ButtonChange change{buttons, 0};
   for (const MouseButtonBits& bits : kMouseButtons) {
-    if (state & bits.pressed) buttons |= bits.button;
-    if (state & bits.released) buttons &= ~bits.button;
+    if (state & bits.pressed) change.down |= bits.button;
+    if (state & bits.released) change.down &= ~bits.button;
+    if (state & bits.clicked) change.clicked |= bits.button;
   }
-  return buttons;
+  return change;
+}
+
+InputEvent MouseEvent(int buttons, const MEVENT& report) {
+  InputEvent event;
+  event.kind = InputEvent::Kind::Mouse;
+  event.buttons = buttons;
+  event.row = report.y + 1;
+  event.col = report.x + 1;
+  return event;
 }
 
 // ---- Small helpers. ----
@@ -202,23 +226,19 @@ InputEvent KeyEvent(int code) {
   return event;
 }
 
-// The text shown instead of the model on a window under 80 x 25, word-wrapped
-// to the window's width.
+// The text shown instead of the model on a window under 80 x 25, wrapped to
+// the window's width between phrases, so that a size never breaks apart.
 std::vector<std::string> TooSmallLines(int rows, int cols) {
-  const std::string message = "Veltrano needs a window of at least 80 x 25; this one is " +
-                              std::to_string(cols) + " x " + std::to_string(rows) +
-                              ". Please enlarge it.";
+  const std::string phrases[] = {
+      "Veltrano needs a window", "of at least 80 x 25;",
+      "this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
+      "Please enlarge it."};
   std::vector<std::string> lines(1);
-  std::size_t start = 0;
-  while (start < message.size()) {
-    std::size_t end = message.find(' ', start);
-    if (end == std::string::npos) end = message.size();
-    const std::string word = message.substr(start, end - start);
-    const std::size_t needed = lines.back().empty() ? word.size() : lines.back().size() + 1 + word.size();
-    if (!lines.back().empty() && needed > static_cast<std::size_t>(cols)) lines.emplace_back();
+  for (const std::string& phrase : phrases) {
+    const std::size_t joined = lines.back().size() + 1 + phrase.size();
+    if (!lines.back().empty() && joined > static_cast<std::size_t>(cols)) lines.emplace_back();
     if (!lines.back().empty()) lines.back() += ' ';
-    lines.back() += word;
-    start = end + 1;
+    lines.back() += phrase;
   }
   return lines;
 }
@@ -256,6 +276,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     const auto deadline = DeadlineAfter(timeoutTicks);
     for (;;) {
       AttendToSignals();
+      if (!pending_.empty()) return TakePending();
       if (auto event = ReadAvailableInput()) return event;
       const int waitMs = MillisecondsUntil(deadline);
       if (waitMs == 0) return std::nullopt;
@@ -517,6 +538,12 @@ class CursesTerminalImpl final : public CursesTerminal {
     Paint();
   }
 
+  InputEvent TakePending() {
+    const InputEvent event = pending_.front();
+    pending_.pop_front();
+    return event;
+  }
+
   // What curses has (buffered or readable now) up to the first event it makes.
   std::optional<InputEvent> ReadAvailableInput() {
     wtimeout(stdscr, 0);
@@ -537,8 +564,8 @@ class CursesTerminalImpl final : public CursesTerminal {
 
   std::optional<InputEvent> TranslateCursesKey(int key) {
     if (key == KEY_MOUSE) return ReadMouse();
-    if (key == KEY_RESIZE) {
-      FollowWindowSize();
+    if (key == KEY_RESIZE) {  // curses has taken the new size already
+      Paint();
       return std::nullopt;
     }
     for (const auto& [cursesKey, code] : extendedKeys_) {
@@ -566,15 +593,16 @@ class CursesTerminalImpl final : public CursesTerminal {
   std::optional<InputEvent> ReadMouse() {
     MEVENT report{};
     if (getmouse(&report) != OK) return std::nullopt;
-    const int buttons = ButtonsAfter(buttons_, report.bstate);
-    if (buttons == buttons_) return std::nullopt;  // wheel and the like
-    buttons_ = buttons;
-    InputEvent event;
-    event.kind = InputEvent::Kind::Mouse;
-    event.buttons = buttons;
-    event.row = report.y + 1;
-    event.col = report.x + 1;
-    return event;
+    const ButtonChange change = ButtonsAfter(buttons_, report.bstate);
+    if (change.clicked != 0) {
+      // The press now, the release from the queue at the next wait.
+      buttons_ = change.down;
+      pending_.push_back(MouseEvent(change.down, report));
+      return MouseEvent(change.down | change.clicked, report);
+    }
+    if (change.down == buttons_) return std::nullopt;  // wheel and the like
+    buttons_ = change.down;
+    return MouseEvent(change.down, report);
   }
 
   SCREEN* screen_ = nullptr;
@@ -593,6 +621,7 @@ class CursesTerminalImpl final : public CursesTerminal {
   Screen lastShown_;
   bool haveModel_ = false;
   int buttons_ = 0;
+  std::deque<InputEvent> pending_;  // the release half of a folded click
   Clock::time_point start_;
 };
 

@@ -28,7 +28,9 @@ void CutLine(ProgramState& state, SlotIndex slot) {
   state.dayBuffer.At(slot).Assign("");
 }
 
-void PasteLine(ProgramState& state, SlotIndex slot) { state.dayBuffer.At(slot).Assign(state.clipboard); }
+void PasteLine(ProgramState& state, SlotIndex slot) {
+  state.dayBuffer.At(slot).Assign(state.clipboard);
+}
 
 void ClearDate(ProgramState& state) {
   for (Slot& slot : state.dayBuffer.slots) slot.Assign("");

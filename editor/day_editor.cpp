@@ -196,26 +196,6 @@ Next LineDown(Editor& editor) {
   return Next::SameLine;
 }
 
-Next PageUp(Editor& editor) {
-  ShowPage(editor, std::max(1, editor.page - 1));
-  return Next::SameLine;
-}
-
-Next PageDown(Editor& editor) {
-  ShowPage(editor, std::min(kPageCount, editor.page + 1));
-  return Next::SameLine;
-}
-
-Next FirstPage(Editor& editor) {
-  ShowPage(editor, 1);
-  return Next::SameLine;
-}
-
-Next LastPage(Editor& editor) {
-  ShowPage(editor, kPageCount);
-  return Next::SameLine;
-}
-
 Next LeaveUnsaved(Editor& editor) {
   ReleaseDay(editor.state, editor.handler);
   return Next::Leave;
@@ -258,39 +238,51 @@ Next Clear(Editor& editor) {
   return Next::SameLine;
 }
 
-Next Cut(Editor& editor) {
-  CutLine(editor.state, editor.currentSlot);
-  return Next::SameLine;
-}
-
-Next Copy(Editor& editor) {
-  CopyLine(editor.state, editor.currentSlot);
-  return Next::SameLine;
-}
-
-Next Paste(Editor& editor) {
-  PasteLine(editor.state, editor.currentSlot);
-  return Next::SameLine;
-}
-
 struct KeyCommand {
   int key;
   Next (*run)(Editor&);
 };
 
 constexpr KeyCommand kKeyCommands[] = {
-    {kKeyEsc, LeaveUnsaved},   {kKeyF1, Print},         {kKeyF2, SaveAndLeave},
-    {kKeyF10, SaveAndLeave},   {kKeyUp, LineUp},        {kKeyDown, LineDown},
-    {kKeyEnter, LineDown},     {kKeyPgUp, PageUp},      {kKeyPgDn, PageDown},
-    {kKeyCtrlHome, FirstPage}, {kKeyCtrlEnd, LastPage}, {kKeyF3, Clear},
-    {kKeyF4, Calculate},       {kKeyF5, Cut},           {kKeyF6, Copy},
-    {kKeyF7, Paste},           {kKeyF8, RepeatSchedule},
+    {kKeyEsc, LeaveUnsaved},  {kKeyF1, Print},  {kKeyF2, SaveAndLeave},
+    {kKeyF10, SaveAndLeave},  {kKeyUp, LineUp}, {kKeyDown, LineDown},
+    {kKeyEnter, LineDown},    {kKeyF3, Clear},  {kKeyF4, Calculate},
+    {kKeyF8, RepeatSchedule},
 };
+
+// Keys that show a page, cursor on its first line: a step from the page on
+// view (kept inside 1..5), or a page of its own.
+struct PageKey {
+  int key;
+  int step;
+  int page;  // 0: by step
+};
+
+constexpr PageKey kPageKeys[] = {
+    {kKeyPgUp, -1, 0}, {kKeyPgDn, 1, 0}, {kKeyCtrlHome, 0, 1}, {kKeyCtrlEnd, 0, kPageCount}};
+
+// The clipboard commands, on the current line; then the same line again.
+struct LineCommand {
+  int key;
+  void (*run)(ProgramState&, SlotIndex);
+};
+
+constexpr LineCommand kLineCommands[] = {
+    {kKeyF5, CutLine}, {kKeyF6, CopyLine}, {kKeyF7, PasteLine}};
 
 // Every key without a meaning here edits the same line again.
 Next Dispatch(Editor& editor, int key) {
   for (const KeyCommand& command : kKeyCommands) {
     if (command.key == key) return command.run(editor);
+  }
+  for (const PageKey& jump : kPageKeys) {
+    if (jump.key == key) {
+      ShowPage(editor,
+               jump.page != 0 ? jump.page : std::clamp(editor.page + jump.step, 1, kPageCount));
+    }
+  }
+  for (const LineCommand& command : kLineCommands) {
+    if (command.key == key) command.run(editor.state, editor.currentSlot);
   }
   return Next::SameLine;
 }

@@ -74,7 +74,8 @@ void OpenGapAt(Field& field, int from) {
 }
 
 Outcome TypeCharacter(Field& field, int key) {
-  if (field.numericOnly && kNumericCharacters.find(static_cast<char>(key)) == std::string_view::npos) {
+  if (field.numericOnly &&
+      kNumericCharacters.find(static_cast<char>(key)) == std::string_view::npos) {
     return kGoOn;
   }
   if (field.insert) OpenGapAt(field, field.cursor);
@@ -146,9 +147,9 @@ struct KeyAction {
 };
 
 constexpr KeyAction kKeyActions[] = {
-    {kKeyBackspace, Backspace}, {kKeyDel, Delete},        {kKeyLeft, Left},
-    {kKeyRight, Right},         {kKeyHome, Home},         {kKeyEnd, End},
-    {kKeyIns, ToggleInsert},    {kKeyAltC, ClearField},   {kKeyAltR, RestoreOriginal},
+    {kKeyBackspace, Backspace}, {kKeyDel, Delete},      {kKeyLeft, Left},
+    {kKeyRight, Right},         {kKeyHome, Home},       {kKeyEnd, End},
+    {kKeyIns, ToggleInsert},    {kKeyAltC, ClearField}, {kKeyAltR, RestoreOriginal},
 };
 
 Outcome HandleKey(Field& field, int key) {

@@ -7,6 +7,7 @@
 #include "mainscreen/main_screen.h"
 
 #include <cstdlib>
+#include <cstdio>
 #include <string>
 
 #include "console/input.h"
@@ -141,6 +142,7 @@ int WaitCommand(Console& console) {
   int row = 0;
   int col = 0;
   const int key = WaitKeyOrClick(console, row, col);
+  { FILE* f = fopen("/tmp/vdbg.log", "a"); fprintf(f, "key %d %d %d present %d\n", key, row, col, console.mousePresent); fclose(f); }
   MouseHide(console);
   return MainScreenClickKey(key, row, col);
 }

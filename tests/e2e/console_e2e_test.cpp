@@ -265,6 +265,9 @@ TEST_F(DemoTest, TooSmallWindowSaysHowLargeItMustBeAndRepaintsWhenEnlarged) {
   EXPECT_EQ(Session().WaitForExit(), 0);
 }
 
+// What the terminal's line-drawing set can show (libvterm's rendering of it).
+const std::string kDecGraphics = "◆▒°±┘┐┌└┼⎺⎻─⎼⎽├┤┴┬│≤≥⩽⩾π≠£·";
+
 TEST_F(DemoTest, WithoutUtf8TheFramesAreLineDrawingAndTheRestAscii) {
   LaunchOptions options = DemoOptions();
   options.locale = "C";
@@ -279,8 +282,7 @@ TEST_F(DemoTest, WithoutUtf8TheFramesAreLineDrawingAndTheRestAscii) {
     SCOPED_TRACE(testing::Message() << "byte " << byte);
     const std::string text = Session().Cell(3 + byte / 16, 5 + 4 * (byte % 16)).text;
     const bool ascii = text.size() == 1 && text[0] >= 32 && text[0] < 127;
-    const bool lineDrawing = text.size() == 3;  // a DEC graphics glyph, three UTF-8 bytes
-    EXPECT_TRUE(ascii || lineDrawing) << "shows \"" << text << "\"";
+    EXPECT_TRUE(ascii || kDecGraphics.find(text) != std::string::npos) << "shows \"" << text << "\"";
   }
 }
 

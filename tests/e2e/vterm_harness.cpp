@@ -68,48 +68,6 @@ std::string RightTrimmed(std::string text) {
   return text;
 }
 
-bool IsModeListByte(char c) { return (c >= '0' && c <= '9') || c == ';'; }
-
-// libvterm 0.1.4 acts on the first mode of "CSI ? a;b h" only (xterm and the
-// others take them all), so such lists are split before they reach it. A list
-// cut off at the end of a chunk is kept back in `carry` for the next one.
-std::string SplitPrivateModeLists(std::string& carry, std::string_view chunk) {
-  const std::string input = carry + std::string(chunk);
-  carry.clear();
-  std::string out;
-  std::size_t i = 0;
-  while (i < input.size()) {
-    if (input.compare(i, 3, "\x1b[?") != 0) {
-      const std::size_t partial = input.size() - i;
-      if (partial < 3 && std::string_view("\x1b[?").substr(0, partial) == input.substr(i)) {
-        carry = input.substr(i);
-        break;
-      }
-      out += input[i++];
-      continue;
-    }
-    std::size_t end = i + 3;
-    while (end < input.size() && IsModeListByte(input[end])) ++end;
-    if (end == input.size()) {
-      carry = input.substr(i);
-      break;
-    }
-    const char final = input[end];
-    const std::string modes = input.substr(i + 3, end - i - 3);
-    if ((final != 'h' && final != 'l') || modes.find(';') == std::string::npos) {
-      out += input.substr(i, end + 1 - i);
-    } else {
-      std::size_t start = 0;
-      for (std::size_t semi; (semi = modes.find(';', start)) != std::string::npos; start = semi + 1) {
-        out += "\x1b[?" + modes.substr(start, semi - start) + final;
-      }
-      out += "\x1b[?" + modes.substr(start) + final;
-    }
-    i = end + 1;
-  }
-  return out;
-}
-
 [[noreturn]] void ExecChild(const LaunchOptions& options) {
   setenv("TERM", options.term.c_str(), 1);
   setenv("LANG", options.locale.c_str(), 1);
@@ -294,8 +252,7 @@ bool TerminalSession::PumpOnce(Clock::time_point deadline) {
     outputClosed_ = true;  // EIO: every holder of the slave side has closed it
     return false;
   }
-  const std::string bytes =
-      SplitPrivateModeLists(carry_, std::string_view(buffer, static_cast<std::size_t>(got)));
+  const std::string bytes = gaps_.Filter(std::string_view(buffer, static_cast<std::size_t>(got)));
   vterm_input_write(vterm_, bytes.data(), bytes.size());
   vterm_screen_flush_damage(screen_);
   return true;

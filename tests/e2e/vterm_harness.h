@@ -19,6 +19,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/emulator_gaps.h"
+
 namespace veltrano::e2e {
 
 inline constexpr std::chrono::milliseconds kDefaultTimeout{10000};
@@ -111,7 +113,7 @@ class TerminalSession {
   pid_t pid_ = -1;
   int pidFd_ = -1;  // becomes readable when the child ends
   bool outputClosed_ = false;
-  std::string carry_;  // the start of an escape sequence cut off by a read
+  EmulatorGapFilter gaps_;  // what the child writes passes this on its way in
   std::optional<int> exitStatus_;
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;

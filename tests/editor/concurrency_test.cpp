@@ -40,11 +40,7 @@ class EditorConcurrencyTest : public EditorTest {
  protected:
   // Runs `otherCopy` in another process just before the editor gets F10.
   void SaveAfter(const std::function<bool()>& otherCopy) {
-    terminal.beforeDelivery = [&](const InputEvent& event) {
-      if (event.kind == InputEvent::Kind::Key && event.key == kKeyF10) {
-        EXPECT_TRUE(InAnotherProcess(otherCopy));
-      }
-    };
+    BeforeKey(kKeyF10, [otherCopy] { EXPECT_TRUE(InAnotherProcess(otherCopy)); });
     terminal.Key(kKeyF10);
   }
 };

@@ -2,6 +2,8 @@
 // vl.dat on each way out, where the cursor lands after each move (proved by
 // typing a letter there and saving), clicks, re-entry after printing, and the
 // marker after every way out.
+#include "editor/day_editor.h"
+
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -10,7 +12,6 @@
 
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
-#include "editor/day_editor.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/main_screen.h"
 #include "store/fault_seam.h"
@@ -46,7 +47,8 @@ TEST_F(DayEditorTest, SavingWritesBackIntoTheDaysRecord) {
   EXPECT_EQ(FileBytes(state.fileName).size(), 3u * 4357);
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("LUNCH"));
   EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("DENTIST"));
-  EXPECT_EQ(FileBytes(state.fileName).substr(2 * 4357), third) << "only the first record is the day's";
+  EXPECT_EQ(FileBytes(state.fileName).substr(2 * 4357), third)
+      << "only the first record is the day's";
   EXPECT_EQ(state.recordNumber, 2);
 }
 
@@ -110,20 +112,27 @@ TEST_F(DayEditorTest, MovesThroughThePages) {
       {"Up on 10:15 am goes back to 10:00 am", Repeat(kKeyDown, 13, {kKeyUp}), 13, "07:00 am"},
       {"Up on 07:00 am stays", {kKeyUp}, 1, "07:00 am"},
       {"Enter moves down", Repeat(kKeyEnter, 3), 4, "07:00 am"},
-      {"Enter on 11:00 pm stays", Prefixed(kKeyCtrlEnd, Repeat(kKeyEnter, 13)), 65,
-       "08:00 pm"},
+      {"Enter on 11:00 pm stays", Prefixed(kKeyCtrlEnd, Repeat(kKeyEnter, 13)), 65, "08:00 pm"},
       {"Enter down to 11:00 pm and once more", Repeat(kKeyEnter, 66), 65, "08:00 pm"},
-      {"PgDn on page 5 shows page 5 on 08:00 pm", {kKeyCtrlEnd, kKeyDown, kKeyPgDn}, 53,
+      {"PgDn on page 5 shows page 5 on 08:00 pm",
+       {kKeyCtrlEnd, kKeyDown, kKeyPgDn},
+       53,
        "08:00 pm"},
       {"PgDn goes to the next page's first line", {kKeyDown, kKeyPgDn}, 14, "10:15 am"},
       {"PgUp on page 1 stays on page 1", {kKeyDown, kKeyPgUp}, 1, "07:00 am"},
-      {"PgUp goes to the previous page's first line", {kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp},
-       14, "10:15 am"},
+      {"PgUp goes to the previous page's first line",
+       {kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp},
+       14,
+       "10:15 am"},
       {"Ctrl+Home shows page 1", {kKeyCtrlEnd, kKeyDown, kKeyCtrlHome}, 1, "07:00 am"},
       {"Ctrl+End shows page 5 on 08:00 pm", {kKeyCtrlEnd}, 53, "08:00 pm"},
-      {"Up on page 3's first line goes to page 2's last", {kKeyPgDn, kKeyPgDn, kKeyUp}, 26,
+      {"Up on page 3's first line goes to page 2's last",
+       {kKeyPgDn, kKeyPgDn, kKeyUp},
+       26,
        "10:15 am"},
-      {"keys without a meaning keep the line", {kKeyDown, kKeyTab, kKeyF9, kKeyLeft, 'a'}, 2,
+      {"keys without a meaning keep the line",
+       {kKeyDown, kKeyTab, kKeyF9, kKeyLeft, 'a'},
+       2,
        "07:00 am"},
   };
   for (const MoveCase& test : cases) {
@@ -292,9 +301,7 @@ TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker)
   const std::string before = FileBytes(state.fileName);
   OpenDay(kEditedDay);
   terminal.Type("new").Key(kKeyF10);
-  terminal.beforeDelivery = [](const InputEvent& event) {
-    if (event.kind == InputEvent::Kind::Key && event.key == kKeyF10) FailNthFileOperation(1, EACCES);
-  };
+  BeforeKey(kKeyF10, [] { FailNthFileOperation(1, EACCES); });
   terminal.Pause(1).Key('a');
   try {
     RunDayEditor(state);
@@ -303,6 +310,7 @@ TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker)
     EXPECT_EQ(abort.policy, HandlerPolicy::Main);
   }
   ClearFileFaults();
+  EXPECT_NE(terminal.Shown().Text(2, 1, 80).find("70  File Locked"), std::string::npos);
   EXPECT_EQ(TextAt(2, 1, 80).find("File Locked"), std::string::npos) << "row 2 is put back";
   EXPECT_EQ(FileBytes(state.fileName), before);
   EXPECT_FALSE(MarkerLeft());
@@ -311,9 +319,7 @@ TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker)
 TEST_F(DayEditorTest, RetryOnAFailedSaveWrites) {
   OpenDay(kEditedDay);
   terminal.Type("new").Key(kKeyF10);
-  terminal.beforeDelivery = [](const InputEvent& event) {
-    if (event.kind == InputEvent::Kind::Key && event.key == kKeyF10) FailNthFileOperation(1, EACCES);
-  };
+  BeforeKey(kKeyF10, [] { FailNthFileOperation(1, EACCES); });
   terminal.Pause(1).Key('r');
   RunDayEditor(state);
   ClearFileFaults();

@@ -9,8 +9,10 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
+#include <utility>
 
 #include "console/input.h"
 #include "editor/day_editor.h"
@@ -72,6 +74,13 @@ class EditorTest : public ::testing::Test {
     DayRecord record = DayRecord::Blank();
     if (FindDayRecord(state.fileName, day, record) == 0) return {};
     return std::string(record.At(slot).View());
+  }
+
+  // Runs `action` just before the editor gets `key` (another copy at work, a fault).
+  void BeforeKey(int key, std::function<void()> action) {
+    terminal.beforeDelivery = [key, action = std::move(action)](const InputEvent& event) {
+      if (event.kind == InputEvent::Kind::Key && event.key == key) action();
+    };
   }
 
   bool MarkerLeft(DayNumber day = kEditedDay) const {
