@@ -134,27 +134,15 @@ LineExit EditCurrentLine(Editor& editor) {
 
 // --- clicks ---------------------------------------------------------------
 
-// Scroll marks and command labels act exactly as their keys.
+// Any click makes its row the current row (a row outside the list comes to
+// the page's first or last line when the line is next edited); the scroll
+// marks and command labels then act as their keys from there.
 constexpr ClickArea kClickKeys[] = {
     {11, 11, 79, 79, kKeyPgUp}, {12, 12, 79, 79, kKeyUp}, {22, 22, 79, 79, kKeyDown},
     {23, 23, 79, 79, kKeyPgDn}, {4, 4, 26, 33, kKeyF1},   {4, 4, 36, 46, kKeyF2},
     {4, 4, 49, 61, kKeyF3},     {4, 4, 64, 77, kKeyF4},   {5, 5, 26, 33, kKeyF5},
     {5, 5, 36, 46, kKeyF6},     {5, 5, 49, 61, kKeyF7},   {5, 5, 64, 77, kKeyF8},
     {8, 8, 69, 76, kKeyF10},
-};
-
-constexpr int kClickedRow = 0;
-
-struct RowJump {
-  int firstRow, lastRow;
-  int targetRow;  // kClickedRow: the clicked row itself
-};
-
-// Any other click chooses the line edited next.
-constexpr RowJump kRowJumps[] = {
-    {kFirstListRow, kLastListRow, kClickedRow},
-    {1, kFirstListRow - 1, kFirstListRow},
-    {kLastListRow + 1, Screen::kRows, kLastListRow},
 };
 
 constexpr int kNoCommand = 0;
@@ -165,14 +153,9 @@ bool IsClick(int code) { return code >= kClickLeft && code <= kClickMiddle; }
 // moves the cursor to another line.
 int ClickToKey(Editor& editor, const LineExit& exit) {
   if (!IsClick(exit.code)) return exit.code;
+  editor.currentRow = exit.row;
   const int key = KeyForClick(kClickKeys, exit.code, exit.row, exit.col);
-  if (key != exit.code) return key;
-  for (const RowJump& jump : kRowJumps) {
-    if (exit.row >= jump.firstRow && exit.row <= jump.lastRow) {
-      editor.currentRow = jump.targetRow == kClickedRow ? exit.row : jump.targetRow;
-    }
-  }
-  return kNoCommand;
+  return key != exit.code ? key : kNoCommand;
 }
 
 // --- keys -----------------------------------------------------------------

@@ -7,7 +7,6 @@
 #include "mainscreen/main_screen.h"
 
 #include <cstdlib>
-#include <cstdio>
 #include <string>
 
 #include "console/input.h"
@@ -123,17 +122,10 @@ void LoadDay(Session& session) {
   DrawGlanceBar(screen, state.dayBuffer);
 }
 
-void PaintCalendar(ProgramState& state) {
-  const CalendarSettings& panel = state.calendar;
-  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
-  DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
-               panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
-}
-
 void Paint(Session& session) {
   PaintFrame(session.state);
   LoadDay(session);
-  PaintCalendar(session.state);
+  PaintCurrentMonth(session.state);
 }
 
 int WaitCommand(Console& console) {
@@ -142,7 +134,6 @@ int WaitCommand(Console& console) {
   int row = 0;
   int col = 0;
   const int key = WaitKeyOrClick(console, row, col);
-  { FILE* f = fopen("/tmp/vdbg.log", "a"); fprintf(f, "key %d %d %d present %d\n", key, row, col, console.mousePresent); fclose(f); }
   MouseHide(console);
   return MainScreenClickKey(key, row, col);
 }
@@ -242,6 +233,13 @@ void RunMainScreen(ProgramState& state, Next next) {
 
 int MainScreenClickKey(int key, int row, int col) {
   return KeyForClick(kClickAreas, key, row, col);
+}
+
+void PaintCurrentMonth(ProgramState& state) {
+  const CalendarSettings& panel = state.calendar;
+  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
+  DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
+               panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
 }
 
 int PresentationFor(int displayMode) {

@@ -17,6 +17,10 @@ void RedisplayMainScreen(ProgramState& state);
 // button); `key` itself when the cell is no label.
 int MainScreenClickKey(int key, int row, int col);
 
+// Fills the calendar box (rows 2-9, columns 2-23) and draws the current day's
+// month there with the panel settings; the main screen and the day editor share it.
+void PaintCurrentMonth(ProgramState& state);
+
 // The screen images' presentation mode for a DisplayMode (0 colour, 1 monochrome).
 int PresentationFor(int displayMode);
 

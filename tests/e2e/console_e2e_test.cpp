@@ -29,21 +29,6 @@ constexpr int kAnsiBrightWhite = 15;
 constexpr int kAnsiBlack = 0;
 constexpr int kStatusRow = 25;
 
-std::string Utf8(char32_t code) {
-  std::string out;
-  if (code < 0x80) {
-    out += static_cast<char>(code);
-  } else if (code < 0x800) {
-    out += static_cast<char>(0xC0 | (code >> 6));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  } else {
-    out += static_cast<char>(0xE0 | (code >> 12));
-    out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (code & 0x3F));
-  }
-  return out;
-}
-
 std::string Trimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
@@ -76,6 +61,21 @@ class DemoTest : public testing::Test {
     return Session().Expect(
         [&] { return Session().Text(kStatusRow, 41, 79).rfind(name + " ", 0) == 0; },
         "page " + name);
+  }
+
+  testing::AssertionResult ExpectMouseOn() {
+    return Session().Expect([&] { return Session().MouseMode() != VTERM_PROP_MOUSE_NONE; },
+                            "mouse reports switched on");
+  }
+
+  // A press and a release through libvterm, each seen by the demo in turn.
+  void ClickAndRelease(int row, int col, int button, const std::string& code) {
+    const std::string click = "CLICK " + code + " " + std::to_string(row) + " " + std::to_string(col);
+    Session().MouseMove(row, col);
+    Session().MouseButton(button, true);
+    EXPECT_TRUE(ExpectEvent(click));
+    Session().MouseButton(button, false);
+    EXPECT_TRUE(ExpectEvent(click + " RELEASE"));
   }
 
   // One key per page: each wait discards keys typed ahead of it.
@@ -135,29 +135,21 @@ TEST_F(DemoTest, RealKeySequencesArriveAsTheProgramsKeyCodes) {
 
 TEST_F(DemoTest, SgrMousePressAndReleaseGiveTheClickAndItsCell) {
   Launch();
-  ASSERT_TRUE(Session().Expect([&] { return Session().MouseMode() != VTERM_PROP_MOUSE_NONE; },
-                               "mouse reports switched on"));
-  Session().MouseMove(5, 10);
-  Session().MouseButton(1, true);
-  EXPECT_TRUE(ExpectEvent("CLICK 1000 5 10"));
-  Session().MouseButton(1, false);
-  EXPECT_TRUE(ExpectEvent("CLICK 1000 5 10 RELEASE"));
-
-  Session().MouseMove(25, 80);
-  Session().MouseButton(3, true);
-  EXPECT_TRUE(ExpectEvent("CLICK 1001 25 80"));
-  Session().MouseButton(3, false);
-  EXPECT_TRUE(ExpectEvent("CLICK 1001 25 80 RELEASE"));
+  ASSERT_TRUE(ExpectMouseOn());
+  ClickAndRelease(5, 10, 1, "1000");
+  ClickAndRelease(25, 80, 3, "1001");
 }
 
 TEST_F(DemoTest, SgrMouseReportSentAsRawBytes) {
   Launch();
-  ASSERT_TRUE(Session().Expect([&] { return Session().MouseMode() != VTERM_PROP_MOUSE_NONE; },
-                               "mouse reports switched on"));
+  ASSERT_TRUE(ExpectMouseOn());
   Session().SendBytes("\x1b[<1;40;12M");  // middle button down at column 40, row 12
   EXPECT_TRUE(ExpectEvent("CLICK 1002 12 40"));
   Session().SendBytes("\x1b[<1;40;12m");
   EXPECT_TRUE(ExpectEvent("CLICK 1002 12 40 RELEASE"));
+  // Press and release read together still make a press, then a release.
+  Session().SendBytes("\x1b[<0;3;4M\x1b[<0;3;4m");
+  EXPECT_TRUE(ExpectEvent("CLICK 1000 4 3 RELEASE"));
 }
 
 TEST_F(DemoTest, MainScreenFramesAndColoursArriveAsTheTerminalsOwn) {
@@ -199,7 +191,7 @@ TEST_F(DemoTest, EveryCp437ByteArrivesAsItsUnicodeGlyph) {
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(testing::Message() << "byte " << byte);
     const CellInfo cell = Session().Cell(3 + byte / 16, 5 + 4 * (byte % 16));
-    EXPECT_EQ(cell.text, Utf8(Cp437ToUnicode(static_cast<std::uint8_t>(byte))));
+    EXPECT_EQ(cell.text, EncodeUtf8(Cp437ToUnicode(static_cast<std::uint8_t>(byte))));
   }
   // The blocks the glance bar is made of, spelled out.
   EXPECT_EQ(Session().Cell(3 + 221 / 16, 5 + 4 * (221 % 16)).text, "▌");
@@ -328,13 +320,8 @@ TEST_F(DemoTest, X10MouseReportsWorkUnderTmuxTerminfo) {
   LaunchOptions options = DemoOptions();
   options.term = "tmux-256color";
   Launch(options);
-  ASSERT_TRUE(Session().Expect([&] { return Session().MouseMode() != VTERM_PROP_MOUSE_NONE; },
-                               "mouse reports switched on"));
-  Session().MouseMove(7, 33);
-  Session().MouseButton(1, true);
-  EXPECT_TRUE(ExpectEvent("CLICK 1000 7 33"));
-  Session().MouseButton(1, false);
-  EXPECT_TRUE(ExpectEvent("CLICK 1000 7 33 RELEASE"));
+  ASSERT_TRUE(ExpectMouseOn());
+  ClickAndRelease(7, 33, 1, "1000");
   Session().SendBytes("\x1b[M\"(*");  // X10 bytes: right button down at column 8, row 10
   EXPECT_TRUE(ExpectEvent("CLICK 1001 10 8"));
   Session().SendBytes("\x1b[M#(*");  // release

@@ -95,6 +95,12 @@ int StatusCode(int status) {
 
 }  // namespace
 
+std::string EncodeUtf8(std::uint32_t code) {
+  std::string out;
+  AppendUtf8(out, code);
+  return out;
+}
+
 TerminalSession::TerminalSession(const LaunchOptions& options)
     : rows_(options.rows), cols_(options.cols) {
   if (options.argv.empty()) throw std::invalid_argument("no program to run");

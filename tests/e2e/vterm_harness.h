@@ -12,6 +12,7 @@
 #include <vterm.h>
 
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -48,6 +49,9 @@ struct CellInfo {
   bool blink = false;
   bool reverse = false;
 };
+
+// One character as UTF-8, the form cell texts are read in.
+std::string EncodeUtf8(std::uint32_t code);
 
 class TerminalSession {
  public:

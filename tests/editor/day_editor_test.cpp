@@ -157,13 +157,15 @@ struct ClickCase {
   SlotIndex expectedSlot;
 };
 
-TEST_F(DayEditorTest, ClicksMoveAsTheirKeys) {
+TEST_F(DayEditorTest, ClicksChooseTheirRowThenActAsTheirKeys) {
   const std::vector<ClickCase> cases = {
       {"the PgDn mark", {}, 23, 79, kButtonLeft, 14},
       {"the PgUp mark", {kKeyPgDn, kKeyPgDn, kKeyDown}, 11, 79, kButtonLeft, 14},
-      {"the Down mark", {kKeyDown}, 22, 79, kButtonLeft, 3},
-      {"the Up mark", Repeat(kKeyDown, 3), 12, 79, kButtonLeft, 3},
-      {"the Up mark on a page's first line", {kKeyPgDn}, 12, 79, kButtonLeft, 13},
+      // The clicked row becomes the current row, then the mark acts as its key.
+      {"the Down mark", {kKeyDown}, 22, 79, kButtonLeft, 13},
+      {"the Down mark on page 5", {kKeyCtrlEnd}, 22, 79, kButtonLeft, 65},
+      {"the Up mark", Repeat(kKeyDown, 3), 12, 79, kButtonLeft, 1},
+      {"the Up mark on page 2", {kKeyPgDn}, 12, 79, kButtonLeft, 14},
       {"a line of the list", {}, 15, 40, kButtonLeft, 5},
       {"a line of the list with the right button", {}, 20, 12, kButtonRight, 10},
       {"the label column of a line", {kKeyPgDn}, 13, 3, kButtonLeft, 16},
