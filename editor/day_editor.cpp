@@ -13,11 +13,9 @@
 #include "console/input.h"
 #include "console/key_codes.h"
 #include "console/screen_images.h"
-#include "console/screen_primitives.h"
 #include "console/text_helpers.h"
 #include "editor/day_commands.h"
 #include "editor/line_editor.h"
-#include "mainscreen/calendar_panel.h"
 #include "mainscreen/click_areas.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/glance_bar.h"
@@ -57,27 +55,10 @@ struct Editor {
 
 // --- painting -------------------------------------------------------------
 
-void PaintCalendarPanel(ProgramState& state) {
-  const CalendarSettings& panel = state.calendar;
-  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
-  DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
-               panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
-}
-
-void PaintDateTexts(ProgramState& state) {
-  Screen& screen = state.console.screen;
-  screen.SetColour(kLineColour, 0);
-  screen.Locate(25, 15);
-  screen.Print(state.todayText);
-  FillRect(screen, 25, 53, 25, Screen::kCols, MakeAttribute(0, 0), ' ');
-  screen.Locate(25, 53);
-  screen.Print(state.apptText);
-}
-
 // Everything but the list; not redrawn while the day is being edited.
 void PaintEditorScreen(ProgramState& state) {
   ShowScreen(state.console, images::EditorScreen, PresentationFor(state.displayMode));
-  PaintCalendarPanel(state);
+  PaintCurrentMonth(state);
   DrawGlanceBar(state.console.screen, state.dayBuffer);
   PaintDateTexts(state);
 }
@@ -207,12 +188,7 @@ Next RepeatSchedule(Editor& editor) {
 }
 
 Next Calculate(Editor& editor) {
-  ProgramState& state = editor.state;
-  if (!state.sub.calculator) return Next::SameLine;
-  ScreenSave save;
-  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
-  state.sub.calculator(state, 5, 30, 15, 4);
-  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  RunCalculatorOverScreen(editor.state);
   return Next::SameLine;
 }
 

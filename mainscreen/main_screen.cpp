@@ -88,12 +88,8 @@ void PaintFrame(ProgramState& state) {
     screen.Locate(kFirstListRow + k - 1, kLabelColumn);
     screen.Print(SlotTimeLabel(k));
   }
-  screen.Locate(25, 15);
-  screen.Print(state.todayText);
   SetAppointmentDate(state);
-  FillRect(screen, 25, 53, 25, 80, MakeAttribute(0, 0), ' ');
-  screen.Locate(25, 53);
-  screen.Print(state.apptText);
+  PaintDateTexts(state);
   screen.Locate(1, 1);
 }
 
@@ -165,13 +161,7 @@ Next DeleteDays(Session& session) {
 }
 
 Next Calculate(Session& session) {
-  ProgramState& state = session.state;
-  if (!state.sub.calculator) return Refuse(session);
-  ScreenSave save;
-  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
-  state.sub.calculator(state, 5, 30, 15, 4);
-  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
-  return Next::Redisplay;
+  return RunCalculatorOverScreen(session.state) ? Next::Redisplay : Refuse(session);
 }
 
 // Day 0 cannot be stored (its day word marks an emptied record), so it is not
@@ -240,6 +230,25 @@ void PaintCurrentMonth(ProgramState& state) {
   FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
   DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
                panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
+}
+
+void PaintDateTexts(ProgramState& state) {
+  Screen& screen = state.console.screen;
+  screen.SetColour(14, 0);
+  screen.Locate(25, 15);
+  screen.Print(state.todayText);
+  FillRect(screen, 25, 53, 25, Screen::kCols, MakeAttribute(0, 0), ' ');
+  screen.Locate(25, 53);
+  screen.Print(state.apptText);
+}
+
+bool RunCalculatorOverScreen(ProgramState& state) {
+  if (!state.sub.calculator) return false;
+  ScreenSave save;
+  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  state.sub.calculator(state, 5, 30, 15, 4);
+  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  return true;
 }
 
 int PresentationFor(int displayMode) {
