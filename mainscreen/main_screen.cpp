@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "console/input.h"
 #include "console/key_codes.h"
@@ -53,6 +54,15 @@ constexpr Move kMoves[] = {
 struct Session {
   ProgramState& state;
   ErrorHandler handler;
+  bool restarting = false;  // the paint under way is a restart's (today's)
+  bool readingDay = false;  // the current day's lookup is under way
+  // [A]bort during a restart's own lookup: restarting again would repeat the very
+  // read that failed, so the restart shows today without reading it, and a file
+  // that fails every read still leaves the screen (and F10) reachable.
+  bool skipNextLookup = false;
+  // The day on screen was not read: its lines are unknown, so it is neither
+  // edited (a save would replace them) nor printed.
+  bool dayUnread = false;
 };
 
 Next Refuse(Session& session) {
@@ -108,8 +118,13 @@ void LoadDay(Session& session) {
   FillRect(screen, kFirstListRow, kSlotColumn, kFirstListRow + kListRows - 1, 78,
            MakeAttribute(0, 0), ' ');
   state.dayBuffer = DayRecord::Blank();
+  state.recordNumber = 0;
+  session.dayUnread = std::exchange(session.skipNextLookup, false);
+  if (session.dayUnread) return;
+  session.readingDay = true;
   state.recordNumber = session.handler.Run(
       [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
+  session.readingDay = false;
   if (state.recordNumber == 0) {
     state.dayBuffer = DayRecord::Blank();
     return;
@@ -149,6 +164,7 @@ Next HandOver(Session& session, const std::function<void(ProgramState&)>& comman
 }
 
 Next PrintDay(Session& session) {
+  if (session.dayUnread) return Refuse(session);
   return HandOver(session, session.state.sub.printDay, Next::Restart);
 }
 
@@ -164,20 +180,32 @@ Next Calculate(Session& session) {
   return RunCalculatorOverScreen(session.state) ? Next::Redisplay : Refuse(session);
 }
 
-// Day 0 cannot be stored (its day word marks an emptied record), so it is not
-// opened for editing.
+// Day 0 cannot be stored (its day word marks an emptied record), and a day the
+// date texts cannot show (a machine clock outside their range) would be saved
+// under a number no date names, so neither is opened for editing.
+bool CanBeEdited(DayNumber day) {
+  return day != 0 && day >= FirstFormattableDay && day <= LastFormattableDay;
+}
+
 Next EditDay(Session& session) {
   ProgramState& state = session.state;
-  if (!state.sub.editDay || state.currentDay == 0) return Refuse(session);
+  if (!state.sub.editDay || !CanBeEdited(state.currentDay) || session.dayUnread) {
+    return Refuse(session);
+  }
   session.handler.Run([&] { CreateMarker(state.marker, state.currentDay); });
   state.sub.editDay(state);
   session.handler.Run([&] { DeleteOwnMarker(state.marker); });
   return Next::Redisplay;
 }
 
+// [A]bort on a marker that cannot be deleted still quits: going back to the
+// main screen would only lead to the same failure at the next F10.
 Next Quit(Session& session) {
   ProgramState& state = session.state;
-  session.handler.Run([&] { DeleteOwnMarker(state.marker); });
+  try {
+    session.handler.Run([&] { DeleteOwnMarker(state.marker); });
+  } catch (const AbortRequested&) {
+  }
   state.console.screen.SetColour(7, 0);
   state.console.screen.Clear();
   state.console.Refresh();
@@ -208,12 +236,14 @@ void RunMainScreen(ProgramState& state, Next next) {
   Session session{state, ErrorHandler(state.console, HandlerPolicy::Main, &state.marker)};
   while (next != Next::Quit) {
     try {
-      if (next == Next::Restart) PrepareRestart(state);
+      session.restarting = next == Next::Restart;
+      if (session.restarting) PrepareRestart(state);
       if (next != Next::WaitAgain) Paint(session);
       next = Dispatch(session, WaitCommand(state.console));
     } catch (const AbortRequested& abort) {
       // An [A]bort from anywhere below, the day editor included, lands here.
       ReleaseOwnMarker(state.marker);
+      session.skipNextLookup = std::exchange(session.readingDay, false) && session.restarting;
       next = abort.policy == HandlerPolicy::Main ? Next::Restart : Next::Redisplay;
     }
   }

@@ -29,6 +29,7 @@ constexpr ErrnoMapping kErrnoTable[] = {
     {ENOLCK, 70},        // the lock service is out of locks: try again
     {ETXTBSY, 70},       // held by another program
     {EROFS, 70},         // a read-only drive refuses like a read-only file
+    {ESTALE, 70},        // another copy replaced the file: reopening finds the new one
     {EIO, 57},           // device I/O error
     {EBUSY, 25},         // device fault
     {ENXIO, 25},         //

@@ -17,6 +17,9 @@ std::string MarkerName(DayNumber day) { return std::to_string(day) + ".use"; }
 bool MarkerExists(DayNumber day) { return StatPath(MarkerName(day)).has_value(); }
 
 void CreateMarker(MarkerState& state, DayNumber day) {
+  // A marker still owed from a delete that failed goes first: the name is about
+  // to change, and the flag must never end up beside a name this copy does not own.
+  DeleteOwnMarker(state);
   state.name = MarkerName(day);
   FileHandle marker;
   try {

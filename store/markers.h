@@ -17,6 +17,7 @@ struct MarkerState {
 std::string MarkerName(DayNumber day);
 bool MarkerExists(DayNumber day);
 // Creates MarkerName(day) with O_CREAT|O_EXCL; throws IoError 200 when it exists.
+// A marker still owed (own flag set) is deleted first.
 void CreateMarker(MarkerState& state, DayNumber day);
 // Deletes the own marker, if any, and clears the flag.
 void DeleteOwnMarker(MarkerState& state);

@@ -241,6 +241,17 @@ TEST_F(DemoTest, HangupAndTerminateEndTheProgramWithTheTerminalRestored) {
   }
 }
 
+// A terminal window closed under a program that it does not control sends no
+// hang-up signal; the program must notice the terminal has gone and end
+// rather than spin on a dead input.
+TEST_F(DemoTest, ATerminalGoneWithoutAHangupSignalEndsTheProgram) {
+  LaunchOptions options = DemoOptions();
+  options.controllingTerminal = false;
+  Launch(options);
+  Session().CloseTerminal();
+  EXPECT_EQ(Session().WaitForExit(std::chrono::seconds(5)), 128 + SIGHUP);
+}
+
 TEST_F(DemoTest, TooSmallWindowSaysHowLargeItMustBeAndRepaintsWhenEnlarged) {
   LaunchOptions options = DemoOptions();
   options.rows = 24;

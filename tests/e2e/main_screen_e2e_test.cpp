@@ -1,11 +1,13 @@
 // The real veltrano in a pseudo-terminal, today pinned to 12-05-1994 with
 // faketime: the help, the title, the main screen's glyphs and colours, a move,
-// Ctrl-C as a key, a click on "F10/Quit", and SIGTERM while a day is open.
+// Ctrl-C as a key, a click on "F10/Quit", SIGTERM and SIGHUP while a day is
+// open, and a vl.dat its user may not read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "tests/e2e/vterm_harness.h"
@@ -127,6 +129,42 @@ TEST_F(MainScreenE2eTest, CtrlCIsAKeyAndSigtermReleasesTheMarker) {
   session.SendSignal(SIGTERM);
   ASSERT_TRUE(session.WaitForExit().has_value());
   EXPECT_FALSE(std::filesystem::exists(directory_ / "5452.use"));
+}
+
+// A real vl.dat without read permission, for a user who is not root: the
+// "File Locked" screen, [A]bort, and the main screen still answers F10.
+TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
+  constexpr int kNobody = 65534;
+  const std::filesystem::path dayFile = directory_ / "vl.dat";
+  { std::ofstream(dayFile) << std::string(4357, ' '); }
+  std::filesystem::permissions(dayFile, std::filesystem::perms::none);
+  std::filesystem::permissions(directory_, std::filesystem::perms::all);
+  LaunchOptions options = Options({});
+  options.argv.insert(options.argv.begin(),
+                      {"setpriv", "--reuid=" + std::to_string(kNobody),
+                       "--regid=" + std::to_string(kNobody), "--clear-groups"});
+  TerminalSession session(options);
+  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
+  session.Type("x");
+  ASSERT_TRUE(session.ExpectText(" 70  File Locked - Check With Other Operators [A]bort/[R]etry"));
+  session.Type("a");
+  ASSERT_TRUE(session.Expect(
+      [&] { return AppointmentDate(session) == kToday && !session.ScreenContains("File Locked"); },
+      "the main screen on today"));
+  session.Press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// A closed window or ssh session (SIGHUP) frees the day like SIGTERM does.
+TEST_F(MainScreenE2eTest, SighupWhileADayIsOpenReleasesTheMarker) {
+  TerminalSession session(Options({}));
+  PassTitle(session);
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(session.ExpectText("F10/Save"));
+  ASSERT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
+  session.SendSignal(SIGHUP);
+  ASSERT_TRUE(session.WaitForExit().has_value());
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
 }
 
 }  // namespace

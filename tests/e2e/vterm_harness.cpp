@@ -133,12 +133,35 @@ void TerminalSession::Start(const LaunchOptions& options) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(cols_);
-  pid_ = forkpty(&master_, nullptr, nullptr, &size);
-  if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
-  if (pid_ == 0) ExecChild(options);
+  if (options.controllingTerminal) {
+    pid_ = forkpty(&master_, nullptr, nullptr, &size);
+    if (pid_ < 0) throw std::runtime_error(std::string("forkpty: ") + std::strerror(errno));
+    if (pid_ == 0) ExecChild(options);
+  } else {
+    StartWithoutControllingTerminal(options, size);
+  }
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   pidFd_ = static_cast<int>(syscall(SYS_pidfd_open, pid_, 0));
   if (pidFd_ < 0) throw std::runtime_error(std::string("pidfd_open: ") + std::strerror(errno));
+}
+
+// A session of its own (so no terminal controls it) with the pseudo-terminal
+// as its three standard streams.
+void TerminalSession::StartWithoutControllingTerminal(const LaunchOptions& options, winsize& size) {
+  int slave = -1;
+  if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) {
+    throw std::runtime_error(std::string("openpty: ") + std::strerror(errno));
+  }
+  pid_ = fork();
+  if (pid_ < 0) throw std::runtime_error(std::string("fork: ") + std::strerror(errno));
+  if (pid_ == 0) {
+    setsid();
+    for (const int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) dup2(slave, stream);
+    close(slave);
+    close(master_);
+    ExecChild(options);
+  }
+  close(slave);
 }
 
 int TerminalSession::OnTermProp(VTermProp prop, VTermValue* value, void* self) {
@@ -197,6 +220,12 @@ void TerminalSession::Resize(int rows, int cols) {
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(cols);
   ioctl(master_, TIOCSWINSZ, &size);
+}
+
+void TerminalSession::CloseTerminal() {
+  if (master_ >= 0) close(master_);
+  master_ = -1;
+  outputClosed_ = true;
 }
 
 CellInfo TerminalSession::Cell(int row, int col) const {

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/ioctl.h>
 #include <sys/types.h>
 #include <vterm.h>
 
@@ -36,6 +37,9 @@ struct LaunchOptions {
   int cols = 80;
   std::string term = "xterm-256color";
   std::string locale = "C.UTF-8";
+  // False: the child gets the pseudo-terminal as its standard streams only,
+  // not as its controlling terminal, so closing it sends no hang-up signal.
+  bool controllingTerminal = true;
 };
 
 // One cell as the emulator holds it. Colours are palette indexes; -1 is the
@@ -70,6 +74,9 @@ class TerminalSession {
   void SendSignal(int signal);
   // Resizes the window as a user dragging its corner would (the child gets SIGWINCH).
   void Resize(int rows, int cols);
+  // Closes the terminal's side of the pseudo-terminal, as a terminal window
+  // that goes away does; nothing more can be read or typed afterwards.
+  void CloseTerminal();
 
   // ---- What the terminal shows. Rows and columns are 1-based. ----
   std::string Text(int row, int firstCol = 1, int lastCol = -1) const;
@@ -104,6 +111,7 @@ class TerminalSession {
   static void OnOutput(const char* bytes, std::size_t length, void* self);
 
   void Start(const LaunchOptions& options);
+  void StartWithoutControllingTerminal(const LaunchOptions& options, winsize& size);
   // Feeds one chunk of output to the emulator; false when none came in time.
   bool PumpOnce(std::chrono::steady_clock::time_point deadline);
   void Reap(bool block);

@@ -66,6 +66,30 @@ const std::vector<KeyCase> kKeyCases = {
      Typed("", {kKeyIns, kKeyIns, 'X', kKeyEnter}), "Xbcd", kKeyEnter, kFirst + 1},
     {"a character typed into the last column ends with its code", "ab", 0, 1, kFirst + 1, kThin,
      Typed("z", {}), "AZ", 'Z', kFirst + 1},
+    {"insert mode in the last column places the character and ends with it", "abcd", 0, 0,
+     kFirst + 3, kTall, Typed("x", {}), "abcx", 'x', kFirst + 3},
+    {"numeric only upper-cases an e", "  ", 1, 1, kFirst, kThin, Typed("e", {kKeyEnter}), "E ",
+     kKeyEnter, kFirst + 1},
+    {"Del in the last column blanks it, the cursor stays",
+     "abcd",
+     0,
+     0,
+     kFirst + 3,
+     kThin,
+     {kKeyDel, kKeyEnter},
+     "abc ",
+     kKeyEnter,
+     kFirst + 3},
+    {"Backspace in insert mode deletes too",
+     "abcd",
+     0,
+     0,
+     kFirst + 1,
+     kTall,
+     {kKeyBackspace, kKeyEnter},
+     "bcd ",
+     kKeyEnter,
+     kFirst},
     {"Backspace in the first column ends with 8, text unchanged",
      "abcd",
      0,
@@ -321,6 +345,15 @@ TEST_F(LineEditorTest, LeftClickInsideMovesTheCursor) {
   EXPECT_EQ(exitCode, kKeyEnter);
   EXPECT_EQ(row, kRow);
   EXPECT_EQ(col, kFirst);
+}
+
+TEST_F(LineEditorTest, LeftClickOnTheCursorsColumnDoesNothing) {
+  cursorCol = kFirst + 1;
+  terminal.Click(kRow, kFirst + 1).Key('X').Key(kKeyEnter);
+  std::string text = "abcd";
+  Edit(text, 0, 0);
+  EXPECT_EQ(text, "aXcd");
+  EXPECT_EQ(exitCode, kKeyEnter) << "the click did not end the edit";
 }
 
 struct ClickCase {

@@ -54,6 +54,14 @@ TEST_F(MainScreenTest, StartShowsTodayAfterTheTitleWithoutCreatingFiles) {
   EXPECT_EQ(AttrAt(25, 15), 0x0E);
   EXPECT_EQ(TextAt(25, 53, 18), kPinnedText);
   EXPECT_EQ(TextAt(25, 71, 10), std::string(10, ' '));
+  for (int col : {71, 80}) EXPECT_EQ(AttrAt(25, col), 0x00) << col;  // the 28 blanks
+  EXPECT_EQ(AttrAt(11, 3), 0x0E);   // the time labels
+  EXPECT_EQ(AttrAt(11, 12), 0x00);  // the emptied list area
+  EXPECT_EQ(AttrAt(23, 78), 0x00);
+  EXPECT_EQ(AttrAt(2, 23), 0x11);   // the calendar box's blue fill
+  EXPECT_EQ(AttrAt(9, 2), 0x11);
+  EXPECT_EQ(console.screen.cursorRow, 1);
+  EXPECT_EQ(console.screen.cursorCol, 1);
   EXPECT_EQ(state.currentDay, kPinnedDay);
   EXPECT_EQ(state.recordNumber, 0);
   EXPECT_EQ(state.fileName, "vl.dat");
@@ -236,15 +244,20 @@ TEST_F(MainScreenTest, EnterCreatesTheMarkerOpensTheEditorAndFreesTheDayAfter) {
   EXPECT_EQ(TextAt(25, 53, 18), "TUE  Dec. 06, 1994");  // redisplayed, the day kept
 }
 
-TEST_F(MovedMainScreenTest, EnterOnDayZeroIsRefused) {
+// Day 0 cannot be stored; a machine clock past 2065 gives a day no date text names.
+TEST_F(MovedMainScreenTest, EnterOnADayThatCannotBeStoredIsRefused) {
   EditorProbe editor;
   editor.Attach(state);
-  StartOn("12-31-1979");
-  Press(kKeyEnter);
-  EXPECT_FALSE(RunUntilIdle(RedisplayMainScreen));
-  EXPECT_EQ(editor.calls, 0);
-  EXPECT_EQ(terminal.ToneFrequencies(), kOneBeep);
-  EXPECT_FALSE(std::filesystem::exists("0.use"));
+  for (const char* date : {"12-31-1979", "11-20-2065", "01-01-2070"}) {
+    SCOPED_TRACE(date);
+    StartOn(date);
+    terminal.ClearTones();
+    Press(kKeyEnter);
+    EXPECT_FALSE(RunUntilIdle(RedisplayMainScreen));
+    EXPECT_EQ(editor.calls, 0);
+    EXPECT_EQ(terminal.ToneFrequencies(), kOneBeep);
+    EXPECT_TRUE(std::filesystem::is_empty(directory.path()));
+  }
 }
 
 constexpr const char* kEditDeniedLine =
@@ -386,6 +399,60 @@ TEST_F(FailingReadTest, RetryReadsTheDayAgainAndAbortRestartsOnToday) {
     EXPECT_EQ(TextAt(11, 12, std::string(c.firstLine).size()), c.firstLine);
     EXPECT_EQ(TextAt(2, 2, 21), " December        1994");  // row 2 put back
   }
+}
+
+// A vl.dat that fails every read (no permission, a lock that never goes): [A]bort
+// must not lead straight back to the same error, or the user could never quit.
+TEST_F(FailingReadTest, AbortOnADayFileThatAlwaysFailsLeavesTheMainScreenUsable) {
+  AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}});
+  AppendRawRecord("vl.dat", kPinnedDay + 1, {{1, "TOMORROW"}});
+  EditorProbe editor;
+  editor.Attach(state);
+  int prints = 0;
+  state.sub.printDay = [&](ProgramState&) { ++prints; };
+  bool failing = true;
+  std::vector<std::string> answeredOn;
+  std::size_t tonesBeforeRight = 0;
+  std::string listAfterAbort;
+  FailNthFileOperation(1, EACCES);
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key == 'r' || event.key == 'a') answeredOn.push_back(terminal.Shown().Text(2, 1, 16));
+    if (event.key == kKeyEnter && listAfterAbort.empty()) {
+      listAfterAbort = terminal.Shown().Text(11, 12, 5) + terminal.Shown().Text(25, 53, 18);
+    }
+    if (event.key == kKeyRight) {
+      failing = false;
+      tonesBeforeRight = terminal.ToneFrequencies().size();
+      ClearFileFaults();
+    }
+    if (failing) FailNthFileOperation(1, EACCES);
+  };
+  Press('r');        // fails again: the screen comes back
+  Press('a');        // gives up: today, unread
+  Press(kKeyEnter);  // refused: the day's lines are unknown
+  Press(kKeyF1);     // refused likewise
+  Press(kKeyRight);  // the file reads again
+  Press(kKeyEnter);
+  Press(kKeyF10);
+  EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
+  EXPECT_EQ(answeredOn, (std::vector<std::string>{" 70  File Locked", " 70  File Locked"}));
+  EXPECT_EQ(listAfterAbort, std::string("     ") + kPinnedText);
+  EXPECT_EQ(tonesBeforeRight, 8u);  // two error screens, then the refusals of Enter and F1
+  EXPECT_EQ(prints, 0);
+  EXPECT_EQ(editor.calls, 1);
+  EXPECT_EQ(editor.day, kPinnedDay + 1);
+  EXPECT_FALSE(std::filesystem::exists(MarkerName(kPinnedDay)));
+}
+
+TEST_F(FailingReadTest, AbortWhileQuittingWithAMarkerThatCannotBeDeletedStillQuits) {
+  CreateMarker(state.marker, 5000);
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key == kKeyF10 || event.key == 'a') FailNthFileOperation(1, EACCES);
+  };
+  Press(kKeyF10);
+  Press('a');
+  EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
+  EXPECT_TRUE(state.marker.own);  // still owed: the program's end tries once more
 }
 
 TEST_F(FailingReadTest, AFileClassErrorEndsTheProgramAfterAKey) {

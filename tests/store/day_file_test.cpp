@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <cerrno>
 #include <filesystem>
 
@@ -235,6 +238,29 @@ TEST_F(DayFileTest, ReadersShareTheLock) {
   DayRecord record;
   EXPECT_EQ(FindDayRecord(kFile, 2, record), 2);
   EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(kFile, 3, MakeRecord(3, "")); }), kErrorLocked);
+}
+
+// Drives with mandatory byte-range locks refuse I/O on locked bytes, so the
+// operation lock must leave every byte a vl.dat can hold unlocked.
+TEST_F(DayFileTest, TheOperationLockCoversNoDataBytes) {
+  WriteDays(kFile, {1, 2});
+  auto writer = LockedFile::Open(kFile, LockKind::Exclusive, false);
+  ASSERT_TRUE(writer);
+  const int other = ::open(kFile.c_str(), O_RDWR);
+  ASSERT_GE(other, 0);
+  struct flock probe {};
+  probe.l_type = F_WRLCK;
+  probe.l_whence = SEEK_SET;
+  probe.l_start = 0;
+  probe.l_len = kLockByte;
+  ASSERT_EQ(::fcntl(other, F_OFD_GETLK, &probe), 0);
+  EXPECT_EQ(probe.l_type, F_UNLCK) << "the data bytes are locked";
+  probe.l_type = F_WRLCK;
+  probe.l_start = kLockByte;
+  probe.l_len = 1;
+  ASSERT_EQ(::fcntl(other, F_OFD_GETLK, &probe), 0);
+  EXPECT_EQ(probe.l_type, F_WRLCK) << "the probe must see the operation lock itself";
+  ::close(other);
 }
 
 // Whichever file operation of a save fails, the failure is reported with its

@@ -23,7 +23,7 @@ TEST(ErrnoTableTest, MapsFailuresToTheProgramsNumbers) {
       {EAGAIN, 70},  {EWOULDBLOCK, 70},  {EROFS, 70},   {ENOLCK, 70}, {EIO, 57},
       {EBUSY, 25},   {ENXIO, 25},        {ENODEV, 25},  {ETIMEDOUT, 24}, {ENAMETOOLONG, 64},
       {ENOTDIR, 76}, {EMFILE, 67},       {ENFILE, 67},  {EEXIST, 58},  {EXDEV, 74},
-      {EPIPE, 75},
+      {ESTALE, 70},  {EPIPE, 75},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(std::strerror(c.err));

@@ -84,5 +84,27 @@ TEST_F(MarkerTest, FailuresAreReportedAndAFailedDeleteCanBeRetried) {
   EXPECT_THROW(MarkerExists(9), IoError);
 }
 
+// A delete that failed (and was given up, as [A]bort does) leaves the flag set;
+// the next day refused as in use must not pass that flag on to the other copy's
+// marker, and the owed marker goes before a new one is made.
+TEST_F(MarkerTest, AnOwedMarkerNeverLendsItsFlagToAnotherCopysMarker) {
+  MarkerState mine;
+  CreateMarker(mine, 9);
+  FailNthFileOperation(1, EIO);
+  EXPECT_THROW(DeleteOwnMarker(mine), IoError);
+  ASSERT_TRUE(mine.own);
+  MarkerState other;
+  CreateMarker(other, 10);
+  try {
+    CreateMarker(mine, 10);
+    FAIL() << "day 10 is in use by the other copy";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), kErrorDayInUse);
+  }
+  EXPECT_FALSE(MarkerExists(9)) << "the owed marker was deleted";
+  DeleteOwnMarker(mine);
+  EXPECT_TRUE(MarkerExists(10)) << "the other copy's marker survives";
+}
+
 }  // namespace
 }  // namespace veltrano
