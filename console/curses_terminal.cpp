@@ -232,7 +232,7 @@ std::vector<std::string> TooSmallLines(int rows, int cols) {
   const std::string phrases[] = {
       "Veltrano needs a window", "of at least 80 x 25;",
       "this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
-      "Please enlarge it."};
+      "Please enlarge it,", "or press Esc to go back."};
   std::vector<std::string> lines(1);
   for (const std::string& phrase : phrases) {
     const std::size_t joined = lines.back().size() + 1 + phrase.size();
@@ -276,8 +276,10 @@ class CursesTerminalImpl final : public CursesTerminal {
     const auto deadline = DeadlineAfter(timeoutTicks);
     for (;;) {
       AttendToSignals();
-      if (!pending_.empty()) return TakePending();
-      if (auto event = ReadAvailableInput()) return event;
+      if (auto event = TakeAvailableEvent()) {
+        if (auto passed = PassedToTheProgram(*event)) return passed;
+        continue;
+      }
       const int waitMs = MillisecondsUntil(deadline);
       if (waitMs == 0) return std::nullopt;
       WaitForWake(waitMs, true);
@@ -336,10 +338,14 @@ class CursesTerminalImpl final : public CursesTerminal {
     OpenWakePipe();
     InstallSignalHandlers();
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) {
-      RestoreSignalHandlers();
-      throw std::runtime_error(std::string("veltrano cannot drive this terminal (TERM=") +
-                               (std::getenv("TERM") ? std::getenv("TERM") : "") + ")");
+    if (screen_ == nullptr) RefuseTerminal("");
+    // Without cursor addressing (TERM=dumb and the like) curses would print
+    // the rows one after another: a garbled screen, not the program's.
+    if (TerminfoString("cup") == nullptr) {
+      endwin();
+      delscreen(screen_);
+      screen_ = nullptr;
+      RefuseTerminal(": it cannot place the cursor");
     }
     ConfigureInput();
     depth_ = ChooseColourDepth();
@@ -351,6 +357,13 @@ class CursesTerminalImpl final : public CursesTerminal {
     start_ = Clock::now();
     RegisterEmergencyRestore();
     gActive = this;
+  }
+
+  [[noreturn]] void RefuseTerminal(const std::string& why) {
+    RestoreSignalHandlers();
+    const char* term = std::getenv("TERM");
+    throw std::runtime_error(std::string("veltrano cannot drive this terminal (TERM=") +
+                             (term != nullptr ? term : "") + ")" + why);
   }
 
   static void OpenWakePipe() {
@@ -515,15 +528,22 @@ class CursesTerminalImpl final : public CursesTerminal {
     return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
   }
 
-  // Blocks until input (when wanted), a signal or the time limit.
-  static void WaitForWake(int timeoutMs, bool wantInput) {
+  // Blocks until input (when wanted), a signal or the time limit. A terminal
+  // that has gone away (its window closed without a hang-up signal reaching
+  // us) stays "readable" for ever with nothing to read: that is a hang-up too,
+  // or every wait would spin.
+  void WaitForWake(int timeoutMs, bool wantInput) {
     std::array<pollfd, 2> fds{{{gWakePipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
-    poll(fds.data(), wantInput ? 2 : 1, timeoutMs);
+    const int ready = poll(fds.data(), wantInput ? 2 : 1, timeoutMs);
     DrainWakePipe();
+    if (wantInput && ready > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
+      terminalGone_ = true;
+    }
   }
 
   void AttendToSignals() {
     if (gTerminationSignal != 0) throw TerminationRequested{gTerminationSignal};
+    if (terminalGone_) throw TerminationRequested{SIGHUP};
     if (gResized != 0) {
       gResized = 0;
       FollowWindowSize();
@@ -536,6 +556,24 @@ class CursesTerminalImpl final : public CursesTerminal {
     resizeterm(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);
     Paint();
+  }
+
+  std::optional<InputEvent> TakeAvailableEvent() {
+    if (!pending_.empty()) return TakePending();
+    return ReadAvailableInput();
+  }
+
+  // While the window is too small the user cannot see what a key or a click
+  // would do, so none reaches the program, except Esc: it backs out of every
+  // screen, so the user can still leave. A mouse report then says that no
+  // button is down, which lets go of any press the program saw before.
+  std::optional<InputEvent> PassedToTheProgram(InputEvent event) const {
+    if (!WindowTooSmall()) return event;
+    if (event.kind == InputEvent::Kind::Key) {
+      return event.key == kKeyEsc ? std::optional<InputEvent>(event) : std::nullopt;
+    }
+    event.buttons = 0;
+    return event;
   }
 
   InputEvent TakePending() {
@@ -607,6 +645,7 @@ class CursesTerminalImpl final : public CursesTerminal {
 
   SCREEN* screen_ = nullptr;
   bool restored_ = false;
+  bool terminalGone_ = false;
   bool utf8_ = true;
   ColourDepth depth_ = ColourDepth::Monochrome;
   bool mouse_ = false;

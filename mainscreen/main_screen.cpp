@@ -2,8 +2,9 @@
 // table, keys become actions through two (moves and commands). Every command
 // ends in one of four ways: wait again (a refused key), repaint the current day,
 // restart on today, or quit.
-// Invariant: the current day stays inside the range the date texts can show,
-// and no marker of this copy is outstanding while the screen waits.
+// Invariant: no move takes the current day outside the range the date texts
+// can show, no day outside it (or unread) is opened for editing, and no marker
+// of this copy is outstanding while the screen waits.
 #include "mainscreen/main_screen.h"
 
 #include <cstdlib>

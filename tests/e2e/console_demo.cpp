@@ -1,7 +1,8 @@
 // console_demo: a small program (not installed) that proves the real terminal
 // backend. It pages through the seven screen images and a chart of all 256
 // CP437 characters, and shows on row 25 the code of each key and click it
-// receives. Keys: n next page, m colour/monochrome, i cursor shape, q quits.
+// receives. Keys: n next page, m colour/monochrome, i cursor shape, q or Esc
+// quits; on the way out it says which page and event it ended on.
 // Invariant: the terminal is restored on every way out, SIGHUP and SIGTERM too.
 #include <clocale>
 #include <cstdio>
@@ -97,7 +98,8 @@ void ReportClick(Console& console, DemoState& state, int code, int row, int col)
 bool ApplyKey(Console& console, DemoState& state, int key) {
   state.lastEvent = "KEY " + std::to_string(key);
   switch (key) {
-    case 'q': return false;
+    case 'q':
+    case kKeyEsc: return false;
     case 'n': state.page = (state.page + 1) % kPageCount; break;
     case 'm':
       state.mode = state.mode == kPresentationColour ? kPresentationMonochrome : kPresentationColour;
@@ -112,11 +114,10 @@ bool ApplyKey(Console& console, DemoState& state, int key) {
   return true;
 }
 
-void RunDemo(Console& console) {
+void RunDemo(Console& console, DemoState& state) {
   int mouse = 0;
   MouseReset(console, mouse);
   MouseShow(console);
-  DemoState state;
   for (;;) {
     Draw(console, state);
     int row = 0;
@@ -142,12 +143,15 @@ int main() {
     return 1;
   }
   Console console(*terminal);
+  DemoState state;
   try {
-    RunDemo(console);
+    RunDemo(console, state);
   } catch (const TerminationRequested& request) {
     terminal->Restore();
     return 128 + request.signal;
   }
   terminal->Restore();
+  std::fprintf(stderr, "console_demo: ended on %s after %s\n",
+               std::string(kPages[state.page].name).c_str(), state.lastEvent.c_str());
   return 0;
 }

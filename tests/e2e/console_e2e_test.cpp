@@ -120,8 +120,6 @@ TEST_F(DemoTest, RealKeySequencesArriveAsTheProgramsKeyCodes) {
       {"Tab", [](TerminalSession& s) { s.Press(VTERM_KEY_TAB); }, "KEY 9"},
       {"Ctrl-C is a key, not a signal", [](TerminalSession& s) { Raw(s, "\x03"); }, "KEY 3"},
       {"Ctrl-Z is a key too", [](TerminalSession& s) { Raw(s, "\x1a"); }, "KEY 26"},
-      {"a lone Esc, without the long delay", [](TerminalSession& s) { s.Press(VTERM_KEY_ESCAPE); },
-       "KEY 27"},
       {"e acute typed as Unicode is CP437 130", [](TerminalSession& s) { s.Type("é"); },
        "KEY 130"},
       {"a letter", [](TerminalSession& s) { s.Type("A"); }, "KEY 65"},
@@ -131,6 +129,13 @@ TEST_F(DemoTest, RealKeySequencesArriveAsTheProgramsKeyCodes) {
     c.send(Session());
     EXPECT_TRUE(ExpectEvent(c.expected));
   }
+}
+
+TEST_F(DemoTest, ALoneEscArrivesAsTwentySeven) {
+  Launch();
+  Session().Press(VTERM_KEY_ESCAPE);  // the demo's way out
+  EXPECT_EQ(Session().WaitForExit(), 0);
+  EXPECT_TRUE(Session().ScreenContains("console_demo: ended on MainScreen after KEY 27")) << Session().ScreenText();
 }
 
 TEST_F(DemoTest, SgrMousePressAndReleaseGiveTheClickAndItsCell) {
@@ -263,9 +268,24 @@ TEST_F(DemoTest, TooSmallWindowSaysHowLargeItMustBeAndRepaintsWhenEnlarged) {
   EXPECT_EQ(Session().Cell(1, 1).text, "╔");
   Session().Resize(20, 60);
   ASSERT_TRUE(Session().ExpectText("this one is 60 x 20."));
-  // Keys still reach the program, so the user can leave.
-  Session().Type("q");
+  ASSERT_TRUE(Session().ExpectText("or press Esc to go back."));
+  // Keys aimed at a screen the user cannot see do nothing ("n" would turn the
+  // page, "q" would quit); Esc still reaches the program, so the user can leave.
+  Session().Type("nq");
+  Session().Press(VTERM_KEY_ESCAPE);
   EXPECT_EQ(Session().WaitForExit(), 0);
+  EXPECT_TRUE(Session().ScreenContains("console_demo: ended on MainScreen after KEY 27")) << Session().ScreenText();
+}
+
+TEST_F(DemoTest, ClicksOnATooSmallWindowAreNoPresses) {
+  Launch();
+  ASSERT_TRUE(ExpectMouseOn());
+  Session().Resize(20, 60);
+  ASSERT_TRUE(Session().ExpectText("this one is 60 x 20."));
+  Session().SendBytes("\x1b[<0;3;4M");  // left press at row 4, column 3
+  Session().Press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(Session().WaitForExit(), 0);
+  EXPECT_TRUE(Session().ScreenContains("ended on MainScreen after KEY 27")) << Session().ScreenText();
 }
 
 // What the terminal's line-drawing set can show (libvterm's rendering of it).
@@ -341,6 +361,18 @@ TEST_F(DemoTest, X10MouseReportsWorkUnderTmuxTerminfo) {
   EXPECT_TRUE(ExpectEvent("KEY -59"));
   Session().SendBytes("\x1b[1;5H");
   EXPECT_TRUE(ExpectEvent("KEY -119"));
+}
+
+TEST_F(DemoTest, ATerminalThatCannotPlaceTheCursorIsRefusedPlainly) {
+  LaunchOptions options = DemoOptions();
+  options.term = "dumb";
+  session_ = std::make_unique<TerminalSession>(options);
+  EXPECT_EQ(Session().WaitForExit(), 1);
+  std::string shown = Session().ScreenText();  // the message, unwrapped
+  std::erase(shown, '\n');
+  EXPECT_NE(shown.find("cannot drive this terminal (TERM=dumb): it cannot place the cursor"), std::string::npos)
+      << Session().ScreenText();
+  EXPECT_FALSE(Session().ScreenContains("READY")) << "nothing of the screen is shown";
 }
 
 TEST(DemoWithoutTerminal, SaysItNeedsATerminal) {

@@ -1,8 +1,11 @@
 // The real veltrano in a pseudo-terminal, today pinned to 12-05-1994 with
 // faketime: open today in the day editor, type in small letters, save with F10,
-// and check the bytes that reach vl.dat.
+// and check the bytes that reach vl.dat; the insert cursor lasting one line and
+// a click choosing a line; a hang-up while editing releases the day.
 #include <gtest/gtest.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -44,6 +47,18 @@ class DayEditorE2eTest : public ::testing::Test {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   }
 
+  // Past the title screen into the editor on today.
+  void OpenToday(TerminalSession& session) {
+    ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
+    session.Type("x");
+    ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
+    session.Press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session.ExpectText("F10/Save"));
+    ASSERT_TRUE(std::filesystem::exists(Marker()));
+  }
+
+  std::filesystem::path Marker() const { return directory_ / "5453.use"; }
+
   std::filesystem::path directory_;
 };
 
@@ -79,6 +94,50 @@ TEST_F(DayEditorE2eTest, TypeInSmallLettersAndSave) {
 
   session.Press(kF10);
   EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST_F(DayEditorE2eTest, InsertCursorLastsOneLineAndAClickChoosesALine) {
+  TerminalSession session(Options());
+  OpenToday(session);
+  ASSERT_TRUE(session.Expect(
+      [&] { return session.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, "overwrite"));
+  session.Press(VTERM_KEY_INS);
+  ASSERT_TRUE(session.Expect(
+      [&] { return session.CursorShape() == VTERM_PROP_CURSORSHAPE_BLOCK; }, "insert"));
+  session.Press(VTERM_KEY_DOWN);
+  ASSERT_TRUE(session.Expect([&] { return session.Cell(12, 12).bg == kAnsiLightGrey; },
+                             "07:15 am being edited"));
+  EXPECT_TRUE(session.Expect(
+      [&] { return session.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; },
+      "the next line overwrites"));
+
+  ASSERT_TRUE(session.Expect([&] { return session.MouseMode() != VTERM_PROP_MOUSE_NONE; },
+                             "mouse reports switched on"));
+  session.MouseMove(15, 40);
+  session.MouseButton(1, true);
+  session.MouseButton(1, false);
+  ASSERT_TRUE(session.Expect([&] { return session.Cell(15, 12).bg == kAnsiLightGrey; },
+                             "08:00 am being edited after the click"));
+  session.Type("b");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(15, 12, 12) == "B"; }, "typed there"));
+
+  session.Press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.dat")) << "Esc writes nothing";
+  EXPECT_FALSE(std::filesystem::exists(Marker()));
+  session.Press(kF10);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+TEST_F(DayEditorE2eTest, HangUpWhileEditingReleasesTheDayAndWritesNothing) {
+  TerminalSession session(Options());
+  OpenToday(session);
+  session.Type("unsaved");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 18) == "UNSAVED"; }, "typed"));
+  session.SendSignal(SIGHUP);
+  EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
+  EXPECT_FALSE(std::filesystem::exists(Marker()));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.dat"));
 }
 
 }  // namespace

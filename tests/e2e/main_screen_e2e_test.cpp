@@ -1,7 +1,7 @@
 // The real veltrano in a pseudo-terminal, today pinned to 12-05-1994 with
 // faketime: the help, the title, the main screen's glyphs and colours, a move,
 // Ctrl-C as a key, a click on "F10/Quit", SIGTERM and SIGHUP while a day is
-// open, and a vl.dat its user may not read.
+// open, a window too small, and a vl.dat that cannot be read.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -51,6 +51,17 @@ class MainScreenE2eTest : public ::testing::Test {
 
   static std::string AppointmentDate(const TerminalSession& session) {
     return session.Text(25, 53, 70);
+  }
+
+  // Opens the day on screen in the editor, then ends the program with `signal`:
+  // the day's marker must be gone afterwards.
+  void EndWhileEditing(TerminalSession& session, const std::string& marker, int signal) {
+    session.Press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(session.ExpectText("F10/Save"));
+    ASSERT_TRUE(std::filesystem::exists(directory_ / marker));
+    session.SendSignal(signal);
+    ASSERT_TRUE(session.WaitForExit().has_value());
+    EXPECT_FALSE(std::filesystem::exists(directory_ / marker));
   }
 
   bool DirectoryIsEmpty() const { return std::filesystem::is_empty(directory_); }
@@ -123,16 +134,25 @@ TEST_F(MainScreenE2eTest, CtrlCIsAKeyAndSigtermReleasesTheMarker) {
   }
   ASSERT_TRUE(session.Running());
   ASSERT_EQ(AppointmentDate(session), yesterday);
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(session.ExpectText("F10/Save"));
-  ASSERT_TRUE(std::filesystem::exists(directory_ / "5452.use"));
-  session.SendSignal(SIGTERM);
-  ASSERT_TRUE(session.WaitForExit().has_value());
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "5452.use"));
+  EndWhileEditing(session, "5452.use", SIGTERM);
 }
 
-// A real vl.dat without read permission, for a user who is not root: the
-// "File Locked" screen, [A]bort, and the main screen still answers F10.
+// Many windows open at 80 x 24: the program says what it needs, and the title
+// and main screen follow once the window is large enough.
+TEST_F(MainScreenE2eTest, ATooSmallWindowSaysWhatItNeedsUntilResized) {
+  LaunchOptions options = Options({});
+  options.rows = 24;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.ExpectText("80 x 25"));
+  EXPECT_FALSE(session.ScreenContains("V E L T R A N O"));
+  session.Resize(25, 80);
+  PassTitle(session);
+  EXPECT_EQ(session.Cell(1, 1).text, "╔");
+}
+
+// A real vl.dat without read permission: the "File Locked" screen, [A]bort, and
+// the main screen still answers F10. Root reads any file, so under root the
+// program runs as nobody.
 TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
   constexpr int kNobody = 65534;
   const std::filesystem::path dayFile = directory_ / "vl.dat";
@@ -140,9 +160,11 @@ TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
   std::filesystem::permissions(dayFile, std::filesystem::perms::none);
   std::filesystem::permissions(directory_, std::filesystem::perms::all);
   LaunchOptions options = Options({});
-  options.argv.insert(options.argv.begin(),
-                      {"setpriv", "--reuid=" + std::to_string(kNobody),
-                       "--regid=" + std::to_string(kNobody), "--clear-groups"});
+  if (geteuid() == 0) {
+    options.argv.insert(options.argv.begin(),
+                        {"setpriv", "--reuid=" + std::to_string(kNobody),
+                         "--regid=" + std::to_string(kNobody), "--clear-groups"});
+  }
   TerminalSession session(options);
   ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
   session.Type("x");
@@ -155,16 +177,26 @@ TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+// A fatal class ends the program after a key, the terminal restored and the
+// line still there to read.
+TEST_F(MainScreenE2eTest, ADayFileThatIsADirectoryEndsWithItsLineReadable) {
+  std::filesystem::create_directory(directory_ / "vl.dat");
+  TerminalSession session(Options({}));
+  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
+  session.Type("x");
+  const std::string line = " 75  Bad File Mode - Stay on This Screen and Call Technical Support";
+  ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, 67) == line; }, "the line on row 2"));
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_FALSE(session.AltScreen());
+  EXPECT_TRUE(session.ScreenContains(line));
+}
+
 // A closed window or ssh session (SIGHUP) frees the day like SIGTERM does.
 TEST_F(MainScreenE2eTest, SighupWhileADayIsOpenReleasesTheMarker) {
   TerminalSession session(Options({}));
   PassTitle(session);
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(session.ExpectText("F10/Save"));
-  ASSERT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
-  session.SendSignal(SIGHUP);
-  ASSERT_TRUE(session.WaitForExit().has_value());
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
+  EndWhileEditing(session, "5453.use", SIGHUP);
 }
 
 }  // namespace

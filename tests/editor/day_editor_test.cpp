@@ -12,6 +12,7 @@
 
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
+#include "console/text_helpers.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/main_screen.h"
 #include "store/fault_seam.h"
@@ -81,7 +82,9 @@ TEST_F(DayEditorTest, EntryPaintsTheDay) {
   EXPECT_EQ(shown.At(12, 12).attr, 0x0E);
   EXPECT_EQ(shown.Text(25, 15, 18), kPinnedText);
   EXPECT_EQ(shown.Text(25, 53, 18), "SUN  Dec. 25, 1994");
+  EXPECT_EQ(shown.At(11, 3).attr, 0x0E) << "time labels yellow on black";
   EXPECT_EQ(shown.At(11, 79).ch, 30);
+  EXPECT_EQ(shown.At(11, 79).attr, 0x4E) << "scroll marks yellow on red";
   EXPECT_EQ(shown.At(23, 79).ch, 31);
   EXPECT_EQ(shown.At(9, 33).ch, 221) << "the glance bar shows 07:00 am";
 }
@@ -119,6 +122,11 @@ TEST_F(DayEditorTest, MovesThroughThePages) {
        53,
        "08:00 pm"},
       {"PgDn goes to the next page's first line", {kKeyDown, kKeyPgDn}, 14, "10:15 am"},
+      {"PgDn twice shows page 3 on 01:30 pm", {kKeyPgDn, kKeyPgDn}, 27, "01:30 pm"},
+      {"Down on 04:30 pm shows page 4 on 04:45 pm",
+       Prefixed(kKeyPgDn, Prefixed(kKeyPgDn, Repeat(kKeyDown, 13))),
+       40,
+       "04:45 pm"},
       {"PgUp on page 1 stays on page 1", {kKeyDown, kKeyPgUp}, 1, "07:00 am"},
       {"PgUp goes to the previous page's first line",
        {kKeyPgDn, kKeyPgDn, kKeyDown, kKeyPgUp},
@@ -131,7 +139,7 @@ TEST_F(DayEditorTest, MovesThroughThePages) {
        26,
        "10:15 am"},
       {"keys without a meaning keep the line",
-       {kKeyDown, kKeyTab, kKeyF9, kKeyLeft, 'a'},
+       {kKeyDown, kKeyTab, kKeyF9, kKeyLeft, kKeyBackspace, 3, 'a'},
        2,
        "07:00 am"},
   };
@@ -184,11 +192,95 @@ TEST_F(DayEditorTest, ClicksChooseTheirRowThenActAsTheirKeys) {
   }
 }
 
-TEST_F(DayEditorTest, ClickOnSaveSavesAndLeaves) {
-  terminal.Type("dinner").Buttons(kButtonLeft, 8, 70);
-  EditDay();
-  EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("DINNER"));
-  EXPECT_FALSE(MarkerLeft());
+TEST_F(DayEditorTest, ClickOnSaveSavesAndLeavesWithAnyButton) {
+  for (const int button : {kButtonLeft, kButtonRight, kButtonMiddle}) {
+    SCOPED_TRACE(::testing::Message() << "button " << button);
+    terminal.Type("dinner").Buttons(button, 8, 70);
+    EditDay();
+    EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("DINNER"));
+    EXPECT_FALSE(MarkerLeft());
+    terminal.Buttons(0, 8, 70);
+    WaitMouseRelease(console);
+    std::filesystem::remove(state.fileName);
+  }
+}
+
+// Each label's area, both edges and the cells just beside it, any button, with
+// the cursor on 07:30 am ("alpha" in the file): what the click did to the file,
+// the sub-functions, that line and the clipboard. A command that stays in the
+// editor is followed by Esc.
+struct LabelClick {
+  int row, col, button;
+  bool leaves;
+  const char* expected;
+};
+
+TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
+  const std::vector<LabelClick> cases = {
+      {4, 25, kButtonLeft, false, ""},
+      {4, 26, kButtonLeft, false, "saved printed"},
+      {4, 33, kButtonRight, false, "saved printed"},
+      {4, 34, kButtonLeft, false, ""},
+      {4, 35, kButtonLeft, false, ""},
+      {4, 36, kButtonLeft, true, "saved"},
+      {4, 46, kButtonMiddle, true, "saved"},
+      {4, 47, kButtonLeft, false, ""},
+      {4, 48, kButtonLeft, false, ""},
+      {4, 49, kButtonLeft, false, "cleared"},
+      {4, 61, kButtonLeft, false, "cleared"},
+      {4, 63, kButtonLeft, false, ""},
+      {4, 64, kButtonLeft, false, "calculated"},
+      {4, 77, kButtonLeft, false, "calculated"},
+      {4, 78, kButtonLeft, false, ""},
+      {5, 26, kButtonLeft, false, "cut"},
+      {5, 33, kButtonLeft, false, "cut"},
+      {5, 34, kButtonLeft, false, ""},
+      {5, 36, kButtonRight, false, "copied"},
+      {5, 46, kButtonLeft, false, "copied"},
+      {5, 49, kButtonLeft, false, "pasted"},
+      {5, 61, kButtonLeft, false, "pasted"},
+      {5, 62, kButtonLeft, false, ""},
+      {5, 64, kButtonLeft, true, "saved repeated"},
+      {5, 77, kButtonLeft, true, "saved repeated"},
+      {5, 78, kButtonLeft, false, ""},
+      {8, 68, kButtonLeft, false, ""},
+      {8, 69, kButtonLeft, true, "saved"},
+      {8, 76, kButtonLeft, true, "saved"},
+      {8, 77, kButtonLeft, false, ""},
+      {6, 30, kButtonLeft, false, ""},
+  };
+  int printed = 0, calculated = 0, repeated = 0;
+  state.sub.printDay = [&](ProgramState&) { ++printed; };
+  state.sub.calculator = [&](ProgramState&, int, int, int, int) { ++calculated; };
+  state.sub.repeatSchedule = [&](ProgramState&) { ++repeated; };
+  for (const LabelClick& test : cases) {
+    SCOPED_TRACE(::testing::Message() << "row " << test.row << ", column " << test.col);
+    AppendRawRecord(state.fileName, kEditedDay, {{3, "alpha"}});  // a save changes it
+    const std::string before = FileBytes(state.fileName);
+    state.clipboard = "PASTED";
+    printed = calculated = repeated = 0;
+    terminal.Key(kKeyDown).Key(kKeyDown).Buttons(test.button, test.row, test.col);
+    if (!test.leaves) terminal.Buttons(0, test.row, test.col).Key(kKeyEsc);
+    EditDay();
+    if (test.leaves) {
+      terminal.Buttons(0, test.row, test.col);
+      WaitMouseRelease(console);
+    }
+    const std::string line = Trim(state.dayBuffer.At(3).View());
+    std::vector<std::string> effects;
+    if (FileBytes(state.fileName) != before) effects.push_back("saved");
+    if (printed) effects.push_back("printed");
+    if (calculated) effects.push_back("calculated");
+    if (repeated) effects.push_back("repeated");
+    if (line.empty()) effects.push_back(state.clipboard == SlotOf("ALPHA") ? "cut" : "cleared");
+    if (line == "PASTED") effects.push_back("pasted");
+    if (line == "ALPHA" && state.clipboard == SlotOf("ALPHA")) effects.push_back("copied");
+    std::string effect;
+    for (const std::string& each : effects) effect += (effect.empty() ? "" : " ") + each;
+    EXPECT_EQ(effect, test.expected);
+    EXPECT_FALSE(MarkerLeft());
+    std::filesystem::remove(state.fileName);
+  }
 }
 
 TEST_F(DayEditorTest, PrintSavesAndComesBackOnPageOne) {
@@ -210,9 +302,17 @@ TEST_F(DayEditorTest, PrintSavesAndComesBackOnPageOne) {
 TEST_F(DayEditorTest, PrintWithoutPrintingComesBackOnPageOne) {
   terminal.Key(kKeyCtrlEnd).Type("late").Key(kKeyF1).Type("Q").Key(kKeyF10);
   EditDay();
+  EXPECT_EQ(FileBytes(state.fileName).size(), 4357u) << "the second save found the first";
   EXPECT_EQ(StoredSlot(kEditedDay, 53), SlotOf("LATE"));
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("Q"));
   EXPECT_EQ(terminal.Shown().At(9, 59).ch, 221) << "the glance bar shows the saved 08:00 pm";
+}
+
+TEST_F(DayEditorTest, ACharacterTypedIntoTheLastColumnStaysAndTheLineStartsAgain) {
+  AppendRawRecord(state.fileName, kEditedDay, {{1, std::string(66, 'x')}});
+  terminal.Key(kKeyEnd).Type("zq").Key(kKeyF10);
+  EditDay();
+  EXPECT_EQ(StoredSlot(kEditedDay, 1), "Q" + std::string(65, 'X') + "Z");
 }
 
 TEST_F(DayEditorTest, RightInTheLastColumnReturnsToColumnTwelve) {
@@ -250,6 +350,16 @@ TEST_F(DayEditorTest, CalculatorEditsTheSameLineAgain) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(TextAt(15, 40, 3), "   ") << "the screen is put back";
   EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("ZB"));
+}
+
+// The calculator's Ins leaves a block cursor: the next edit starts in insert mode.
+TEST_F(DayEditorTest, BlockCursorLeftByTheCalculatorStartsTheLineInInsertMode) {
+  state.sub.calculator = [](ProgramState& calculating, int, int, int, int) {
+    calculating.console.screen.cursorShape = CursorShape::Block;
+  };
+  terminal.Key(kKeyDown).Type("ab").Key(kKeyF4).Type("Z").Key(kKeyF10);
+  EditDay();
+  EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("ZAB"));
 }
 
 TEST_F(DayEditorTest, CalculatorMissingEditsTheSameLineAgain) {

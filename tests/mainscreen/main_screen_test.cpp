@@ -5,6 +5,7 @@
 
 #include <cerrno>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -358,6 +359,33 @@ TEST_F(MainScreenTest, AnUnreadableDayFileGoesToTheErrorScreen) {
     EXPECT_EQ(error.line.substr(0, 15), " 75  Bad File M");
   }
   EXPECT_EQ(TextAt(2, 1, 15), " 75  Bad File M");
+}
+
+// A vl.dat whose length is no multiple of 4,357 (a torn write, a copy cut short):
+// the whole records before the damage still show, and nothing is written.
+TEST_F(MainScreenTest, ADamagedDayFileShowsWhatItHolds) {
+  struct Case {
+    const char* name;
+    std::uintmax_t keepBytes;  // of today's record; the rest is cut off
+    std::string tail;          // bytes after it
+  };
+  const std::vector<Case> cases = {
+      {"a torn tail after the day", kRecordSize, std::string(700, 'x')},
+      {"the day itself torn at 3,000 bytes", 3000, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::filesystem::remove("vl.dat");
+    AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}, {13, "TEN"}});
+    std::filesystem::resize_file("vl.dat", c.keepBytes);
+    std::ofstream("vl.dat", std::ios::binary | std::ios::app) << c.tail;
+    const auto size = std::filesystem::file_size("vl.dat");
+    EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
+    EXPECT_EQ(state.recordNumber, 1);
+    EXPECT_EQ(TextAt(11, 12, 5), "TODAY");
+    EXPECT_EQ(TextAt(23, 12, 3), "TEN");
+    EXPECT_EQ(std::filesystem::file_size("vl.dat"), size);
+  }
 }
 
 // A failed read of vl.dat on a repaint, made by the store's fault seam.
