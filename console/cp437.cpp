@@ -45,16 +45,20 @@ constexpr std::string_view kAscii =
     "aiounNao?--24!<>"
     "###|++++++|+++++"
     "++++-++++++++=++"
-    "+++++++++++#####"
+    "+++++++++++##[]#"
     "aBGpSsmtFTOd8fen"
     "=+><()/=o..vn2# ";
 static_assert(kAscii.size() == 256);
 
 // VT100 alternate character set letters; a blank marks a byte with no such
-// glyph. Double lines are drawn single: the set has no double lines.
+// glyph. Double lines are drawn single: the set has no double lines. Glyphs
+// that share one letter of the set with a glyph of another meaning stay out
+// of it and show as ASCII: the half blocks ("[" and "]" beside the full block,
+// for the glance bar) and the triangles ("^" and "v" beside the arrows, for
+// the editor's scroll marks).
 constexpr std::string_view kAcs =
     "    `           "
-    "+,      -.+,  -."
+    "        -.+,    "
     "                "
     "                "
     "                "
@@ -66,7 +70,7 @@ constexpr std::string_view kAcs =
     "                "
     "aaaxuuukkuxkjjjk"
     "mvwtqnttmlvwtqnv"
-    "vwwmmllnnjl00000"
+    "vwwmmllnnjl00  0"
     "   {            "
     " gzy    f~~   ~ ";
 static_assert(kAcs.size() == 256);

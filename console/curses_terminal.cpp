@@ -4,9 +4,11 @@
 // program's events, and keeps the tick clock.
 // Invariants: no wait spins (every wait blocks in poll on the terminal and a
 // self-pipe that the signal handlers write to); the handlers only set flags, so
-// SIGHUP and SIGTERM surface as TerminationRequested out of the next wait; and
-// every way out (Restore, the destructor, exit, std::terminate) leaves the
-// terminal as it was found.
+// SIGHUP and SIGTERM surface as TerminationRequested out of the next wait, and
+// so does a terminal that has gone away without a signal; while the window is
+// under 80 x 25 no input but Esc reaches the program; and every way out
+// (Restore, the destructor, exit, std::terminate) leaves the terminal as it
+// was found.
 #include "console/curses_terminal.h"
 
 #include <curses.h>
@@ -362,8 +364,8 @@ class CursesTerminalImpl final : public CursesTerminal {
   [[noreturn]] void RefuseTerminal(const std::string& why) {
     RestoreSignalHandlers();
     const char* term = std::getenv("TERM");
-    throw std::runtime_error(std::string("veltrano cannot drive this terminal (TERM=") +
-                             (term != nullptr ? term : "") + ")" + why);
+    const std::string named = term != nullptr ? std::string("TERM=") + term : "TERM is not set";
+    throw std::runtime_error("veltrano cannot drive this terminal (" + named + ")" + why);
   }
 
   static void OpenWakePipe() {

@@ -9,6 +9,8 @@ namespace veltrano {
 // Discards type-ahead, then returns the next key.
 int WaitKey(Console& console);
 // The next waiting key, taken; 0 when none. Never waits, discards nothing.
+// A caller that polls over and over must block between polls (Console::Pump
+// with a time limit of a tick or so), or its loop spins the processor.
 int PollKey(Console& console);
 // Discards type-ahead; returns a key, or 1000/1001/1002 for a press of exactly the
 // left/right/middle button (row and col set to the pointer's cell; unchanged for a key).

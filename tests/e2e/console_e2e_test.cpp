@@ -179,6 +179,22 @@ TEST_F(DemoTest, MainScreenFramesAndColoursArriveAsTheTerminalsOwn) {
   EXPECT_EQ(legend.bg, kAnsiRed);
   EXPECT_EQ(legend.fg, kAnsiBrightWhite);
   EXPECT_EQ(Session().Text(4, 47, 48), "←→");
+  // The other swapped pair: DOS 3 (cyan) is the terminal's 6, DOS 6 (brown) its 3.
+  struct ColourCase {
+    int row, col;
+    int fg, bg;
+  };
+  const ColourCase colours[] = {
+      {4, 29, 14, kAnsiRed},   // 4B: the legend's word, light cyan on red
+      {4, 28, 11, kAnsiRed},   // 4E: the legend's "/", yellow on red
+      {11, 3, 11, kAnsiBlack},  // 0E: the time labels, yellow on black
+      {11, 11, kAnsiBrightWhite, kAnsiBlue},  // 1F between the two fields
+  };
+  for (const ColourCase& c : colours) {
+    SCOPED_TRACE(testing::Message() << "row " << c.row << " col " << c.col);
+    EXPECT_EQ(Session().Cell(c.row, c.col).fg, c.fg);
+    EXPECT_EQ(Session().Cell(c.row, c.col).bg, c.bg);
+  }
 }
 
 TEST_F(DemoTest, MonochromeModeShowsTheImageBrightWhiteOnBlack) {
@@ -301,6 +317,12 @@ TEST_F(DemoTest, WithoutUtf8TheFramesAreLineDrawingAndTheRestAscii) {
   EXPECT_EQ(Session().Cell(2, 1).text, "│");
   TurnToChart();
   EXPECT_EQ(Session().Cell(3 + 130 / 16, 5 + 4 * (130 % 16)).text, "e");
+  // The glance bar's full, left-half and right-half blocks stay apart.
+  const auto chartCell = [&](int byte) { return Session().Cell(3 + byte / 16, 5 + 4 * (byte % 16)).text; };
+  EXPECT_EQ(chartCell(221), "[");
+  EXPECT_EQ(chartCell(222), "]");
+  EXPECT_NE(chartCell(219), chartCell(221));
+  EXPECT_NE(chartCell(219), "|");
   for (int byte = 0; byte < 256; ++byte) {
     SCOPED_TRACE(testing::Message() << "byte " << byte);
     const std::string text = Session().Cell(3 + byte / 16, 5 + 4 * (byte % 16)).text;
