@@ -13,6 +13,7 @@
 #include <string>
 
 #include "tests/e2e/vterm_harness.h"
+#include "tests/support/scratch_directory.h"
 
 namespace veltrano::e2e {
 namespace {
@@ -24,17 +25,6 @@ const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
 
 class DayEditorE2eTest : public ::testing::Test {
  protected:
-  DayEditorE2eTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "veltrano-editor-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-  }
-  ~DayEditorE2eTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
   LaunchOptions Options() const {
     LaunchOptions options;
     options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
@@ -59,7 +49,8 @@ class DayEditorE2eTest : public ::testing::Test {
 
   std::filesystem::path Marker() const { return directory_ / "5453.use"; }
 
-  std::filesystem::path directory_;
+  testing::ScratchDirectory scratch_{"veltrano-editor-e2e"};
+  const std::filesystem::path& directory_ = scratch_.path();
 };
 
 TEST_F(DayEditorE2eTest, TypeInSmallLettersAndSave) {

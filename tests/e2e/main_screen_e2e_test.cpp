@@ -11,6 +11,7 @@
 #include <string>
 
 #include "tests/e2e/vterm_harness.h"
+#include "tests/support/scratch_directory.h"
 
 namespace veltrano::e2e {
 namespace {
@@ -22,17 +23,6 @@ constexpr int kAnsiBrightYellow = 11;
 
 class MainScreenE2eTest : public ::testing::Test {
  protected:
-  MainScreenE2eTest() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "veltrano-e2e-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    directory_ = pattern;
-  }
-  ~MainScreenE2eTest() override {
-    std::error_code ignored;
-    std::filesystem::remove_all(directory_, ignored);
-  }
-
   LaunchOptions Options(std::vector<std::string> arguments) const {
     LaunchOptions options;
     options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
@@ -66,7 +56,8 @@ class MainScreenE2eTest : public ::testing::Test {
 
   bool DirectoryIsEmpty() const { return std::filesystem::is_empty(directory_); }
 
-  std::filesystem::path directory_;
+  testing::ScratchDirectory scratch_{"veltrano-e2e"};
+  const std::filesystem::path& directory_ = scratch_.path();
 };
 
 TEST_F(MainScreenE2eTest, HelpPrintsThreeLinesAndTouchesNothing) {

@@ -18,6 +18,7 @@
 #include "console/scripted_terminal.h"
 #include "mainscreen/program_state.h"
 #include "store/day_record.h"
+#include "tests/support/scratch_directory.h"
 
 namespace veltrano::testing {
 
@@ -40,26 +41,18 @@ class HookedTerminal : public ScriptedTerminal {
 
 // Creates a directory under the system's temporary directory, makes it the
 // current directory, and on destruction goes back and removes it.
+// A scratch directory that is the current directory while it lives.
 class TemporaryDirectory {
  public:
   TemporaryDirectory() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-    path_ = pattern;
-    std::filesystem::current_path(path_);
+    std::filesystem::current_path(scratch_.path());
   }
-  ~TemporaryDirectory() {
-    std::filesystem::current_path(previous_);
-    std::error_code ignored;
-    std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::add, ignored);
-    std::filesystem::remove_all(path_, ignored);
-  }
-  const std::filesystem::path& path() const { return path_; }
+  ~TemporaryDirectory() { std::filesystem::current_path(previous_); }
+  const std::filesystem::path& path() const { return scratch_.path(); }
 
  private:
   std::filesystem::path previous_;
-  std::filesystem::path path_;
+  ScratchDirectory scratch_;
 };
 
 inline void TouchFile(const std::string& name) { std::ofstream(name).flush(); }
