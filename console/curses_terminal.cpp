@@ -617,10 +617,14 @@ class CursesTerminalImpl final : public CursesTerminal {
 
   // Alt+letter arrives as Esc and the letter together; curses has already
   // waited the escape delay, so a lone Esc finds nothing behind it.
-  InputEvent EscOrAltLetter() {
+  std::optional<InputEvent> EscOrAltLetter() {
     wint_t next = 0;
     const int kind = wget_wch(stdscr, &next);
     if (kind == ERR) return KeyEvent(kKeyEsc);
+    if (kind == OK && IsSequenceIntroducer(next)) {
+      SkipSequenceRest();
+      return std::nullopt;
+    }
     if (kind == OK) {
       if (const auto alt = KeyCodeForAltLetter(static_cast<char32_t>(next))) return KeyEvent(*alt);
       unget_wch(static_cast<wchar_t>(next));
@@ -628,6 +632,20 @@ class CursesTerminalImpl final : public CursesTerminal {
       ungetch(static_cast<int>(next));
     }
     return KeyEvent(kKeyEsc);
+  }
+
+  // Esc with "[" or "O" straight behind it is a key that terminfo does not know
+  // (a function key of another terminal type), not the Esc key: taken as Esc it
+  // would quit, or throw away the day being edited.
+  static bool IsSequenceIntroducer(wint_t next) { return next == L'[' || next == L'O'; }
+
+  // The parameters and intermediates of the sequence, up to its final byte.
+  void SkipSequenceRest() {
+    for (;;) {
+      wint_t next = 0;
+      if (wget_wch(stdscr, &next) != OK) return;
+      if (next < 0x20 || next >= 0x40) return;  // the final byte (or no sequence at all)
+    }
   }
 
   std::optional<InputEvent> ReadMouse() {

@@ -5,6 +5,7 @@
 #include "store/day_file.h"
 
 #include <fcntl.h>
+#include <unistd.h>
 
 #include "store/file_lock.h"
 #include "store/io_error.h"
@@ -32,10 +33,20 @@ LockedFile OpenForWriting(const std::string& fileName) {
 }
 
 // Writes the record, makes it durable and closes, so a full disk that shows
-// only at sync or close is reported as a failed save.
+// only at sync or close is reported as a failed save. A write or sync that fails
+// part way (a disk that fills after some of the bytes) would leave a fragment of
+// a record past the old end, which later reads take for a record: the file is
+// cut back to its length under the lock before the failure is reported.
 void WriteAndClose(LockedFile& file, off_t length, int recordNumber, const DayRecord& record) {
-  WriteRecordAt(file.file(), length, recordNumber, record);
-  SyncFile(file.file());
+  try {
+    WriteRecordAt(file.file(), length, recordNumber, record);
+    SyncFile(file.file());
+  } catch (const IoError&) {
+    if (RecordOffset(recordNumber) + kRecordSize > length) {
+      (void)::ftruncate(file.file().fd(), length);  // best effort: the first failure is the one to report
+    }
+    throw;
+  }
   file.Close();
 }
 

@@ -120,6 +120,25 @@ TEST_F(DayEditorE2eTest, InsertCursorLastsOneLineAndAClickChoosesALine) {
   EXPECT_EQ(session.WaitForExit(), 0);
 }
 
+// A function key that this terminal type's description does not know (F10 of
+// another terminal, a key with modifiers) arrives as Esc and the rest of its
+// sequence. It must not act as Esc, which would throw the day's typing away.
+TEST_F(DayEditorE2eTest, AnUnknownKeySequenceIsNotEsc) {
+  TerminalSession session(Options());
+  OpenToday(session);
+  session.Type("kept");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 15) == "KEPT"; }, "typed"));
+  for (const char* sequence : {"\x1b[99~", "\x1b[1;9Z", "\x1bOz"}) session.SendBytes(sequence);
+  session.Type("!");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 16) == "KEPT!" || !session.ScreenContains("F10/Save"); },
+                             "the next key typed on the same line"));
+  EXPECT_TRUE(session.ScreenContains("F10/Save")) << "still in the day editor";
+  EXPECT_EQ(session.Text(11, 12, 16), "KEPT!");
+  session.Press(kF10);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
+  EXPECT_EQ(DataFile().substr(2, 5), "KEPT!");
+}
+
 TEST_F(DayEditorE2eTest, HangUpWhileEditingReleasesTheDayAndWritesNothing) {
   TerminalSession session(Options());
   OpenToday(session);

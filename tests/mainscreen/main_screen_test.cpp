@@ -172,6 +172,31 @@ TEST_F(MovedMainScreenTest, RefusedKeysAndClicksBeepAndChangeNothing) {
   }
 }
 
+// A machine clock outside 1900..2065 (a dead clock battery, a test rig) shows
+// the nearest day of the range, with its date and calendar, and moves work.
+TEST_F(MainScreenTest, AClockOutsideTheRangeShowsTheNearestDayOfIt) {
+  struct Case {
+    const char* clock;
+    DayNumber shown;
+    const char* apptText;
+    const char* header;
+  };
+  for (const Case c : {Case{"01-10-2070", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
+                       Case{"12-31-1899", FirstFormattableDay, "SUN  Jan. 01, 1900", " January         1900"}}) {
+    SCOPED_TRACE(c.clock);
+    const std::string clock = c.clock;
+    state.systemDate = [clock] { return clock; };
+    terminal.ClearTones();
+    EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
+    EXPECT_EQ(state.currentDay, c.shown);
+    EXPECT_EQ(TextAt(25, 53, 18), c.apptText);
+    EXPECT_EQ(TextAt(2, 2, 21), c.header);
+    Press(c.shown == LastFormattableDay ? kKeyLeft : kKeyRight);
+    EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
+    EXPECT_TRUE(terminal.ToneFrequencies().empty()) << "the move back into the range is taken";
+  }
+}
+
 TEST_F(MovedMainScreenTest, MovesPastTheEndsOfTheRangeAreRefused) {
   struct Case {
     const char* from;

@@ -7,7 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cerrno>
 #include <filesystem>
@@ -295,6 +299,31 @@ TEST_F(DayFileTest, AFullDiskIsError61AndARetrySucceeds) {
   EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(kFile, 2, [](DayRecord&) {}); }), 61);
   EXPECT_EQ(ReadFileBytes(kFile), before);
   EXPECT_EQ(UpdateDayRecord(kFile, 2, [](DayRecord&) {}), 2);
+}
+
+// A disk that fills part way through an append: the real write puts some of the
+// record's bytes down and then fails. The file size limit of a child process
+// makes the kernel do exactly that. The fragment must not stay behind, or the
+// next lookup would take it for a record of that day.
+TEST_F(DayFileTest, AnAppendThatFillsTheDiskPartWayLeavesNoFragment) {
+  WriteDays(kFile, {1, 2});
+  const std::string before = ReadFileBytes(kFile);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit limit{static_cast<rlim_t>(before.size() + 3000), static_cast<rlim_t>(before.size() + 3000)};
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+    const int number = ErrorNumberOf([] { UpdateDayRecord(kFile, 3, [](DayRecord&) {}); });
+    ::_exit(number);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 61);
+  EXPECT_EQ(ReadFileBytes(kFile).size(), before.size());
+  EXPECT_TRUE(ReadFileBytes(kFile) == before);
+  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{1, 2}));
 }
 
 }  // namespace
