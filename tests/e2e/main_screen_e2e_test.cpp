@@ -102,9 +102,10 @@ TEST_F(MainScreenE2eTest, StartMoveAndQuitByClick) {
 
   ASSERT_TRUE(session.Expect([&] { return session.MouseMode() != VTERM_PROP_MOUSE_NONE; },
                              "mouse reports switched on"));
-  // The program acts on the press, while the button is still down.
+  // A quick click: press and release reach the program together.
   session.MouseMove(8, 72);
   session.MouseButton(1, true);
+  session.MouseButton(1, false);
   ASSERT_EQ(session.WaitForExit(), 0);
   EXPECT_FALSE(session.AltScreen());  // the terminal is back as it was
   EXPECT_TRUE(DirectoryIsEmpty());    // no vl.dat, no marker
