@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <cstdlib>
 #include <string>
-#include <utility>
 
 #include "console/input.h"
 #include "console/key_codes.h"
@@ -57,11 +56,6 @@ struct Session {
   ProgramState& state;
   ErrorHandler handler;
   bool restarting = false;  // the paint under way is a restart's (today's)
-  bool readingDay = false;  // the current day's lookup is under way
-  // [A]bort during a restart's own lookup: restarting again would repeat the very
-  // read that failed, so the restart shows today without reading it, and a file
-  // that fails every read still leaves the screen (and F10) reachable.
-  bool skipNextLookup = false;
   // The day on screen was not read: its lines are unknown, so it is neither
   // edited (a save would replace them) nor printed.
   bool dayUnread = false;
@@ -131,12 +125,19 @@ void LoadDay(Session& session) {
            MakeAttribute(0, 0), ' ');
   state.dayBuffer = DayRecord::Blank();
   state.recordNumber = 0;
-  session.dayUnread = std::exchange(session.skipNextLookup, false);
-  if (session.dayUnread) return;
-  session.readingDay = true;
-  state.recordNumber = session.handler.Run(
-      [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
-  session.readingDay = false;
+  session.dayUnread = false;
+  try {
+    state.recordNumber = session.handler.Run(
+        [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
+  } catch (const AbortRequested&) {
+    // [A]bort during a restart's own lookup: restarting again would repeat the
+    // very read that failed, so today is shown unread, and a file that fails
+    // every read still leaves the screen (and F10) reachable.
+    if (!session.restarting) throw;
+    state.dayBuffer = DayRecord::Blank();
+    session.dayUnread = true;
+    return;
+  }
   if (state.recordNumber == 0) {
     state.dayBuffer = DayRecord::Blank();
     return;
@@ -255,7 +256,6 @@ void RunMainScreen(ProgramState& state, Next next) {
     } catch (const AbortRequested& abort) {
       // An [A]bort from anywhere below, the day editor included, lands here.
       ReleaseOwnMarker(state.marker);
-      session.skipNextLookup = std::exchange(session.readingDay, false) && session.restarting;
       next = abort.policy == HandlerPolicy::Main ? Next::Restart : Next::Redisplay;
     }
   }
