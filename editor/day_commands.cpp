@@ -7,15 +7,12 @@
 #include <string>
 
 #include "console/screen_primitives.h"
+#include "mainscreen/list_area.h"
 #include "store/day_file.h"
 
 namespace veltrano {
 
 namespace {
-constexpr int kFirstListRow = 11;
-constexpr int kLastListRow = 23;
-constexpr int kSlotColumn = 12;
-constexpr int kLastSlotColumn = kSlotColumn + kSlotWidth - 1;
 constexpr int kLineAttribute = 0x0E;
 }  // namespace
 

@@ -19,16 +19,13 @@
 #include "mainscreen/click_areas.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/glance_bar.h"
+#include "mainscreen/list_area.h"
 #include "mainscreen/main_screen.h"
 
 namespace veltrano {
 
 namespace {
 
-constexpr int kFirstListRow = 11;
-constexpr int kLastListRow = 23;
-constexpr int kLabelColumn = 3;
-constexpr int kSlotColumn = 12;
 constexpr int kPageCount = 5;
 constexpr int kLineColour = 14;  // yellow on black: labels and lines
 

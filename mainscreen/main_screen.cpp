@@ -21,6 +21,7 @@
 #include "mainscreen/date_texts.h"
 #include "mainscreen/error_screens.h"
 #include "mainscreen/glance_bar.h"
+#include "mainscreen/list_area.h"
 #include "store/day_file.h"
 
 namespace veltrano {
@@ -28,11 +29,6 @@ namespace veltrano {
 namespace {
 
 enum class Next { WaitAgain, Redisplay, Restart, Quit };
-
-constexpr int kFirstListRow = 11;
-constexpr int kListRows = 13;
-constexpr int kSlotColumn = 12;
-constexpr int kLabelColumn = 3;
 
 constexpr ClickArea kClickAreas[] = {
     {4, 4, 26, 33, kKeyF1},     {4, 4, 36, 44, kKeyF2},        {5, 5, 26, 33, kKeyF3},
@@ -121,7 +117,7 @@ void ShowFirstLines(Screen& screen, const DayRecord& record) {
 void LoadDay(Session& session) {
   ProgramState& state = session.state;
   Screen& screen = state.console.screen;
-  FillRect(screen, kFirstListRow, kSlotColumn, kFirstListRow + kListRows - 1, 78,
+  FillRect(screen, kFirstListRow, kSlotColumn, kLastListRow, kLastSlotColumn,
            MakeAttribute(0, 0), ' ');
   state.dayBuffer = DayRecord::Blank();
   state.recordNumber = 0;
