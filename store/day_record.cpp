@@ -23,9 +23,11 @@ bool Slot::IsFilled() const {
   return std::any_of(text.begin(), text.end(), [](char c) { return c != ' ' && c != '\0'; });
 }
 
-DayNumber DayRecord::Day() const {
-  return static_cast<DayNumber>(static_cast<std::uint16_t>(dayWord[0] | (dayWord[1] << 8)));
+DayNumber DayFromWordBytes(std::uint8_t low, std::uint8_t high) {
+  return static_cast<DayNumber>(static_cast<std::uint16_t>(low | (high << 8)));
 }
+
+DayNumber DayRecord::Day() const { return DayFromWordBytes(dayWord[0], dayWord[1]); }
 
 void DayRecord::SetDay(DayNumber day) {
   const auto word = static_cast<std::uint16_t>(day);

@@ -41,6 +41,9 @@ struct DayRecord {
 static_assert(sizeof(Slot) == kSlotWidth);
 static_assert(sizeof(DayRecord) == kRecordSize, "DayRecord must match the file layout");
 
+// The DayNumber that a day word's two bytes (least significant first) hold.
+DayNumber DayFromWordBytes(std::uint8_t low, std::uint8_t high);
+
 // "07:00 am" .. "11:00 pm" for slots 1..65.
 std::string SlotTimeLabel(SlotIndex k);
 

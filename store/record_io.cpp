@@ -12,9 +12,9 @@ namespace {
 
 constexpr int kRecordsPerBlock = 64;
 
-// The day word at the front of a record's bytes, least significant byte first.
-DayNumber DayWordAt(const unsigned char* bytes) {
-  return static_cast<DayNumber>(static_cast<std::uint16_t>(bytes[0] | (bytes[1] << 8)));
+// The day word at the front of a record's bytes.
+DayNumber DayWordAt(const char* bytes) {
+  return DayFromWordBytes(static_cast<std::uint8_t>(bytes[0]), static_cast<std::uint8_t>(bytes[1]));
 }
 
 // A record from the bytes that lie in the file; missing bytes stay blanks.
@@ -63,7 +63,7 @@ int FindRecordIn(const FileHandle& file, off_t length, DayNumber day, DayRecord&
     for (int i = 0; i < records; ++i) {
       const std::size_t start = static_cast<std::size_t>(i) * kRecordSize;
       if (start + 2 > got) return 0;  // the file shrank under a reader
-      if (DayWordAt(reinterpret_cast<const unsigned char*>(block.data() + start)) != day) continue;
+      if (DayWordAt(block.data() + start) != day) continue;
       record = RecordFromBytes(block.data() + start, got - start);
       return first + i;
     }
