@@ -15,7 +15,7 @@
 #include "console/curses_terminal.h"
 #include "editor/day_editor.h"
 #include "mainscreen/date_texts.h"
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
 

@@ -4,7 +4,7 @@
 // buffer (and clear date the list on the screen).
 #pragma once
 
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "mainscreen/program_state.h"
 
 namespace veltrano {

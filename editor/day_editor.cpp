@@ -17,7 +17,7 @@
 #include "editor/day_commands.h"
 #include "editor/line_editor.h"
 #include "mainscreen/click_areas.h"
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "mainscreen/glance_bar.h"
 #include "mainscreen/list_area.h"
 #include "mainscreen/main_screen.h"

@@ -19,7 +19,7 @@
 #include "mainscreen/calendar_panel.h"
 #include "mainscreen/click_areas.h"
 #include "mainscreen/date_texts.h"
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "mainscreen/glance_bar.h"
 #include "mainscreen/list_area.h"
 #include "store/day_file.h"

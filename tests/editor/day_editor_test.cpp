@@ -13,7 +13,7 @@
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
 #include "console/text_helpers.h"
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "mainscreen/main_screen.h"
 #include "store/fault_seam.h"
 #include "tests/editor/editor_fixture.h"

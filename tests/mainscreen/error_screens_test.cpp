@@ -9,7 +9,7 @@
 #include "console/input.h"
 #include "console/key_codes.h"
 #include "console/screen_images.h"
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "main_screen_fixture.h"
 #include "store/markers.h"
 

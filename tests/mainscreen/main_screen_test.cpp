@@ -12,7 +12,7 @@
 #include "calendar/day_numbers.h"
 #include "console/input.h"
 #include "console/key_codes.h"
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 #include "mainscreen/main_screen.h"
 #include "mainscreen/startup.h"
 #include "main_screen_fixture.h"

@@ -2,7 +2,7 @@
 // first class whose ranges hold the number decides the text and the choices.
 // Invariant: every way out except the fatal classes and the repeat handler's
 // in-use warning puts rows 1-24 back exactly as they were.
-#include "mainscreen/error_screens.h"
+#include "errors/error_screens.h"
 
 #include <string>
 #include <vector>

@@ -1,0 +1,58 @@
+// The block-reading pass. Whole records inside a block are handed to the visitor
+// straight from the block buffer; only a partial last record is copied, into a
+// blank record, so bytes past the end read as blanks.
+#include "store/record_scan.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "store/file_lock.h"
+#include "store/record_io.h"
+
+namespace veltrano {
+namespace {
+
+// DayRecord is a plain array of bytes, so any byte position is a valid place for one.
+const DayRecord& RecordView(const char* bytes) { return *reinterpret_cast<const DayRecord*>(bytes); }
+
+}  // namespace
+
+int ScanRecordsIn(const FileHandle& file, off_t length, const RecordVisitor& visit,
+                  int firstRecord) {
+  const int count = RecordCountForLength(length);
+  std::vector<char> block(static_cast<std::size_t>(kScanBlockRecords) * kRecordSize);
+  int visited = 0;
+  for (int first = std::max(firstRecord, 1); first <= count; first += kScanBlockRecords) {
+    const int records = std::min(kScanBlockRecords, count - first + 1);
+    const std::size_t got = ReadAt(file, block.data(),
+                                   static_cast<std::size_t>(records) * kRecordSize,
+                                   RecordOffset(first));
+    for (int i = 0; i < records; ++i) {
+      const std::size_t start = static_cast<std::size_t>(i) * kRecordSize;
+      const std::size_t available = got > start ? got - start : 0;
+      const bool whole = available >= static_cast<std::size_t>(kRecordSize);
+      const bool damagedTail = first + i == count && available >= 2;
+      if (!whole && !damagedTail) return visited;  // the file shrank under the reader
+      ++visited;
+      if (whole) {
+        if (!visit(first + i, RecordView(block.data() + start))) return visited;
+        continue;
+      }
+      DayRecord partial = DayRecord::Blank();
+      std::memcpy(&partial, block.data() + start, available);
+      if (!visit(first + i, partial)) return visited;
+    }
+  }
+  return visited;
+}
+
+int ScanDayRecords(const std::string& fileName, const RecordVisitor& visit) {
+  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+  if (!file) return 0;
+  const int visited = ScanRecordsIn(file->file(), file->Size(), visit);
+  file->Close();
+  return visited;
+}
+
+}  // namespace veltrano
