@@ -15,7 +15,7 @@
 #include "console/screen_images.h"
 #include "console/text_helpers.h"
 #include "editor/day_commands.h"
-#include "editor/line_editor.h"
+#include "lineeditor/line_editor.h"
 #include "mainscreen/click_areas.h"
 #include "errors/error_screens.h"
 #include "mainscreen/glance_bar.h"

@@ -3,7 +3,7 @@
 // does not place the cursor inside the field, ends the edit with its code.
 // Invariants: the cursor never leaves the field; the field keeps its width;
 // the cursor shape the edit found is the one it leaves behind.
-#include "editor/line_editor.h"
+#include "lineeditor/line_editor.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,7 +1,7 @@
 // The line editor on the scripted backend: its keys as one table of
 // {field, keys, expected text, exit code, cursor}, then the mouse, the colours
 // and the cursor shape, which need a look at the screen while the edit runs.
-#include "editor/line_editor.h"
+#include "lineeditor/line_editor.h"
 
 #include <gtest/gtest.h>
 
