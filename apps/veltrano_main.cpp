@@ -13,6 +13,7 @@
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "datefiles/delete_days.h"
 #include "editor/day_editor.h"
 #include "mainscreen/date_texts.h"
 #include "errors/error_screens.h"
@@ -46,6 +47,7 @@ int Run(const StartOptions& options) {
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
   state.sub.editDay = RunDayEditor;
+  state.sub.deleteDays = RunDeleteDays;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {

@@ -1,0 +1,125 @@
+// The deletion screen: its fixed texts, the list read through the store's block
+// pass, and the loop: read the list, pick, act on the key. The deletion itself
+// is the store's compaction, told which record was listed and for which day,
+// so a list made stale by another copy never deletes the wrong day.
+#include "datefiles/delete_days.h"
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/pick_list.h"
+#include "console/screen_primitives.h"
+#include "store/compaction.h"
+#include "store/io_error.h"
+#include "store/markers.h"
+#include "store/record_scan.h"
+
+namespace veltrano {
+namespace {
+
+struct ScreenText {
+  int row;
+  int col;
+  const char* text;
+};
+
+constexpr ScreenText kTexts[] = {
+    {1, 3, "Date Files"},
+    {1, 32, "Delete Record(s)"},
+    {5, 20, "Press Enter or Double Click on Highlighted Date"},
+    {6, 20, "to Delete File"},
+    {8, 20, "Press F10 to Return to Veltrano"},
+};
+
+constexpr int kListTop = 3;
+constexpr int kListLeft = 3;
+constexpr int kListRows = 20;
+constexpr int kNormalAttribute = 31;     // bright white on blue
+constexpr int kHighlightAttribute = 121; // light blue on light grey
+
+void DrawDeletionScreen(Screen& screen) {
+  screen.SetColour(7, 0);
+  screen.Clear();
+  DrawBox(screen, 2, 2, 23, 13, 2, 9);
+  screen.SetColour(14, 0);
+  for (const ScreenText& text : kTexts) {
+    screen.Locate(text.row, text.col);
+    screen.Print(text.text);
+  }
+}
+
+// Shows the pointer for as long as the screen runs, an [A]bort included.
+class PointerShown {
+ public:
+  explicit PointerShown(Console& console) : console_(console) { MouseShow(console_); }
+  ~PointerShown() { MouseHide(console_); }
+  PointerShown(const PointerShown&) = delete;
+  PointerShown& operator=(const PointerShown&) = delete;
+
+ private:
+  Console& console_;
+};
+
+// Another copy editing the day would bring it straight back with its save.
+void RefuseDayInUse(DayNumber day) {
+  if (MarkerExists(day)) {
+    throw IoError(kErrorDayInUse, MarkerName(day) + ": day in use by another copy");
+  }
+}
+
+// The key that ended the pick; `current` is the highlighted entry.
+int PickDay(Console& console, const std::vector<std::string>& entries, int& current) {
+  int first = 1;
+  int key = 0;
+  int top = kListTop;
+  int left = kListLeft;
+  WaitMouseRelease(console);
+  PickList(console, entries, current, first, key, kNormalAttribute, kHighlightAttribute,
+           kListRows, 1, 0, top, left);
+  WaitMouseRelease(console);
+  return key;
+}
+
+bool DeletesHighlighted(int key) { return key == kKeyEnter || key == kDoubleClick; }
+
+}  // namespace
+
+std::vector<std::string> ListStoredDays(const std::string& fileName, std::vector<DayNumber>& days) {
+  std::vector<std::string> entries;
+  days.clear();
+  ScanDayRecords(fileName, [&](int, const DayRecord& record) {
+    days.push_back(record.Day());
+    entries.push_back(FormatDate(record.Day()));
+    return true;
+  });
+  return entries;
+}
+
+void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandler& handler) {
+  ScreenSave saved;
+  SaveRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
+  DrawDeletionScreen(console.screen);
+  {
+    PointerShown pointer(console);
+    for (;;) {
+      std::vector<DayNumber> days;
+      const std::vector<std::string> entries =
+          handler.Run([&] { return ListStoredDays(fileName, days); });
+      if (entries.empty()) break;
+      int current = 1;
+      const int key = PickDay(console, entries, current);
+      if (key == kKeyF10) break;
+      if (!DeletesHighlighted(key)) continue;
+      const DayNumber day = days[static_cast<std::size_t>(current - 1)];
+      handler.Run([&] { DeleteDayRecord(fileName, current, day, RefuseDayInUse); });
+    }
+  }
+  RestoreRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
+  console.Refresh();
+}
+
+void RunDeleteDays(ProgramState& state) {
+  ErrorHandler handler(state.console, HandlerPolicy::Main, &state.marker);
+  DeleteDayRecords(state.console, state.fileName, handler);
+}
+
+}  // namespace veltrano

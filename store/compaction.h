@@ -1,0 +1,30 @@
+// Deleting one day's record by compaction: the file is rewritten without it
+// through a temporary file that is renamed over vl.dat.
+// Invariant: vl.dat exists under its name at every moment and holds either all
+// of its old records or exactly the new set (the rename is the commit point);
+// vl.tmp never holds the only copy of anything, so a leftover one is replaced.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "calendar/day_numbers.h"
+
+namespace veltrano {
+
+inline constexpr const char* kCompactionFileName = "vl.tmp";
+
+// Called under the lock with the day about to be deleted; throwing (IoError 200
+// for a day open in another copy) leaves everything as it was.
+using DeletionCheck = std::function<void(DayNumber day)>;
+
+// Under the store's exclusive lock: finds the record to drop (record
+// `listedRecord` if it still holds `listedDay`, otherwise the first record of
+// that day as the file stands now), runs `check`, and rewrites the file without
+// it and without any record whose day word is 0. Returns false, writing
+// nothing, when the day is no longer in the file (or the file is gone).
+// The temporary file lives in the current directory, beside vl.dat.
+bool DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
+                     const DeletionCheck& check = {});
+
+}  // namespace veltrano

@@ -1,0 +1,256 @@
+// Deleting a day by compaction: the records that survive and their order, a
+// stale listing, the check that refuses, leftovers and planted links at
+// vl.tmp, every file operation failing in turn, children killed in the middle
+// of compactions, and saves racing deletions in other processes.
+#include "store/compaction.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <numeric>
+#include <random>
+#include <thread>
+
+#include "store/io_error.h"
+#include "tests/store/store_fixture.h"
+
+namespace veltrano::testing {
+namespace {
+
+constexpr const char* kFile = "vl.dat";
+
+std::vector<DayNumber> Range(int first, int last) {
+  std::vector<DayNumber> days(static_cast<std::size_t>(last - first + 1));
+  std::iota(days.begin(), days.end(), static_cast<DayNumber>(first));
+  return days;
+}
+
+// The bytes WriteDays gives for `days`.
+std::string BytesOf(const std::vector<DayNumber>& days) {
+  std::string bytes;
+  for (DayNumber day : days) bytes += RecordBytes(MakeRecord(day, "day " + std::to_string(day)));
+  return bytes;
+}
+
+using CompactionTest = StoreTest;
+
+struct DeletionCase {
+  const char* what;
+  std::vector<DayNumber> before;
+  int listedRecord;
+  DayNumber listedDay;
+  std::vector<DayNumber> after;
+};
+
+TEST_F(CompactionTest, DropsTheChosenRecordAndEveryEmptiedOneKeepingTheOrder) {
+  const DeletionCase cases[] = {
+      {"record 3 of 10", Range(101, 110), 3, 103, {101, 102, 104, 105, 106, 107, 108, 109, 110}},
+      {"the only record", {5473}, 1, 5473, {}},
+      {"emptied records go too", {0, 61, 0, 62, 63}, 4, 62, {61, 63}},
+      {"a listed 12-31-1979", {61, 0, 62}, 2, 0, {61, 62}},
+      {"the list is stale: the day moved", {201, 202, 205, 203}, 2, 203, {201, 202, 205}},
+      {"a day stored twice: the listed one", {7, 8, 7}, 3, 7, {7, 8}},
+      {"record past the end", {7, 8, 9}, 5, 8, {7, 9}},
+  };
+  for (const DeletionCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteDays(kFile, c.before);
+    ASSERT_TRUE(DeleteDayRecord(kFile, c.listedRecord, c.listedDay));
+    EXPECT_EQ(ReadFileBytes(kFile), BytesOf(c.after));
+    EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+  }
+  // The duplicate case: the first record of day 7 stayed, the listed third went.
+  WriteDays(kFile, {7, 8});
+  WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(7, "second copy")));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 3, 7));
+  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({7, 8}));
+}
+
+TEST_F(CompactionTest, ADayNoLongerInTheFileDeletesNothing) {
+  WriteDays(kFile, {1, 2, 3});
+  const auto before = *StatPath(kFile);
+  EXPECT_FALSE(DeleteDayRecord(kFile, 2, 99));
+  const auto after = *StatPath(kFile);
+  EXPECT_EQ(after.st_ino, before.st_ino);
+  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({1, 2, 3}));
+  EXPECT_FALSE(DeleteDayRecord("absent.dat", 1, 1));
+  EXPECT_FALSE(std::filesystem::exists("absent.dat"));
+}
+
+TEST_F(CompactionTest, ACheckThatRefusesLeavesTheFileAsItWas) {
+  WriteDays(kFile, {1, 2, 3});
+  DayNumber checked = 0;
+  const auto refuse = [&](DayNumber day) {
+    checked = day;
+    throw IoError(kErrorDayInUse, "in use");
+  };
+  try {
+    DeleteDayRecord(kFile, 2, 2, refuse);
+    FAIL() << "the refusal did not come through";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), kErrorDayInUse);
+  }
+  EXPECT_EQ(checked, 2);
+  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({1, 2, 3}));
+  EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+}
+
+TEST_F(CompactionTest, ALeftoverTemporaryFileOrALinkPlantedThereIsReplacedNotFollowed) {
+  WriteDays(kFile, {1, 2, 3});
+  WriteFileBytes(kCompactionFileName, "left by a crash");
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1));
+  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({2, 3}));
+
+  WriteFileBytes("victim", "not to be touched");
+  ASSERT_EQ(::symlink("victim", kCompactionFileName), 0);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 2));
+  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({3}));
+  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
+  EXPECT_FALSE(std::filesystem::is_symlink(kFile));
+}
+
+// Fails the n-th file operation of one deletion for n = 1, 2, ... until the
+// deletion runs past its last one. Returns, for each n, whether it succeeded.
+std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::string& newBytes) {
+  std::vector<bool> succeeded;
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("failing file operation " + std::to_string(n));
+    WriteFileBytes(kFile, oldBytes);
+    FailNthFileOperation(n, err);
+    bool ok = false;
+    try {
+      ok = DeleteDayRecord(kFile, 3, 3);
+    } catch (const IoError&) {
+    }
+    const bool fired = !FileFaultArmed();
+    ClearFileFaults();
+    if (!fired) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(ReadFileBytes(kFile), newBytes);
+      return succeeded;
+    }
+    succeeded.push_back(ok);
+    const std::string now = ReadFileBytes(kFile);
+    EXPECT_TRUE(now == oldBytes || now == newBytes) << "vl.dat is neither the old nor the new set";
+    if (now == oldBytes) {
+      EXPECT_FALSE(ok);
+      EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+    }
+    // Starting over after any failure finishes the job (or finds it done).
+    try {
+      DeleteDayRecord(kFile, 3, 3);
+    } catch (const IoError& error) {
+      ADD_FAILURE() << "the retry failed: " << error.what();
+    }
+    EXPECT_EQ(ReadFileBytes(kFile), newBytes);
+  }
+}
+
+TEST_F(CompactionTest, EachFailingFileOperationLeavesTheOldOrTheNewFileWhole) {
+  const std::vector<DayNumber> days = Range(1, 600);  // more than one block of records
+  std::vector<DayNumber> remaining = days;
+  remaining.erase(remaining.begin() + 2);
+  const std::string oldBytes = BytesOf(days);
+  const std::string newBytes = BytesOf(remaining);
+
+  const std::vector<bool> withIoErrors = SweepFaults(EIO, oldBytes, newBytes);
+  EXPECT_GE(withIoErrors.size(), 12u);  // lock, create, writes, sync, rename, directory sync ...
+  EXPECT_EQ(std::count(withIoErrors.begin(), withIoErrors.end(), true), 0)
+      << "a failure was reported as success";
+
+  // EINVAL from the directory sync alone is tolerated (network file systems).
+  const std::vector<bool> withEinval = SweepFaults(EINVAL, oldBytes, newBytes);
+  ASSERT_EQ(withEinval.size(), withIoErrors.size());
+  EXPECT_EQ(std::count(withEinval.begin(), withEinval.end(), true), 1);
+}
+
+// A child compacting a 2,000-record file over and over (always deleting its
+// first record) is killed at a random moment; vl.dat must be whole each time.
+TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) {
+  const std::vector<DayNumber> days = Range(1, 2000);
+  const std::string bytes = BytesOf(days);
+  // How long one compaction takes here, to spread the kills over a few of them.
+  WriteFileBytes(kFile, bytes);
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1));
+  const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20261224);
+  std::uniform_int_distribution<long> delay(0, 4 * once.count() + 1000);
+  int interrupted = 0;
+  for (int round = 0; round < 30; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    WriteFileBytes(kFile, bytes);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (DayNumber day : days) {
+        try {
+          DeleteDayRecord(kFile, 1, day);
+        } catch (...) {
+          ::_exit(3);
+        }
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    interrupted += WIFSIGNALED(status) ? 1 : 0;
+
+    // Whole: exactly the original records from some day on, byte for byte.
+    const std::string now = ReadFileBytes(kFile);
+    ASSERT_TRUE(std::filesystem::exists(kFile));
+    ASSERT_EQ(now.size() % kRecordSize, 0u);
+    ASSERT_EQ(now, bytes.substr(bytes.size() - now.size())) << "records lost or torn";
+    // A vl.tmp the kill left behind is simply replaced by the next compaction.
+    const int count = static_cast<int>(now.size() / kRecordSize);
+    if (count > 0) {
+      const DayNumber first = days[days.size() - static_cast<std::size_t>(count)];
+      ASSERT_TRUE(DeleteDayRecord(kFile, 1, first));
+      EXPECT_EQ(ReadFileBytes(kFile), now.substr(kRecordSize));
+    }
+  }
+  EXPECT_GT(interrupted, 0);
+}
+
+// One process saves days (one existing, new ones appended) while another
+// deletes other days: every save lands in its own day and nothing else is lost.
+TEST_F(CompactionTest, SavesInAnotherProcessRacingDeletionsLandInTheirOwnDays) {
+  WriteDays(kFile, Range(1, 50));
+  constexpr int kSaves = 40;
+  const std::vector<int> codes = RunTogether(2, [](int who) {
+    for (int i = 0; i < kSaves; ++i) {
+      if (who == 0) {
+        UpdateDayRecord(kFile, 40, [i](DayRecord& r) { r.At(2).Assign("save " + std::to_string(i)); });
+        UpdateDayRecord(kFile, static_cast<DayNumber>(1000 + i), [](DayRecord& r) { r.At(1).Assign("new"); });
+      } else if (i < 20) {
+        if (!DeleteDayRecord(kFile, 1, static_cast<DayNumber>(i + 1))) return 4;
+      }
+    }
+    return 0;
+  });
+  ASSERT_EQ(codes, (std::vector<int>{0, 0}));
+
+  std::vector<DayNumber> stored = DaysInFile(kFile);
+  std::sort(stored.begin(), stored.end());
+  std::vector<DayNumber> expected = Range(21, 50);
+  const std::vector<DayNumber> added = Range(1000, 1000 + kSaves - 1);
+  expected.insert(expected.end(), added.begin(), added.end());
+  EXPECT_EQ(stored, expected);
+  DayRecord day40 = DayRecord::Blank();
+  ASSERT_NE(FindDayRecord(kFile, 40, day40), 0);
+  EXPECT_EQ(day40.At(1).View().substr(0, 6), "day 40");
+  EXPECT_EQ(day40.At(2).View().substr(0, 7), "save " + std::to_string(kSaves - 1));
+}
+
+}  // namespace
+}  // namespace veltrano::testing
