@@ -1,0 +1,191 @@
+// The deletion screen on the scripted backend: its texts and list, which day
+// Enter, a double click and a single click act on, Esc and F10, an empty or
+// missing file, a list made stale by another process, and a day open in
+// another copy ([R]etry and [A]bort).
+#include "datefiles/delete_days.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/screen_primitives.h"
+#include "store/compaction.h"
+#include "store/day_file.h"
+#include "tests/mainscreen/main_screen_fixture.h"
+
+namespace veltrano::testing {
+namespace {
+
+constexpr const char* kFile = "vl.dat";
+constexpr int kNormal = 31;
+constexpr int kHighlight = 121;
+
+class DeleteDaysTest : public MainScreenTest {
+ protected:
+  DeleteDaysTest() {
+    int result = 0;
+    MouseReset(console, result);
+    // Something of the caller's on the screen, to be put back.
+    console.screen.Locate(12, 40);
+    console.screen.Print("caller's screen");
+  }
+
+  void WriteDays(const std::vector<DayNumber>& days) {
+    for (DayNumber day : days) AppendRawRecord(kFile, day, {{1, "day " + std::to_string(day)}});
+  }
+
+  std::vector<DayNumber> Days() const {
+    std::vector<DayNumber> days;
+    ListStoredDays(kFile, days);
+    return days;
+  }
+
+  // Runs the screen with the main handler; true when it returned (F10).
+  bool Run() {
+    return RunUntilIdle([](ProgramState& s) { RunDeleteDays(s); });
+  }
+
+  // A click on list row `entry`, long enough after anything before it to be a single one.
+  void ClickEntry(int entry) { terminal.Pause(20).Click(2 + entry, 5); }
+  void DoubleClickEntry(int entry) {
+    terminal.Pause(20).Click(2 + entry, 5).Pause(1).Click(2 + entry, 5);
+  }
+};
+
+TEST_F(DeleteDaysTest, ShowsTheBoxTextsAndEveryRecordInFileOrder) {
+  WriteDays({5473, 0, 31369, 61});
+  std::string listShown;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key != kKeyF10) return;
+    const Screen& shown = terminal.Shown();
+    for (int row = 3; row <= 7; ++row) listShown += shown.Text(row, 3, 10) + "|";
+    EXPECT_EQ(shown.Text(1, 3, 10), "Date Files");
+    EXPECT_EQ(shown.Text(1, 32, 16), "Delete Record(s)");
+    EXPECT_EQ(shown.Text(5, 20, 47), "Press Enter or Double Click on Highlighted Date");
+    EXPECT_EQ(shown.Text(6, 20, 14), "to Delete File");
+    EXPECT_EQ(shown.Text(8, 20, 31), "Press F10 to Return to Veltrano");
+    EXPECT_EQ(shown.At(1, 3).attr, MakeAttribute(14, 0));
+    EXPECT_EQ(shown.At(2, 2).ch, 201);  // double-line corner
+    EXPECT_EQ(shown.At(23, 13).ch, 188);
+    EXPECT_EQ(shown.At(2, 2).attr, 9);
+    EXPECT_EQ(shown.At(3, 3).attr, kHighlight);
+    EXPECT_EQ(shown.At(4, 3).attr, kNormal);
+    EXPECT_EQ(shown.Text(12, 40, 15), std::string(15, ' '));
+  };
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(listShown, "12-25-1994|12-31-1979|%%%%%%%%%%|03-01-1980|          |");
+  EXPECT_EQ(TextAt(12, 40, 15), "caller's screen");
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{5473, 0, 31369, 61}));
+}
+
+TEST_F(DeleteDaysTest, EnterDeletesTheHighlightedDayAndTheHighlightGoesBackToTheFirst) {
+  WriteDays({101, 102, 103, 104, 105, 106, 107, 108, 109, 110});
+  Press(kKeyDown);
+  Press(kKeyDown);
+  Press(kKeyEnter);
+  Press(kKeyDown);  // from entry 1 again: entry 2 is 102
+  Press(kKeyEnter);
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 104, 105, 106, 107, 108, 109, 110}));
+}
+
+TEST_F(DeleteDaysTest, ADoubleClickDeletesASingleClickOnlyMovesAndEscRereads) {
+  WriteDays({101, 102, 103, 104});
+  ClickEntry(3);
+  Press(kKeyEsc);          // back to entry 1, still on this screen
+  Press(kKeyEnter);        // deletes 101, not 103
+  DoubleClickEntry(2);     // now 103
+  ClickEntry(1);
+  std::string highlighted;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key != kKeyF10) return;
+    highlighted = terminal.Shown().Text(3, 3, 10);
+    EXPECT_EQ(terminal.Shown().At(3, 3).attr, kHighlight);
+  };
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{102, 104}));
+  EXPECT_EQ(highlighted, FormatDate(102));
+}
+
+TEST_F(DeleteDaysTest, DeletingTheLastDayReturnsAtOnceLeavingAnEmptyFile) {
+  WriteDays({61});
+  Press(kKeyEnter);
+  ASSERT_TRUE(Run());  // no F10 needed: the list is empty
+  EXPECT_EQ(std::filesystem::file_size(kFile), 0u);
+  EXPECT_EQ(TextAt(12, 40, 15), "caller's screen");
+}
+
+TEST_F(DeleteDaysTest, AMissingFileReturnsAtOnceAndStaysMissing) {
+  ASSERT_TRUE(Run());
+  EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_EQ(TextAt(12, 40, 15), "caller's screen");
+}
+
+// Another process (a forked child) appends a day and compacts between the
+// listing and the Enter: the highlighted record number now names another day.
+TEST_F(DeleteDaysTest, AStaleListDeletesTheDayShownAndNoOther) {
+  WriteDays({101, 102, 103, 104});
+  bool changed = false;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key != kKeyEnter || changed) return;
+    changed = true;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      UpdateDayRecord(kFile, 200, [](DayRecord&) {});
+      ::_exit(DeleteDayRecord(kFile, 1, 101) ? 0 : 1);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  };
+  Press(kKeyDown);
+  Press(kKeyDown);  // 103, record 3 when listed; record 2 after the child's compaction
+  Press(kKeyEnter);
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{102, 104, 200}));
+}
+
+constexpr const char* kEditDenied =
+    " 200  Edit Denied - File In Use By Another User [A]bort/[R]etry";
+
+TEST_F(DeleteDaysTest, ADayOpenInAnotherCopyIsRefusedAndRetryDeletesOnceItsMarkerIsGone) {
+  WriteDays({101, 102});
+  TouchFile(MarkerName(101));
+  std::vector<std::string> linesWhenAnswered;
+  int retries = 0;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key != 'r') return;
+    linesWhenAnswered.push_back(terminal.Shown().Text(2, 1, 63));
+    EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 102}));  // nothing deleted while refused
+    if (++retries == 2) std::filesystem::remove(MarkerName(101));
+  };
+  Press(kKeyEnter);
+  Press('r');  // the marker is still there: refused again
+  Press('r');  // now it is gone
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(linesWhenAnswered, (std::vector<std::string>{kEditDenied, kEditDenied}));
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{102}));
+}
+
+TEST_F(DeleteDaysTest, AbortOnADayInUseLeavesTheFileAndTheOtherCopysMarkerAlone) {
+  WriteDays({101, 102});
+  TouchFile(MarkerName(102));
+  Press(kKeyDown);
+  Press(kKeyEnter);
+  Press('a');
+  EXPECT_THROW(RunDeleteDays(state), AbortRequested);
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 102}));
+  EXPECT_TRUE(std::filesystem::exists(MarkerName(102)));
+  EXPECT_EQ(console.pointerHides, 1);  // the pointer hidden again
+}
+
+}  // namespace
+}  // namespace veltrano::testing
