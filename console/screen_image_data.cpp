@@ -1,6 +1,7 @@
-// The seven stored screen images, written as pictures: one text line per screen
-// row (box characters and arrows as they look; each line exactly as wide as the
-// image), a base attribute, and the attribute areas painted over it in order.
+// The stored screen images (veltrano's seven and velconv's one), written as
+// pictures: one text line per screen row (box characters and arrows as they
+// look; each line exactly as wide as the image), a base attribute, and the
+// attribute areas painted over it in order.
 // Invariant: every image is packed by PackImage while the program is compiled;
 // a line of the wrong width, a glyph without a code page 437 code or an area
 // outside its image stops the build, and the program holds only packed bytes.
@@ -367,6 +368,26 @@ constexpr Canvas PrintChoiceCanvas() {
   return Canvas({13, 29, 16, 51}, 0x5E, kPrintChoicePicture).Painted(kChoiceKeys);
 }
 
+// ------------------------------------------------------------ ConverterScreen
+// velconv's progress screen: its title line, and the field behind the name of
+// the file being converted.
+constexpr std::string_view kConverterBlankRow =
+    "                                                                                ";
+
+constexpr PictureRow kConverterPicture[] = {
+    {" Veltrano v 4.00 Converter velconv.EXE                                          "},
+    {kConverterBlankRow, 24},
+};
+
+constexpr Area kConverterAreas[] = {
+    {{1, 1, 1, 80}, 0x4F},  // title line
+    {{5, 5, 5, 22}, 0x30},  // behind the file name
+};
+
+constexpr Canvas ConverterCanvas() {
+  return Canvas(kFullScreen, 0x3F, kConverterPicture).Painted(kConverterAreas);
+}
+
 constexpr auto kWaitBytes = PackedImage<WaitCanvas>();
 constexpr auto kRepeatBytes = PackedImage<RepeatCanvas>();
 constexpr auto kAboutBytes = PackedImage<AboutCanvas>();
@@ -374,6 +395,7 @@ constexpr auto kMainBytes = PackedImage<MainCanvas>();
 constexpr auto kEditorBytes = PackedImage<EditorCanvas>();
 constexpr auto kSearchBytes = PackedImage<SearchCanvas>();
 constexpr auto kPrintChoiceBytes = PackedImage<PrintChoiceCanvas>();
+constexpr auto kConverterBytes = PackedImage<ConverterCanvas>();
 
 }  // namespace
 
@@ -385,6 +407,7 @@ constinit const ScreenImage MainScreen{kMainBytes};
 constinit const ScreenImage EditorScreen{kEditorBytes};
 constinit const ScreenImage SearchScreen{kSearchBytes};
 constinit const ScreenImage PrintChoiceScreen{kPrintChoiceBytes};
+constinit const ScreenImage ConverterScreen{kConverterBytes};
 }  // namespace images
 
 }  // namespace veltrano

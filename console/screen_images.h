@@ -33,6 +33,7 @@ extern const ScreenImage MainScreen;
 extern const ScreenImage EditorScreen;
 extern const ScreenImage SearchScreen;
 extern const ScreenImage PrintChoiceScreen;
+extern const ScreenImage ConverterScreen;  // velconv's progress screen
 }  // namespace images
 
 }  // namespace veltrano

@@ -1,0 +1,86 @@
+// velconv: converts the previous version's day files (*.apt) of the current
+// directory into vl.dat. On a terminal it shows its progress screen; otherwise
+// (a script, a log) plain lines. Exit status: 0 every file converted, 1 some
+// left in place (the reasons printed), 2 an I/O failure (file and cause named).
+// Invariant: every way out restores the terminal before anything is printed.
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "console/console.h"
+#include "console/curses_terminal.h"
+#include "converter/conversion.h"
+#include "converter/conversion_progress.h"
+#include "store/io_error.h"
+
+namespace {
+
+using namespace veltrano;
+
+constexpr const char* kDayFile = "vl.dat";
+
+constexpr const char* kHelp =
+    "Usage: velconv\n"
+    "Run in the data directory. Moves the day files of the previous version\n"
+    "(one file per day, named <day number>.apt) into vl.dat, one record each, and\n"
+    "deletes each old file once its record is safely written. Files it cannot\n"
+    "convert are left in place and listed. Safe while copies of veltrano run.\n"
+    "Exit status: 0 all converted, 1 some files left, 2 an I/O failure.\n";
+
+int StatusOf(const ConversionReport& report) { return report.left.empty() ? 0 : 1; }
+
+int RunPlain() {
+  PlainProgress progress(stdout);
+  const ConversionReport report = ConvertOldDayFiles(kDayFile, progress);
+  PrintConversionReport(stdout, report);
+  return StatusOf(report);
+}
+
+// The progress screen goes with the terminal's restore, so the outcome is
+// said again below it.
+int RunOnScreen() {
+  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open();
+  Console console(*terminal);
+  ScreenProgress progress(console);
+  ConversionReport report;
+  try {
+    report = ConvertOldDayFiles(kDayFile, progress);
+  } catch (...) {
+    terminal->Restore();
+    throw;
+  }
+  terminal->Restore();
+  if (report.converted > 0 || !report.left.empty()) {
+    std::printf("Conversion Ended . . . %d day(s) converted\n", report.converted);
+  }
+  PrintConversionReport(stdout, report);
+  return StatusOf(report);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::setlocale(LC_ALL, "");
+  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+    std::fputs(kHelp, stdout);
+    return 0;
+  }
+  if (argc > 1) {
+    std::fprintf(stderr, "velconv: takes no arguments (velconv --help says what it does)\n");
+    return 2;
+  }
+  try {
+    return ::isatty(STDOUT_FILENO) ? RunOnScreen() : RunPlain();
+  } catch (const IoError& error) {
+    std::fprintf(stderr, "velconv: %s\n", error.what());
+    return 2;
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "velconv: %s\n", error.what());
+    return 2;
+  }
+}

@@ -1,0 +1,47 @@
+// The lookup of the day and the append happen under one exclusive lock, at the
+// record count taken under that lock.
+#include "converter/converted_day_placement.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "store/file_lock.h"
+#include "store/io_error.h"
+#include "store/record_io.h"
+
+namespace veltrano {
+namespace {
+
+bool SameBytes(const DayRecord& a, const DayRecord& b) {
+  return std::memcmp(&a, &b, sizeof(DayRecord)) == 0;
+}
+
+void AppendAndSync(const LockedFile& file, off_t length, const DayRecord& record) {
+  const int recordNumber = RecordCountForLength(length) + 1;
+  try {
+    WriteRecordAt(file.file(), length, recordNumber, record);
+    SyncFile(file.file());
+  } catch (const IoError&) {
+    (void)::ftruncate(file.file().fd(), length);  // best effort: the failure is what counts
+    throw;
+  }
+}
+
+}  // namespace
+
+Placement PlaceConvertedDay(const std::string& fileName, const DayRecord& record) {
+  LockedFile file = *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
+  const off_t length = file.Size();
+  DayRecord stored = DayRecord::Blank();
+  Placement placement = Placement::Appended;
+  if (FindRecordIn(file.file(), length, record.Day(), stored) != 0) {
+    placement = SameBytes(stored, record) ? Placement::AlreadyThere : Placement::DayHasOtherData;
+  } else {
+    AppendAndSync(file, length, record);
+  }
+  file.Close();
+  return placement;
+}
+
+}  // namespace veltrano
