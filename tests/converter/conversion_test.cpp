@@ -1,0 +1,252 @@
+// The conversion pass over a table of directories, each judged by the bytes of
+// vl.dat and the files left; the order of appends; a failure at every file
+// operation in turn, after which a second run finishes the job; and the
+// progress screen.
+#include "converter/conversion.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+
+#include "console/scripted_terminal.h"
+#include "converter/conversion_progress.h"
+#include "converter/old_day_file.h"
+#include "store/day_record.h"
+#include "store/fault_seam.h"
+#include "store/io_error.h"
+#include "tests/support/scratch_directory.h"
+
+namespace veltrano::testing {
+namespace {
+
+constexpr const char* kFile = "vl.dat";
+
+std::string ReadBytes(const std::string& name) {
+  std::ifstream in(name, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::string& name, const std::string& bytes) {
+  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+// An old day file: `records` records of 67 bytes, record k starting "slot k".
+std::string OldFile(int records, const std::string& tail = "") {
+  std::string bytes;
+  for (int k = 1; k <= records; ++k) {
+    std::string record = "slot " + std::to_string(k);
+    record.resize(kOldRecordSize, ' ');
+    bytes += record;
+  }
+  return bytes + tail;
+}
+
+// The record the conversion writes for a day file's bytes.
+std::string RecordFor(DayNumber day, const std::string& old) {
+  std::string record(kRecordSize, ' ');
+  record[0] = static_cast<char>(static_cast<std::uint16_t>(day) & 0xFF);
+  record[1] = static_cast<char>(static_cast<std::uint16_t>(day) >> 8);
+  record.replace(2, std::min<std::size_t>(old.size(), kRecordSize - 2), old, 0,
+                 std::min<std::size_t>(old.size(), kRecordSize - 2));
+  return record;
+}
+
+// Records what the user would have seen, in order.
+class ProgressLog : public ConversionProgress {
+ public:
+  void Started() override { events.push_back("started"); }
+  void FoundNone() override { events.push_back("none"); }
+  void Converting(const std::string& name) override { events.push_back(name); }
+  void Ended() override { events.push_back("ended"); }
+  std::vector<std::string> events;
+};
+
+class ConversionTest : public ::testing::Test {
+ protected:
+  ConversionTest() : previous_(std::filesystem::current_path()) {
+    std::filesystem::current_path(scratch_.path());
+  }
+  ~ConversionTest() override {
+    ClearFileFaults();
+    std::filesystem::current_path(previous_);
+  }
+
+  std::set<std::string> FilesHere() const {
+    std::set<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+      names.insert(entry.path().filename().string());
+    }
+    return names;
+  }
+
+  ScratchDirectory scratch_{"veltrano-conv"};
+  std::filesystem::path previous_;
+};
+
+const std::string kFull = OldFile(65);
+const std::string kOddBytes = [] {
+  std::string bytes = OldFile(65);
+  bytes[0] = '\0';
+  bytes[1] = '\xFF';
+  bytes[66] = '\x07';
+  return bytes;
+}();
+
+struct DirectoryCase {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> oldFiles;
+  std::string vlDatBefore;  // empty: no vl.dat
+  std::string appended;     // what vl.dat gains
+  std::set<std::string> filesAfter;  // besides x.apt; no vl.dat where nothing was converted
+  std::vector<std::string> leftReported;
+  int notes = 0;
+};
+
+TEST_F(ConversionTest, ATableOfDirectories) {
+  const std::string other = RecordFor(3652, OldFile(3));
+  const DirectoryCase cases[] = {
+      {"no old files", {}, "", "", {}, {}},
+      {"no old files, vl.dat untouched", {}, other, "", {"vl.dat"}, {}},
+      {"an upper-case name", {{"3652.APT", kFull}}, "", RecordFor(3652, kFull), {"vl.dat"}, {}},
+      {"bytes copied as they are", {{"61.apt", kOddBytes}}, "", RecordFor(61, kOddBytes), {"vl.dat"}, {}},
+      {"a negative day", {{"-5.apt", kFull}}, "", RecordFor(-5, kFull), {"vl.dat"}, {}},
+      {"a stem that is no number", {{"abc.apt", kFull}, {"12x.apt", kFull}, {"+3.apt", kFull}},
+       "", "", {"abc.apt", "12x.apt", "+3.apt"}, {"abc.apt", "12x.apt", "+3.apt"}},
+      {"day 0", {{"0.apt", kFull}}, "", "", {"0.apt"}, {"0.apt"}},
+      {"out of range", {{"31369.apt", kFull}, {"-29220.apt", kFull}, {"99999999999.apt", kFull}},
+       "", "", {"31369.apt", "-29220.apt", "99999999999.apt"},
+       {"31369.apt", "-29220.apt", "99999999999.apt"}},
+      {"a short file: blank slots past its end", {{"100.apt", OldFile(3, "half")}}, "",
+       RecordFor(100, OldFile(3, "half")), {"vl.dat"}, {}},
+      {"an empty file", {{"101.apt", ""}}, "", RecordFor(101, ""), {"vl.dat"}, {}},
+      {"a longer file: its first 65 records", {{"102.apt", OldFile(70)}}, "",
+       RecordFor(102, kFull), {"vl.dat"}, {}, 1},
+      {"the day already there, identical", {{"3652.apt", OldFile(3)}}, other, "", {"vl.dat"}, {}, 1},
+      {"the day already there, different", {{"3652.apt", kFull}}, other, "",
+       {"3652.apt", "vl.dat"}, {"3652.apt"}},
+  };
+  for (const DirectoryCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(scratch_.path());
+    std::filesystem::create_directory(scratch_.path());
+    std::filesystem::current_path(scratch_.path());
+    std::filesystem::create_directory("x.apt");  // a directory is never an old file
+    for (const auto& [name, bytes] : c.oldFiles) WriteBytes(name, bytes);
+    if (!c.vlDatBefore.empty()) WriteBytes(kFile, c.vlDatBefore);
+
+    ProgressLog log;
+    const ConversionReport report = ConvertOldDayFiles(kFile, log);
+
+    std::set<std::string> expectedFiles = c.filesAfter;
+    expectedFiles.insert("x.apt");
+    EXPECT_EQ(FilesHere(), expectedFiles);
+    if (expectedFiles.count("vl.dat")) {
+      EXPECT_EQ(ReadBytes(kFile), c.vlDatBefore + c.appended);
+    }
+    std::vector<std::string> left;
+    for (const FileNote& note : report.left) left.push_back(note.name);
+    std::sort(left.begin(), left.end());
+    std::vector<std::string> expectedLeft = c.leftReported;
+    std::sort(expectedLeft.begin(), expectedLeft.end());
+    EXPECT_EQ(left, expectedLeft);
+    EXPECT_EQ(static_cast<int>(report.notes.size()), c.notes);
+    EXPECT_EQ(log.events.back(), c.oldFiles.empty() ? "none" : "ended");
+  }
+}
+
+TEST_F(ConversionTest, DaysAreAppendedAfterTheRecordsThereInDirectoryOrder) {
+  std::string before;
+  for (DayNumber day = 1; day <= 10; ++day) before += RecordFor(day, OldFile(1));
+  WriteBytes(kFile, before);
+  const std::vector<std::pair<std::string, DayNumber>> files = {
+      {"9000.apt", 9000}, {"20.apt", 20}, {"5473.apt", 5473}};
+  for (const auto& [name, day] : files) WriteBytes(name, OldFile(day % 60 + 1));
+
+  ProgressLog log;
+  const ConversionReport report = ConvertOldDayFiles(kFile, log);
+  EXPECT_EQ(report.converted, 3);
+  ASSERT_EQ(log.events.size(), 5u);  // started, the three names in listing order, ended
+  std::string expected = before;
+  for (std::size_t i = 1; i <= 3; ++i) {
+    const std::string& name = log.events[i];
+    const auto file = std::find_if(files.begin(), files.end(), [&](auto& f) { return f.first == name; });
+    ASSERT_NE(file, files.end());
+    expected += RecordFor(file->second, OldFile(file->second % 60 + 1));
+  }
+  EXPECT_EQ(ReadBytes(kFile), expected);
+}
+
+// Every file operation of a two-file conversion fails in turn: whatever is gone
+// is in vl.dat byte for byte, and a second run leaves each day there once.
+TEST_F(ConversionTest, AFailureAtAnyStepLosesNothingAndASecondRunFinishes) {
+  const std::vector<std::pair<std::string, DayNumber>> files = {{"700.apt", 700}, {"701.apt", 701}};
+  for (int n = 1;; ++n) {
+    SCOPED_TRACE("failing file operation " + std::to_string(n));
+    std::filesystem::remove(kFile);
+    for (const auto& [name, day] : files) WriteBytes(name, OldFile(day - 690));
+    FailNthFileOperation(n, EIO);
+    ProgressLog log;
+    bool failed = false;
+    try {
+      ConvertOldDayFiles(kFile, log);
+    } catch (const IoError& error) {
+      failed = true;
+      EXPECT_NE(std::string(error.what()).find(": "), std::string::npos);
+    }
+    const bool fired = !FileFaultArmed();
+    ClearFileFaults();
+    EXPECT_EQ(failed, fired);
+    const std::string afterFailure = ReadBytes(kFile);
+    for (const auto& [name, day] : files) {
+      if (!std::filesystem::exists(name)) {
+        EXPECT_NE(afterFailure.find(RecordFor(day, OldFile(day - 690))), std::string::npos)
+            << name << " deleted without its record";
+      }
+    }
+    ConvertOldDayFiles(kFile, log);
+    const std::string all = ReadBytes(kFile);
+    EXPECT_EQ(all.size(), 2u * kRecordSize);
+    for (const auto& [name, day] : files) {
+      EXPECT_FALSE(std::filesystem::exists(name));
+      EXPECT_NE(all.find(RecordFor(day, OldFile(day - 690))), std::string::npos);
+    }
+    if (!fired) break;
+  }
+}
+
+TEST_F(ConversionTest, TheProgressScreen) {
+  WriteBytes("3652.apt", kFull);
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  ScreenProgress progress(console);
+  ConvertOldDayFiles(kFile, progress);
+  const Screen& shown = terminal.Shown();
+  EXPECT_EQ(shown.Text(1, 1, 38), " Veltrano v 4.00 Converter velconv.EXE");
+  EXPECT_EQ(shown.At(1, 80).attr, 0x4F);
+  EXPECT_EQ(shown.At(25, 80).attr, 0x3F);
+  EXPECT_EQ(shown.Text(3, 2, 24), "Conversion Started . . .");
+  EXPECT_EQ(shown.Text(5, 2, 29), "Converting File: 3652.apt    ");
+  EXPECT_EQ(shown.At(5, 22).attr, 0x30);
+  EXPECT_EQ(shown.Text(7, 2, 22), "Conversion Ended . . .");
+  EXPECT_EQ(shown.At(7, 2).attr, 0x30);
+  EXPECT_EQ(shown.cursorRow, 9);
+  EXPECT_EQ(shown.cursorCol, 1);
+}
+
+TEST_F(ConversionTest, WithNoOldFilesTheScreenIsClearedAndVlDatNeverOpened) {
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  ScreenProgress progress(console);
+  ConvertOldDayFiles(kFile, progress);
+  EXPECT_EQ(terminal.Shown().Text(1, 1, 80), std::string(80, ' '));
+  EXPECT_EQ(terminal.Shown().At(1, 1).attr, 0x07);
+  EXPECT_FALSE(std::filesystem::exists(kFile));
+}
+
+}  // namespace
+}  // namespace veltrano::testing
