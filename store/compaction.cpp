@@ -92,6 +92,8 @@ void ReplaceByCompactedCopy(const std::string& fileName, const FileHandle& from,
   RemoveFile(kCompactionFileName);
   FileHandle copy = OpenFile(kCompactionFileName, O_WRONLY | O_CREAT | O_EXCL);
   try {
+    // Copies on other accounts must still be able to write the new vl.dat.
+    SetFileMode(copy, StatOpenFile(from).st_mode & 07777);
     WriteCompactedCopy(from, length, dropped, copy);
     copy.Close();
     RenameFile(kCompactionFileName, fileName);

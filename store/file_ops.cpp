@@ -116,6 +116,10 @@ void SyncFile(const FileHandle& file) {
   Checked(file.name() + ": sync", [&] { return ::fsync(file.fd()); });
 }
 
+void SetFileMode(const FileHandle& file, mode_t mode) {
+  Checked(file.name() + ": set permissions", [&] { return ::fchmod(file.fd(), mode); });
+}
+
 bool RemoveFile(const std::string& name) {
   const long result = Attempt([&] { return ::unlink(name.c_str()); });
   if (result >= 0) return true;

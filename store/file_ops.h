@@ -48,6 +48,8 @@ std::optional<struct stat> StatPath(const std::string& name);
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);
 void WriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset);
 void SyncFile(const FileHandle& file);
+// Sets the permission bits (a file that replaces another keeps its sharing).
+void SetFileMode(const FileHandle& file, mode_t mode);
 
 // Deletes `name`; false when it did not exist.
 bool RemoveFile(const std::string& name);

@@ -115,6 +115,13 @@ TEST_F(CompactionTest, ALeftoverTemporaryFileOrALinkPlantedThereIsReplacedNotFol
   EXPECT_FALSE(std::filesystem::is_symlink(kFile));
 }
 
+TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
+  WriteDays(kFile, {1, 2});
+  ASSERT_EQ(::chmod(kFile, 0660), 0);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1));
+  EXPECT_EQ(StatPath(kFile)->st_mode & 07777, 0660u);
+}
+
 // Fails the n-th file operation of one deletion for n = 1, 2, ... until the
 // deletion runs past its last one. Returns, for each n, whether it succeeded.
 std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::string& newBytes) {
