@@ -1,6 +1,6 @@
 // velconv: converts the previous version's day files (*.apt) of the current
 // directory into vl.dat. On a terminal it shows its progress screen; otherwise
-// (a script, a log) plain lines. Exit status: 0 every file converted, 1 some
+// (a script, a log, a dumb terminal) plain lines. Exit status: 0 every file converted, 1 some
 // left in place (the reasons printed), 2 an I/O failure (file and cause named).
 // Invariant: every way out restores the terminal before anything is printed.
 #include <unistd.h>
@@ -43,23 +43,36 @@ int RunPlain() {
 
 // The progress screen goes with the terminal's restore, so the outcome is
 // said again below it.
-int RunOnScreen() {
-  std::unique_ptr<CursesTerminal> terminal = CursesTerminal::Open();
-  Console console(*terminal);
+int RunOnScreen(CursesTerminal& terminal) {
+  Console console(terminal);
   ScreenProgress progress(console);
   ConversionReport report;
   try {
     report = ConvertOldDayFiles(kDayFile, progress);
   } catch (...) {
-    terminal->Restore();
+    terminal.Restore();
     throw;
   }
-  terminal->Restore();
+  terminal.Restore();
   if (report.converted > 0 || !report.left.empty()) {
     std::printf("Conversion Ended . . . %d day(s) converted\n", report.converted);
   }
   PrintConversionReport(stdout, report);
   return StatusOf(report);
+}
+
+// The screen needs a terminal on both sides; anything less (a script, a pipe,
+// a terminal the console refuses) gets the plain lines instead.
+int Run() {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+    std::unique_ptr<CursesTerminal> terminal;
+    try {
+      terminal = CursesTerminal::Open();
+    } catch (const std::exception&) {
+    }
+    if (terminal) return RunOnScreen(*terminal);
+  }
+  return RunPlain();
 }
 
 }  // namespace
@@ -75,7 +88,7 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return ::isatty(STDOUT_FILENO) ? RunOnScreen() : RunPlain();
+    return Run();
   } catch (const IoError& error) {
     std::fprintf(stderr, "velconv: %s\n", error.what());
     return 2;

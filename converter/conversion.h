@@ -2,7 +2,8 @@
 // directory order, becomes one record of vl.dat, and is deleted only after its
 // record is written and synced. Files it cannot convert stay where they are
 // and are reported with the reason.
-// Invariant: no old file is deleted unless vl.dat holds its day byte for byte.
+// Invariant: no old file is deleted unless vl.dat holds, byte for byte, the
+// record converted from it.
 #pragma once
 
 #include <string>
