@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/calculator_command.h"
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -46,6 +47,7 @@ int Run(const StartOptions& options) {
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
   state.sub.editDay = RunDayEditor;
+  state.sub.calculator = OpenCalculator;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
