@@ -200,8 +200,11 @@ class Calculator {
     EndTapeLine();
   }
 
+  // On the first line the total replaces the number, whose "%" form is wider:
+  // the line is blanked first so that no digit of the number is left over.
   void ShowTotal(int row) {
     const bool onFirstLine = row == firstLine_;
+    ClearRect(screen_, row, OperatorColumn(), row, InnerRight(), attribute_);
     Write(row, OperatorColumn(), onFirstLine ? " " : "=");
     Write(row, TotalColumn(), TotalOnScreen());
     PaintRect(screen_, row, left_ + 2, row, PaintedRight(), attribute_);
