@@ -37,7 +37,7 @@ TEST(CalculatorE2eTest, F3AddsTwoAndThreeAndQPutsTheMainScreenBack) {
   TerminalSession session(options);
   ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
   session.Type("x");
-  // The appointment date is the last text the main screen paints.
+  // Row 25 reaches the terminal last in every update.
   ASSERT_TRUE(session.Expect([&] { return session.Text(25, 53, 70) == "MON  Dec. 05, 1994"; },
                              "the main screen on today"));
   const std::string mainScreen = Cells(session);
