@@ -41,11 +41,8 @@ TEST_F(AddingMachineTest, WorkedCases) {
     std::vector<std::pair<int, std::string>> rows;  // row -> columns 33-50
     std::vector<int> tones;
   };
+  // "\r" is Enter.
   auto typed = [](const std::string& text) { return std::vector<int>(text.begin(), text.end()); };
-  auto with = [](std::vector<int> keys, std::vector<int> more) {
-    keys.insert(keys.end(), more.begin(), more.end());
-    return keys;
-  };
   const std::vector<Case> cases = {
       {"left to right", typed("2+3*4="),
        {{7, StripLine(' ', "2.00")}, {8, StripLine('+', "3.00")}, {9, StripLine('=', "5.00")},
@@ -55,7 +52,7 @@ TEST_F(AddingMachineTest, WorkedCases) {
        {{7, StripLine(' ', "5.00")}, {8, StripLine('/', "0.00")}, {9, StripLine('=', Infinity())},
         {10, StripLine('+', "3.00")}, {11, StripLine('=', "3.00")}},
        {}},
-      {"the first number ended with Enter", with(typed("5"), with({kKeyEnter}, typed("9+"))),
+      {"the first number ended with Enter", typed("5\r9+"),
        {{7, StripLine(' ', "5.00")}, {8, StripLine('=', "9.00")}, {9, StripLine('=', "5.00")},
         {10, Blank()}},
        {}},
@@ -76,7 +73,7 @@ TEST_F(AddingMachineTest, WorkedCases) {
       {"a second point ends the value", typed("12.5.3+1="),
        {{7, StripLine(' ', "12.50")}, {9, StripLine('=', "13.50")}},
        {}},
-      {"a gap inside the number", with(typed("1"), with({kKeyRight}, typed("2=="))),
+      {"a gap inside the number", {'1', kKeyRight, '2', '=', '='},
        {{7, StripLine(' ', "12.00")}},
        {}},
       {"the seventh operator stands on row 20", typed("1+1+1+1+1+1+1+1="),
