@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/calculator_command.h"
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
@@ -48,6 +49,7 @@ int Run(const StartOptions& options) {
   state.systemDate = MachineDateText;
   state.sub.editDay = RunDayEditor;
   state.sub.deleteDays = RunDeleteDays;
+  state.sub.calculator = OpenCalculator;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
