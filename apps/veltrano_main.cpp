@@ -16,8 +16,8 @@
 #include "console/curses_terminal.h"
 #include "datefiles/delete_days.h"
 #include "editor/day_editor.h"
-#include "mainscreen/date_texts.h"
 #include "errors/error_screens.h"
+#include "mainscreen/date_texts.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
 
