@@ -18,6 +18,7 @@
 #include "errors/error_screens.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
+#include "repeat/repeat_dialog.h"
 
 namespace {
 
@@ -46,6 +47,7 @@ int Run(const StartOptions& options) {
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
   state.sub.editDay = RunDayEditor;
+  state.sub.repeatSchedule = RunRepeatScheduling;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
