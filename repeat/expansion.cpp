@@ -4,7 +4,6 @@
 // number under the exclusive lock, so what other copies wrote meanwhile stays.
 #include "repeat/expansion.h"
 
-#include <cstdlib>
 #include <optional>
 
 #include "console/screen_primitives.h"
@@ -62,11 +61,9 @@ ExpansionEnd ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotInde
   RefreshPacer pacer;
   try {
     for (int day = firstDay; day <= lastDay; ++day) {
-      const std::string date = FormatDate(day);
-      ShowProgress(console, pacer, date);
+      ShowProgress(console, pacer, FormatDate(day));
       // Day 0's word marks a deleted record: that day cannot be stored.
-      if (day == 0) continue;
-      if (!RuleSelects(rule, WeekdayOf(day), std::atoi(date.substr(3, 2).c_str()))) continue;
+      if (day == 0 || !RuleSelectsDay(rule, day)) continue;
       WriteSelectedDay(handler, static_cast<DayNumber>(day), slot, text, fileName);
     }
   } catch (const AbortRequested& abort) {
