@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <string>
+#include <utility>
 
 #include "console/input.h"
 #include "repeat/expansion.h"
@@ -59,6 +61,13 @@ class RepeatTest : public MainScreenTest {
     DayRecord record;
     if (FindDayRecord(state.fileName, ParseDate(date), record) == 0) return "(no record)";
     return std::string(record.At(slot).View());
+  }
+
+  // Runs `action` just before the program gets `key` (another copy at work, a fault).
+  void BeforeKey(int key, std::function<void()> action) {
+    terminal.beforeDelivery = [key, action = std::move(action)](const InputEvent& event) {
+      if (event.kind == InputEvent::Kind::Key && event.key == key) action();
+    };
   }
 
   void StoreDay(const std::string& date, SlotIndex slot, const std::string& text) {
