@@ -2,7 +2,6 @@
 // table of moves). The mouse is not read: clicks do nothing here.
 #include "datefiles/date_picker.h"
 
-#include <algorithm>
 #include <cstdlib>
 
 #include "console/input.h"
@@ -10,6 +9,7 @@
 #include "console/screen_primitives.h"
 #include "console/sound.h"
 #include "mainscreen/calendar_panel.h"
+#include "mainscreen/date_texts.h"
 
 namespace veltrano {
 namespace {
@@ -67,18 +67,8 @@ bool InRange(int day) { return day >= FirstFormattableDay && day <= LastFormatta
 
 }  // namespace
 
-DayNumber PickerStartDay(std::string_view today) {
-  const DayNumber day = ParseDate(today);
-  if (day == InvalidDayNumber) {
-    const bool beforeRange =
-        std::atoi(std::string(today.substr(std::min<std::size_t>(6, today.size()))).c_str()) < 1900;
-    return beforeRange ? FirstFormattableDay : LastFormattableDay;
-  }
-  return std::clamp(day, FirstFormattableDay, LastFormattableDay);
-}
-
 std::string PickDate(Console& console, std::string_view today) {
-  int picked = PickerStartDay(today);
+  int picked = DayShownForToday(today);
   for (;;) {
     PaintPicker(console.screen, static_cast<DayNumber>(picked));
     const int key = WaitKey(console);

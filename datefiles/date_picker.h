@@ -13,12 +13,9 @@
 
 namespace veltrano {
 
-// `today` is the system date as "mm-dd-yyyy". The picker does not put back what
+// `today` is the system date as "mm-dd-yyyy" (a clock outside the range opens
+// on the range's nearest day). The picker does not put back what
 // it drew over: the caller repaints its screen.
 std::string PickDate(Console& console, std::string_view today);
-
-// The day the picker opens on for `today`: its DayNumber, or the nearest end of
-// the range when the clock lies outside it.
-DayNumber PickerStartDay(std::string_view today);
 
 }  // namespace veltrano

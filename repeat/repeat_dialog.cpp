@@ -89,34 +89,29 @@ void RestoreScreen(Dialog& dialog) {
   MouseShow(dialog.console);
 }
 
-// A list in its framed window at the left edge, opening at entry 1; returns the
-// key that ended the pick, with `chosen` set to the highlighted entry.
-int PickFromList(Dialog& dialog, const std::vector<std::string>& entries, int lastColumn,
-                 int& chosen) {
+// A list in its framed window at the left edge, opening at entry 1. Esc and
+// F10 leave; any other ending takes the highlighted entry into `chosen`.
+Step PickFromList(Dialog& dialog, const std::vector<std::string>& entries, int lastColumn,
+                  int& chosen, Step next) {
   Screen& screen = dialog.console.screen;
   DrawBox(screen, kListTop - 1, kListLeft - 1, kListTop + kListRows, lastColumn, 2, kListFrame);
   FillRect(screen, kListTop, kListLeft, kListTop + kListRows - 1, lastColumn - 1, kListFill, ' ');
   int current = 1, firstVisible = 1, key = 0, top = kListTop, left = kListLeft;
   PickList(dialog.console, entries, current, firstVisible, key, kListNormal, kListHighlight,
            kListRows, 1, 0, top, left);
+  if (Leaves(key)) return Step::Leave;
   chosen = current;
-  return key;
+  return next;
 }
 
 Step PickFrequency(Dialog& dialog) {
-  int chosen = 1;
-  if (Leaves(PickFromList(dialog, dialog.frequencies, 14, chosen))) return Step::Leave;
-  dialog.frequency = chosen;
-  return Step::Time;
+  return PickFromList(dialog, dialog.frequencies, 14, dialog.frequency, Step::Time);
 }
 
 Step PickTime(Dialog& dialog) {
   Paint(dialog);
   WriteChosen(dialog, 1);
-  int chosen = 1;
-  if (Leaves(PickFromList(dialog, dialog.times, 12, chosen))) return Step::Leave;
-  dialog.time = chosen;
-  return Step::StartDate;
+  return PickFromList(dialog, dialog.times, 12, dialog.time, Step::StartDate);
 }
 
 Step PickStartDate(Dialog& dialog) {

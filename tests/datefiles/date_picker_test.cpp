@@ -57,6 +57,7 @@ TEST_F(DatePickerTest, KeyTable) {
       {"PgDn onto the last day", "11-17-2064", {kKeyPgDn, kKeyEnter}, "11-17-2065"},
       {"PgDn past the last day refused", "11-20-2064", {kKeyPgDn, kKeyEnter}, "11-20-2064"},
       {"a clock past the range opens on the last day", "01-01-2080", {kKeyEnter}, "11-17-2065"},
+      {"a readable date past the last date text", "12-31-2065", {kKeyEnter}, "11-17-2065"},
       {"a clock before the range opens on the first day", "01-01-1850", {kKeyEnter},
        "01-01-1900"},
   };
