@@ -46,8 +46,8 @@ int Run(const StartOptions& options) {
   state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
-  state.sub.editDay = RunDayEditor;
   state.sub.repeatSchedule = RunRepeatScheduling;
+  state.sub.editDay = RunDayEditor;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
