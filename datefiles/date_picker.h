@@ -14,8 +14,8 @@
 namespace veltrano {
 
 // `today` is the system date as "mm-dd-yyyy" (a clock outside the range opens
-// on the range's nearest day). The picker does not put back what
-// it drew over: the caller repaints its screen.
+// on the range's nearest day). The picker does not put back what it drew over:
+// the caller repaints its screen.
 std::string PickDate(Console& console, std::string_view today);
 
 }  // namespace veltrano
