@@ -20,6 +20,7 @@
 #include "mainscreen/date_texts.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
+#include "repeat/repeat_dialog.h"
 
 namespace {
 
@@ -47,6 +48,7 @@ int Run(const StartOptions& options) {
   state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
+  state.sub.repeatSchedule = RunRepeatScheduling;
   state.sub.editDay = RunDayEditor;
   state.sub.deleteDays = RunDeleteDays;
   state.sub.calculator = OpenCalculator;

@@ -2,6 +2,7 @@
 // come from a "mm-dd-yyyy" text, so one builder serves both.
 #include "mainscreen/date_texts.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -19,6 +20,13 @@ std::string DateText(std::string_view date) {
   UpperCase(weekday);
   return weekday + "  " + MonthName(month) + ". " + text.substr(3, 2) + ", " +
          text.substr(6, 4);
+}
+
+DayNumber DayShownForToday(std::string_view today) {
+  const DayNumber day = ParseDate(today);
+  if (day != InvalidDayNumber) return std::clamp(day, FirstFormattableDay, LastFormattableDay);
+  const std::string year(today.substr(std::min<std::size_t>(6, today.size())));
+  return std::atoi(year.c_str()) < 1900 ? FirstFormattableDay : LastFormattableDay;
 }
 
 std::string MachineDateText() {

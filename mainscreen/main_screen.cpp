@@ -62,16 +62,6 @@ Next Refuse(Session& session) {
   return Next::WaitAgain;
 }
 
-// A machine clock outside the years the date texts can show would leave the
-// screen with no date and a calendar of month 0, and every move refused: the
-// nearest day of the range is shown instead, so the book stays usable.
-DayNumber DayShownForToday(const std::string& today) {
-  const DayNumber day = ParseDate(today);
-  if (day != InvalidDayNumber) return day;
-  const bool beforeRange = std::atoi(today.substr(std::min<std::size_t>(6, today.size())).c_str()) < 1900;
-  return beforeRange ? FirstFormattableDay : LastFormattableDay;
-}
-
 void PrepareRestart(ProgramState& state) {
   Screen& screen = state.console.screen;
   screen.SetColour(7, 0);

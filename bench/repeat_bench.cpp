@@ -1,0 +1,162 @@
+// Benchmark of repeat scheduling's expansion: "Every MON" over 20 years (7,305
+// days visited, 1,043 selected, every one with a record) in a file of 20,000
+// records, against one sequential read of the same file in the same run; and
+// what the sync after each day's write costs against one sync for all of them.
+// Bytes and read calls come from /proc/self/io: on a network drive every byte
+// read is waiting.
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "console/console.h"
+#include "console/scripted_terminal.h"
+#include "repeat/expansion.h"
+#include "repeat/repeat_rule.h"
+#include "store/file_lock.h"
+#include "store/record_io.h"
+#include "store/record_scan.h"
+
+namespace veltrano {
+namespace {
+
+constexpr int kFileRecords = 20000;  // days 1..20000: 01-01-1980 to 10-04-2034
+constexpr int kEveryMonday = 5;
+
+// vl.dat of days 1..kFileRecords in a temporary directory, removed at exit.
+class ExpansionFile {
+ public:
+  ExpansionFile() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-repeat-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    directory_ = pattern;
+    name_ = (directory_ / "vl.dat").string();
+    std::ofstream out(name_, std::ios::binary | std::ios::trunc);
+    for (int day = 1; day <= kFileRecords; ++day) {
+      DayRecord record = DayRecord::Blank();
+      record.SetDay(static_cast<DayNumber>(day));
+      record.At(1).Assign("Appointment " + std::to_string(day));
+      out.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+  }
+  ~ExpansionFile() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  std::filesystem::path directory_;
+  std::string name_;
+};
+
+const std::string& FileName() {
+  static ExpansionFile file;
+  return file.name();
+}
+
+// 01-01-1990 .. 12-31-2009: 7,305 days, 1,043 Mondays.
+int FirstDay() { return ParseDate("01-01-1990"); }
+int LastDay() { return ParseDate("12-31-2009"); }
+
+std::vector<int> SelectedDays() {
+  std::vector<int> days;
+  const RepeatRule rule = RuleForFrequency(kEveryMonday);
+  for (int day = FirstDay(); day <= LastDay(); ++day) {
+    if (RuleSelectsDay(rule, day)) days.push_back(day);
+  }
+  return days;
+}
+
+struct ReadTotals {
+  double bytes = 0;
+  double calls = 0;
+};
+
+ReadTotals ReadSoFar() {
+  ReadTotals totals;
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  double value;
+  while (io >> key >> value) {
+    if (key == "rchar:") totals.bytes = value;
+    if (key == "syscr:") totals.calls = value;
+  }
+  return totals;
+}
+
+// Runs `body` once per iteration and reports the bytes and read calls it cost.
+template <class Body>
+void Measured(benchmark::State& state, Body body) {
+  const ReadTotals before = ReadSoFar();
+  for (auto _ : state) body();
+  const ReadTotals after = ReadSoFar();
+  state.counters["bytes_read"] =
+      benchmark::Counter(after.bytes - before.bytes, benchmark::Counter::kAvgIterations);
+  state.counters["read_calls"] =
+      benchmark::Counter(after.calls - before.calls, benchmark::Counter::kAvgIterations);
+}
+
+void BM_SequentialRead(benchmark::State& state) {
+  const std::string& file = FileName();
+  Measured(state, [&] {
+    int records = 0;
+    ScanDayRecords(file, [&](int, const DayRecord&) { return ++records, true; });
+    benchmark::DoNotOptimize(records);
+  });
+}
+
+void BM_ExpandEveryMondayTwentyYears(benchmark::State& state) {
+  const std::string& file = FileName();
+  ScriptedTerminal terminal;
+  Console console(terminal);
+  const std::string text = "WEEKLY REVIEW" + std::string(kSlotWidth - 13, ' ');
+  Measured(state, [&] {
+    ExpandRepeatRule(console, RuleForFrequency(kEveryMonday), 9, text, FirstDay(), LastDay(), file);
+  });
+  state.counters["days_written"] = static_cast<double>(SelectedDays().size());
+}
+
+// The selected days' records written in place, each under its own lock and sync
+// (as every save is), or all under one lock with one sync at the end.
+void WriteSelectedRecords(bool syncEachDay) {
+  const std::string& file = FileName();
+  const std::vector<int> days = SelectedDays();
+  auto write = [&](const LockedFile& locked, int day) {
+    DayRecord record = ReadRecordAt(locked.file(), day);  // record r holds day r
+    record.At(9).Assign("WEEKLY REVIEW");
+    WriteRecordAt(locked.file(), locked.Size(), day, record);
+  };
+  if (syncEachDay) {
+    for (const int day : days) {
+      auto locked = LockedFile::Open(file, LockKind::Exclusive, false);
+      write(*locked, day);
+      SyncFile(locked->file());
+      locked->Close();
+    }
+    return;
+  }
+  auto locked = LockedFile::Open(file, LockKind::Exclusive, false);
+  for (const int day : days) write(*locked, day);
+  SyncFile(locked->file());
+  locked->Close();
+}
+
+void BM_WritesSyncedEachDay(benchmark::State& state) {
+  Measured(state, [] { WriteSelectedRecords(true); });
+}
+
+void BM_WritesSyncedOnce(benchmark::State& state) {
+  Measured(state, [] { WriteSelectedRecords(false); });
+}
+
+BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ExpandEveryMondayTwentyYears)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_WritesSyncedEachDay)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WritesSyncedOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace
+}  // namespace veltrano

@@ -1,0 +1,207 @@
+// The dialog as a table of steps: each step draws, waits and returns the step
+// that follows (the state table: accept moves on, Up goes back, Esc and F10
+// leave). The description and the frequency survive going back; both lists
+// open at their first entry every time.
+#include "repeat/repeat_dialog.h"
+
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/pick_list.h"
+#include "console/screen_images.h"
+#include "console/screen_primitives.h"
+#include "console/sound.h"
+#include "datefiles/date_picker.h"
+#include "lineeditor/line_editor.h"
+#include "mainscreen/click_areas.h"
+#include "mainscreen/date_texts.h"
+#include "mainscreen/main_screen.h"
+#include "repeat/expansion.h"
+#include "repeat/slot_merge.h"
+
+namespace veltrano {
+namespace {
+
+enum class Step { Frequency, Time, StartDate, EndDate, Description, Confirm, Start, Leave, Done };
+
+constexpr int kValueColumn = 55;
+constexpr int kStartRow = 7, kEndRow = 9, kFrequencyRow = 11, kTimeRow = 13;
+constexpr int kDescriptionRow = 19, kDescriptionColumn = 7;
+constexpr int kLegendRow = 22, kOpenMarkColumn = 28, kCloseMarkColumn = 52;
+
+// The pick lists' window and colours.
+constexpr int kListTop = 4, kListLeft = 2, kListRows = 20;
+constexpr int kListNormal = 31, kListHighlight = 121;
+constexpr int kListFrame = 30, kListFill = 17;
+
+constexpr ClickArea kConfirmClicks[] = {
+    {kLegendRow, kLegendRow, 31, 38, kKeyF1},
+    {kLegendRow, kLegendRow, 41, 50, kKeyF10},
+};
+
+struct Dialog {
+  explicit Dialog(ProgramState& state)
+      : state(state), console(state.console), mode(PresentationFor(state.displayMode)) {}
+
+  ProgramState& state;
+  Console& console;
+  int mode;
+  std::vector<std::string> frequencies = FrequencyEntries();
+  std::vector<std::string> times = TimeEntries();
+  int frequency = 1;
+  int time = 1;
+  std::string startDate;
+  std::string endDate;
+  std::string description = std::string(kSlotWidth, ' ');
+  ScreenSave saved;
+};
+
+bool Leaves(int key) { return key == kKeyEsc || key == kKeyF10; }
+
+std::string Today(const Dialog& dialog) {
+  return dialog.state.systemDate ? dialog.state.systemDate() : MachineDateText();
+}
+
+void WriteValue(Dialog& dialog, int row, std::string_view text) {
+  Screen& screen = dialog.console.screen;
+  screen.Locate(row, kValueColumn);
+  screen.SetColour(14, 1);
+  screen.Print(TrimBlanks(text));
+}
+
+void Paint(Dialog& dialog) { ShowScreen(dialog.console, images::RepeatScreen, dialog.mode); }
+
+// The first `count` values in the order they are chosen: frequency, time,
+// start date, end date.
+void WriteChosen(Dialog& dialog, int count) {
+  const std::string_view values[] = {dialog.frequencies[dialog.frequency - 1],
+                                     dialog.times[dialog.time - 1], dialog.startDate,
+                                     dialog.endDate};
+  constexpr int kRows[] = {kFrequencyRow, kTimeRow, kStartRow, kEndRow};
+  for (int i = 0; i < count; ++i) WriteValue(dialog, kRows[i], values[i]);
+}
+
+void RestoreScreen(Dialog& dialog) {
+  MouseHide(dialog.console);
+  RestoreRect(dialog.console.screen, 1, 1, Screen::kRows, Screen::kCols, dialog.saved);
+  MouseShow(dialog.console);
+}
+
+// A list in its framed window at the left edge, opening at entry 1. Esc and
+// F10 leave; any other ending takes the highlighted entry into `chosen`.
+Step PickFromList(Dialog& dialog, const std::vector<std::string>& entries, int lastColumn,
+                  int& chosen, Step next) {
+  Screen& screen = dialog.console.screen;
+  DrawBox(screen, kListTop - 1, kListLeft - 1, kListTop + kListRows, lastColumn, 2, kListFrame);
+  FillRect(screen, kListTop, kListLeft, kListTop + kListRows - 1, lastColumn - 1, kListFill, ' ');
+  int current = 1, firstVisible = 1, key = 0, top = kListTop, left = kListLeft;
+  PickList(dialog.console, entries, current, firstVisible, key, kListNormal, kListHighlight,
+           kListRows, 1, 0, top, left);
+  if (Leaves(key)) return Step::Leave;
+  chosen = current;
+  return next;
+}
+
+Step PickFrequency(Dialog& dialog) {
+  return PickFromList(dialog, dialog.frequencies, 14, dialog.frequency, Step::Time);
+}
+
+Step PickTime(Dialog& dialog) {
+  Paint(dialog);
+  WriteChosen(dialog, 1);
+  return PickFromList(dialog, dialog.times, 12, dialog.time, Step::StartDate);
+}
+
+Step PickStartDate(Dialog& dialog) {
+  Paint(dialog);
+  WriteChosen(dialog, 2);
+  dialog.startDate = PickDate(dialog.console, Today(dialog));
+  if (dialog.startDate.empty()) return Step::Leave;
+  WriteValue(dialog, kStartRow, dialog.startDate);
+  return Step::EndDate;
+}
+
+Step PickEndDate(Dialog& dialog) {
+  dialog.endDate = PickDate(dialog.console, Today(dialog));
+  if (dialog.endDate.empty()) return Step::Leave;
+  Paint(dialog);  // the pickers drew over it
+  WriteChosen(dialog, 4);
+  return Step::Description;
+}
+
+void WriteMarks(Dialog& dialog, const char* open, const char* close, int foreground) {
+  Screen& screen = dialog.console.screen;
+  screen.SetColour(foreground, 1);
+  screen.Locate(kLegendRow, kOpenMarkColumn);
+  screen.Print(open);
+  screen.Locate(kLegendRow, kCloseMarkColumn);
+  screen.Print(close);
+}
+
+Step EditDescription(Dialog& dialog) {
+  Console& console = dialog.console;
+  WriteMarks(dialog, "  ", "  ", 1);
+  std::string text(TrimBlanks(dialog.description));
+  text.resize(kSlotWidth, ' ');
+  int exitCode = 0, row = kDescriptionRow, col = kDescriptionColumn, cursorCol = kDescriptionColumn;
+  WaitMouseRelease(console);
+  EditLine(console, text, exitCode, row, col, 0, 1, cursorCol);
+  MouseHide(console);
+  dialog.description = text;
+  MouseShow(console);
+  if (exitCode == kKeyUp) return Step::Time;
+  if (Leaves(exitCode)) return Step::Leave;
+  return Step::Confirm;
+}
+
+// ">>" and "<<" blink around "F1/Start  F10/Cancel" while the key is awaited.
+Step Confirm(Dialog& dialog) {
+  WriteMarks(dialog, ">>", "<<", 27);
+  for (;;) {
+    int row = 0, col = 0;
+    const int pressed = WaitKeyOrClick(dialog.console, row, col);
+    const int key = pressed >= kClickLeft ? KeyForClick(kConfirmClicks, pressed, row, col) : pressed;
+    if (key == kKeyUp) return Step::Description;
+    if (Leaves(key)) return Step::Leave;
+    if (key == kKeyF1) return Step::Start;
+    PlayErrorBeep(dialog.console);
+  }
+}
+
+Step Start(Dialog& dialog) {
+  RestoreScreen(dialog);
+  ShowScreen(dialog.console, images::WaitScreen, dialog.mode);
+  const RepeatRule rule = RuleForFrequency(dialog.frequency);
+  ExpandRepeatRule(dialog.console, rule, dialog.time, dialog.description,
+                   ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.state.fileName);
+  RestoreScreen(dialog);
+  return Step::Done;
+}
+
+Step Leave(Dialog& dialog) {
+  RestoreScreen(dialog);
+  return Step::Done;
+}
+
+using StepFunction = Step (*)(Dialog&);
+
+// Indexed by Step.
+constexpr StepFunction kSteps[] = {PickFrequency, PickTime,   PickStartDate, PickEndDate,
+                                   EditDescription, Confirm, Start,        Leave};
+
+}  // namespace
+
+void RunRepeatScheduling(ProgramState& state) {
+  Dialog dialog(state);
+  MouseHide(state.console);
+  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, dialog.saved);
+  Paint(dialog);
+  MouseShow(state.console);
+  for (Step step = Step::Frequency; step != Step::Done;) {
+    step = kSteps[static_cast<int>(step)](dialog);
+  }
+}
+
+}  // namespace veltrano

@@ -1,0 +1,16 @@
+// Repeat scheduling, entered from the day editor's F8: one full screen on which
+// the user picks a frequency, a quarter hour, a start and an end date and types
+// the appointment text, then starts the expansion or cancels.
+// Invariant: every way out puts the whole screen back as it was on entry; only
+// F1 in the confirmation writes to vl.dat.
+#pragma once
+
+#include "mainscreen/program_state.h"
+
+namespace veltrano {
+
+// Uses the state's console, display mode, file name and system date only. The
+// caller deletes its marker afterwards and rebuilds the main screen.
+void RunRepeatScheduling(ProgramState& state);
+
+}  // namespace veltrano
