@@ -1,8 +1,7 @@
 // The day index: a table of first records by DayNumber, the record count, the
 // day word of the last record, and the state of the file it describes. A file
-// that grew is read only from the first record that was not whole before (a
-// damaged partial tail may have been filled out since); any other change than
-// growth or an in-place save is a rebuild.
+// that grew is read only past the records known; any other change than growth
+// or an in-place save is a rebuild.
 #include "store/day_index.h"
 
 #include <fcntl.h>
@@ -90,14 +89,15 @@ int DayIndex::Rebuild(const FileHandle& file, const FileState& now) {
 bool DayIndex::Extend(const FileHandle& file, const FileState& now) {
   if (!LastKnownDayStillThere(file)) return false;
   const int count = CheckedRecordCount(file, now.size);
-  const int firstUnread = static_cast<int>(state_->size / kRecordSize) + 1;
+  // A damaged partial tail that has been filled out since keeps its day word,
+  // so the records known stay known and only the new ones are read.
   ScanRecordsIn(
       file, now.size,
       [this](int recordNumber, const DayRecord& record) {
         Learn(recordNumber, record.Day());
         return true;
       },
-      firstUnread);
+      count_ + 1);
   if (count_ != count) return false;
   state_ = now;
   return true;
