@@ -46,11 +46,27 @@ bool FileState::Unchanged(const FileState& other) const {
 
 bool FileState::HasFineTimes() const { return modified.tv_nsec != 0 || changed.tv_nsec != 0; }
 
+// Where statx is missing (an old kernel, a filter that refuses it), fstat says
+// all but the birth time.
+FileState StateFromStat(const FileHandle& file) {
+  const struct stat info = StatOpenFile(file);
+  FileState state;
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
+  state.size = info.st_size;
+  state.modified = info.st_mtim;
+  state.changed = info.st_ctim;
+  return state;
+}
+
 FileState StateOf(const FileHandle& file) {
   struct statx info {};
   const auto fail = [&](int err) { ThrowErrno(err, file.name() + ": stat"); };
   if (const int err = NextFileOperationFault()) fail(err);
-  if (::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) fail(errno);
+  if (::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+    if (errno == ENOSYS) return StateFromStat(file);
+    fail(errno);
+  }
   FileState state;
   state.device = makedev(info.stx_dev_major, info.stx_dev_minor);
   state.inode = info.stx_ino;
