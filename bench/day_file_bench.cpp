@@ -122,15 +122,20 @@ DayNumber DayFor(Target target, int records) {
   return -1;
 }
 
-// The plain way: one record read at a time from record 1, under the same lock.
+// The plain way: one record read at a time from record 1.
+int PlainFindIn(const FileHandle& file, int count, DayNumber day, DayRecord& record) {
+  for (int r = 1; r <= count; ++r) {
+    record = ReadRecordAt(file, r);
+    if (record.Day() == day) return r;
+  }
+  record = DayRecord::Blank();
+  return 0;
+}
+
+// The plain lookup, under the same lock as the store's.
 int PlainFind(const std::string& fileName, DayNumber day, DayRecord& record) {
   auto file = LockedFile::Open(fileName, LockKind::Shared, false);
-  const int count = static_cast<int>(RecordCountForLength(file->Size()));
-  int found = 0;
-  for (int r = 1; r <= count && found == 0; ++r) {
-    record = ReadRecordAt(file->file(), r);
-    if (record.Day() == day) found = r;
-  }
+  const int found = PlainFindIn(file->file(), static_cast<int>(RecordCountForLength(file->Size())), day, record);
   file->Close();
   return found;
 }
@@ -180,12 +185,8 @@ int PlainSave(const std::string& fileName, DayNumber day) {
   auto file = LockedFile::Open(fileName, LockKind::Exclusive, true);
   const off_t length = file->Size();
   const int count = static_cast<int>(RecordCountForLength(length));
-  DayRecord record = DayRecord::Blank();
-  int found = 0;
-  for (int r = 1; r <= count && found == 0; ++r) {
-    record = ReadRecordAt(file->file(), r);
-    if (record.Day() == day) found = r;
-  }
+  DayRecord record;
+  const int found = PlainFindIn(file->file(), count, day, record);
   const int recordNumber = found != 0 ? found : count + 1;
   record.SetDay(day);
   record.At(2).Assign("saved");

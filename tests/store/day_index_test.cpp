@@ -28,6 +28,7 @@ namespace veltrano {
 namespace {
 
 using testing::BytesReadBy;
+using testing::ErrorNumberOf;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::RecordBytes;
@@ -47,15 +48,6 @@ constexpr std::uint64_t kRebuildBytes = 10 * kRecordSize;
 std::string FirstSlot(const DayRecord& record) {
   const std::string text(record.At(1).View());
   return text.substr(0, text.find_last_not_of(' ') + 1);
-}
-
-int ErrorNumberOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const IoError& error) {
-    return error.number();
-  }
-  return 0;
 }
 
 void AppendRaw(const DayRecord& record) {

@@ -20,6 +20,7 @@
 #include "store/day_file.h"
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
+#include "store/io_error.h"
 
 namespace veltrano::testing {
 
@@ -45,6 +46,16 @@ class StoreTest : public ::testing::Test {
   std::filesystem::path previous_;
   std::chrono::milliseconds lockTimeout_{};
 };
+
+// The error number `operation` failed with, or 0 when it succeeded.
+inline int ErrorNumberOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const IoError& error) {
+    return error.number();
+  }
+  return 0;
+}
 
 inline std::string ReadFileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
