@@ -11,7 +11,8 @@
 #include <unistd.h>
 
 #include <cstdint>
-#include <map>
+#include <climits>
+#include <memory>
 #include <optional>
 #include <utility>
 
@@ -71,9 +72,26 @@ struct FileMemory {
   std::optional<SavedRecord> lastSave;
 };
 
+// `fileName` from the root, so that the same name in another directory is
+// another file; the name itself when the current directory cannot be named.
+std::string FullPath(const std::string& fileName) {
+  if (fileName.starts_with('/')) return fileName;
+  char directory[PATH_MAX];
+  if (::getcwd(directory, sizeof directory) == nullptr) return fileName;
+  return std::string(directory) + "/" + fileName;
+}
+
+// The program works on one file for the whole run: what it knows is kept for
+// that one, and a call on another file starts afresh.
 FileMemory& MemoryOf(const std::string& fileName) {
-  static std::map<std::string, FileMemory> memories;
-  return memories[fileName];
+  static std::string path;
+  static std::unique_ptr<FileMemory> memory;
+  std::string full = FullPath(fileName);
+  if (!memory || full != path) {
+    memory = std::make_unique<FileMemory>();
+    path = std::move(full);
+  }
+  return *memory;
 }
 
 // The first record of `day` through the index, read afresh; the index is

@@ -149,7 +149,9 @@ void DayIndex::Learn(int recordNumber, DayNumber day) {
 }
 
 void DayIndex::Clear() {
-  std::fill(first_.begin(), first_.end(), 0);
+  // Nothing learned since the last clear (Learn always leaves count_ above 0)
+  // leaves nothing to wipe: writers of many records forget often.
+  if (count_ != 0) std::fill(first_.begin(), first_.end(), 0);
   state_.reset();
   count_ = 0;
   lastDay_ = 0;
