@@ -3,8 +3,8 @@
 // missing day through the day index, each beside the plain way (one 4,357-byte
 // read per record from record 1) and beside a block scan without an index, in
 // the same run; the index build itself and its memory; a save in place and an
-// append, beside a plain save; and a lookup after another writer appended one
-// record. Every benchmark reports the bytes and read calls one iteration costs
+// append, beside a plain save, and a save with the repaint after it; and a
+// lookup after another writer appended one record. Every benchmark reports the bytes and read calls one iteration costs
 // (from /proc/self/io), since on a network drive every byte read is waiting.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -227,7 +227,15 @@ void SaveNew(benchmark::State& state, SaveFunction save) {
   }
 }
 
+// A save and the repaint that follows it: the repaint reads nothing more.
+int IndexedSaveAndRepaint(const std::string& fileName, DayNumber day) {
+  DayRecord record;
+  IndexedSave(fileName, day);
+  return FindDayRecord(fileName, day, record);
+}
+
 void BM_IndexedSaveInPlace(benchmark::State& state) { SaveInPlace(state, IndexedSave); }
+void BM_IndexedSaveAndRepaint(benchmark::State& state) { SaveInPlace(state, IndexedSaveAndRepaint); }
 void BM_PlainSaveInPlace(benchmark::State& state) { SaveInPlace(state, PlainSave); }
 void BM_IndexedSaveNewDay(benchmark::State& state) { SaveNew(state, IndexedSave); }
 void BM_PlainSaveNewDay(benchmark::State& state) { SaveNew(state, PlainSave); }
@@ -273,9 +281,12 @@ BENCHMARK_CAPTURE(BM_PlainFind, middle, kMiddle)->Arg(1000)->Arg(20000);
 BENCHMARK(BM_IndexBuild)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexedSaveInPlace)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSaveInPlace)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IndexedSaveNewDay)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexedSaveAndRepaint)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+// New day numbers run out after 32,767: a fixed number of new days each.
+constexpr int kNewDays = 3000;
+BENCHMARK(BM_IndexedSaveNewDay)->Arg(1000)->Arg(20000)->Iterations(kNewDays)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSaveNewDay)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_IndexedFindAfterAnotherAppend)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_IndexedFindAfterAnotherAppend)->Arg(1000)->Arg(20000)->Iterations(kNewDays);
 BENCHMARK(BM_PlainFindAfterAnotherAppend)->Arg(1000)->Arg(20000);
 
 }  // namespace

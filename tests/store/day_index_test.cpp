@@ -50,13 +50,6 @@ std::string FirstSlot(const DayRecord& record) {
   return text.substr(0, text.find_last_not_of(' ') + 1);
 }
 
-void AppendRaw(const DayRecord& record) {
-  const std::string bytes = ReadFileBytes(kFile);
-  const int fd = ::open(kFile.c_str(), O_WRONLY);
-  (void)::pwrite(fd, &record, sizeof record, static_cast<off_t>(bytes.size()));
-  ::close(fd);
-}
-
 // A file of other days, days 1001.., in the place of vl.dat: by a rename (a new
 // file) or by rewriting vl.dat itself (the same file, longer).
 std::string OtherDays(int records) {
@@ -123,9 +116,8 @@ class DayIndexTest : public testing::StoreTest {
     std::vector<DayNumber> days;
     for (int day = 1; day <= kDays; ++day) days.push_back(static_cast<DayNumber>(day));
     WriteDays(kFile, days);
-    AppendRaw(MakeRecord(150, "second 150"));
     const std::string tail = RecordBytes(MakeRecord(400, "day 400")).substr(0, kTailBytes);
-    WriteFileBytes(kFile, ReadFileBytes(kFile) + tail);
+    WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(150, "second 150")) + tail);
     DayRecord record;
     ASSERT_EQ(FindDayRecord(kFile, 150, record), 150);
   }
