@@ -10,12 +10,16 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <functional>
 #include <limits>
+#include <set>
+#include <thread>
 #include <vector>
 
 #include "store/day_file.h"
@@ -221,6 +225,42 @@ TEST_F(DayIndexTest, TheRepaintAfterASaveReadsWhatAnotherProcessWroteSince) {
   ASSERT_EQ(FindDayRecord(kFile, 20, record), 20);
   EXPECT_EQ(FirstSlot(record), "this copy");
   EXPECT_EQ(std::string(record.At(3).View()).substr(0, 10), "other copy");
+}
+
+// Eight copies saving the same few days over and over, each into its own line:
+// every copy's index must see the others' appends, or it would append a second
+// record of a day, and every save must start from the record as it is in the
+// file, or a line would be lost.
+TEST_F(DayIndexTest, CopiesSavingTheSameDaysKeepOneRecordPerDayAndEveryLine) {
+  SetLockTimeout(std::chrono::seconds(60));
+  constexpr int kCopies = 8;
+  constexpr int kSavesEach = 40;
+  constexpr int kSharedDays = 25;
+  const auto codes = RunTogether(kCopies, [](int copy) {
+    for (int i = 0; i < kSavesEach; ++i) {
+      const auto day = static_cast<DayNumber>(1 + (copy * 7 + i) % kSharedDays);
+      DayRecord seen;
+      FindDayRecord(kFile, day, seen);  // a repaint before the save, as the main screen does
+      UpdateDayRecord(kFile, day, [&](DayRecord& r) { r.At(copy + 1).Assign("copy " + std::to_string(copy)); });
+      // At a user's pace, however unfair the lock: one copy that keeps it
+      // would do all its saves before the others start, and see no one else's.
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return 0;
+  });
+  EXPECT_EQ(codes, std::vector<int>(kCopies, 0));
+  ASSERT_EQ(CountDayRecords(kFile), kSharedDays) << "a day was stored twice";
+  // 40 saves each go round all 25 days: every day holds every copy's line.
+  std::set<DayNumber> days;
+  ScanDayRecords(kFile, [&](int recordNumber, const DayRecord& record) {
+    days.insert(record.Day());
+    for (int copy = 0; copy < kCopies; ++copy) {
+      EXPECT_EQ(std::string(record.At(copy + 1).View()).substr(0, 7), "copy " + std::to_string(copy) + " ")
+          << "record " << recordNumber;
+    }
+    return true;
+  });
+  EXPECT_EQ(days.size(), static_cast<std::size_t>(kSharedDays));
 }
 
 // Past 2^31 records an int count would wrap and a new day would overwrite
