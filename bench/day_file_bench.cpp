@@ -1,9 +1,15 @@
-// Benchmark of FindDayRecord on files of 1,000 and 20,000 records: a hit on the
-// middle record and a miss that reads the whole file, with the bytes and read
-// calls each lookup costs (from /proc/self/io), since on a network drive every
-// byte read is waiting.
+// Benchmarks of the day-record file on files of 1,000 and 20,000 records (20,000
+// days are 87 MB): lookups of the last record, of the middle one and of a
+// missing day through the day index, each beside the plain way (one 4,357-byte
+// read per record from record 1) and beside a block scan without an index, in
+// the same run; the index build itself and its memory; a save in place and an
+// append, beside a plain save, and a save with the repaint after it; and a
+// lookup after another writer appended one record. Every benchmark reports the bytes and read calls one iteration costs
+// (from /proc/self/io), since on a network drive every byte read is waiting.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,11 +17,16 @@
 #include <string>
 
 #include "store/day_file.h"
+#include "store/day_index.h"
+#include "store/file_lock.h"
+#include "store/record_io.h"
+#include "store/record_scan.h"
 
 namespace veltrano {
 namespace {
 
-// A temporary directory with one vl.dat per size, removed at exit.
+// A temporary directory with one vl.dat per size (and copies that benchmarks
+// may grow), removed at exit.
 class BenchFiles {
  public:
   BenchFiles() {
@@ -31,7 +42,7 @@ class BenchFiles {
   std::string FileOf(int records) {
     auto& name = files_[records];
     if (!name.empty()) return name;
-    name = (directory_ / ("vl" + std::to_string(records) + ".dat")).string();
+    name = PathOf("vl" + std::to_string(records) + ".dat");
     std::ofstream out(name, std::ios::binary | std::ios::trunc);
     for (int day = 1; day <= records; ++day) {
       DayRecord record = DayRecord::Blank();
@@ -42,7 +53,16 @@ class BenchFiles {
     return name;
   }
 
+  // A fresh copy of FileOf(records), for a benchmark that writes.
+  std::string CopyOf(int records, const std::string& purpose) {
+    const std::string name = PathOf(purpose + std::to_string(records) + ".dat");
+    std::filesystem::copy_file(FileOf(records), name, std::filesystem::copy_options::overwrite_existing);
+    return name;
+  }
+
  private:
+  std::string PathOf(const std::string& file) const { return (directory_ / file).string(); }
+
   std::filesystem::path directory_;
   std::map<int, std::string> files_;
 };
@@ -70,29 +90,204 @@ ReadTotals ReadSoFar() {
   return totals;
 }
 
-void Lookup(benchmark::State& state, DayNumber day) {
-  const std::string file = Files().FileOf(static_cast<int>(state.range(0)));
-  DayRecord record;
-  const ReadTotals before = ReadSoFar();
-  for (auto _ : state) {
-    benchmark::DoNotOptimize(FindDayRecord(file, day, record));
+// Counts what the timed loop reads; the reading of /proc/self/io itself is a
+// few hundred bytes in all: negligible.
+class ReadCounter {
+ public:
+  explicit ReadCounter(benchmark::State& state) : state_(state), before_(ReadSoFar()) {}
+  ~ReadCounter() {
+    const ReadTotals after = ReadSoFar();
+    state_.counters["bytes_read"] =
+        benchmark::Counter(after.bytes - before_.bytes, benchmark::Counter::kAvgIterations);
+    state_.counters["read_calls"] =
+        benchmark::Counter(after.calls - before_.calls, benchmark::Counter::kAvgIterations);
   }
-  const ReadTotals after = ReadSoFar();
-  // The reading of /proc/self/io itself is a few hundred bytes: negligible.
-  state.counters["bytes_read"] =
-      benchmark::Counter(after.bytes - before.bytes, benchmark::Counter::kAvgIterations);
-  state.counters["read_calls"] =
-      benchmark::Counter(after.calls - before.calls, benchmark::Counter::kAvgIterations);
+
+ private:
+  benchmark::State& state_;
+  ReadTotals before_;
+};
+
+int Records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
+
+// The day each lookup asks for: the last record (where recent days stand), the
+// middle one, and a day the file does not hold.
+enum Target { kLast, kMiddle, kMissing };
+DayNumber DayFor(Target target, int records) {
+  switch (target) {
+    case kLast: return static_cast<DayNumber>(records);
+    case kMiddle: return static_cast<DayNumber>(records / 2);
+    case kMissing: return -1;
+  }
+  return -1;
 }
 
-void BM_FindDayRecordHit(benchmark::State& state) {
-  Lookup(state, static_cast<DayNumber>(state.range(0) / 2));
+// The plain way: one record read at a time from record 1.
+int PlainFindIn(const FileHandle& file, int count, DayNumber day, DayRecord& record) {
+  for (int r = 1; r <= count; ++r) {
+    record = ReadRecordAt(file, r);
+    if (record.Day() == day) return r;
+  }
+  record = DayRecord::Blank();
+  return 0;
 }
 
-void BM_FindDayRecordMiss(benchmark::State& state) { Lookup(state, -1); }
+// The plain lookup, under the same lock as the store's.
+int PlainFind(const std::string& fileName, DayNumber day, DayRecord& record) {
+  auto file = LockedFile::Open(fileName, LockKind::Shared, false);
+  const int found = PlainFindIn(file->file(), static_cast<int>(RecordCountForLength(file->Size())), day, record);
+  file->Close();
+  return found;
+}
 
-BENCHMARK(BM_FindDayRecordHit)->Arg(1000)->Arg(20000);
-BENCHMARK(BM_FindDayRecordMiss)->Arg(1000)->Arg(20000);
+// The store before the index: a block scan from record 1 for every lookup.
+int BlockScanFind(const std::string& fileName, DayNumber day, DayRecord& record) {
+  int found = 0;
+  ScanDayRecords(fileName, [&](int recordNumber, const DayRecord& candidate) {
+    if (candidate.Day() != day) return true;
+    record = candidate;
+    found = recordNumber;
+    return false;
+  });
+  return found;
+}
+
+using FindFunction = int (*)(const std::string&, DayNumber, DayRecord&);
+
+void Lookup(benchmark::State& state, FindFunction find, Target target) {
+  const std::string file = Files().FileOf(Records(state));
+  const DayNumber day = DayFor(target, Records(state));
+  DayRecord record;
+  find(file, day, record);  // builds the index, outside the timing
+  ReadCounter counter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(find(file, day, record));
+}
+
+void BM_IndexedFind(benchmark::State& state, Target target) { Lookup(state, FindDayRecord, target); }
+void BM_PlainFind(benchmark::State& state, Target target) { Lookup(state, PlainFind, target); }
+void BM_BlockScanFind(benchmark::State& state, Target target) { Lookup(state, BlockScanFind, target); }
+
+// The pass that start-up pays once, and what the index keeps.
+void BM_IndexBuild(benchmark::State& state) {
+  auto file = LockedFile::Open(Files().FileOf(Records(state)), LockKind::Shared, false);
+  const FileState now = StateOf(file->file());
+  DayIndex index;
+  {
+    ReadCounter counter(state);
+    for (auto _ : state) benchmark::DoNotOptimize(index.Rebuild(file->file(), now));
+  }
+  state.counters["index_bytes"] = static_cast<double>(index.MemoryBytes());
+  file->Close();
+}
+
+// A plain save: the plain lookup and the write under one exclusive lock.
+int PlainSave(const std::string& fileName, DayNumber day) {
+  auto file = LockedFile::Open(fileName, LockKind::Exclusive, true);
+  const off_t length = file->Size();
+  const int count = static_cast<int>(RecordCountForLength(length));
+  DayRecord record;
+  const int found = PlainFindIn(file->file(), count, day, record);
+  const int recordNumber = found != 0 ? found : count + 1;
+  record.SetDay(day);
+  record.At(2).Assign("saved");
+  WriteRecordAt(file->file(), length, recordNumber, record);
+  SyncFile(file->file());
+  file->Close();
+  return recordNumber;
+}
+
+int IndexedSave(const std::string& fileName, DayNumber day) {
+  return UpdateDayRecord(fileName, day, [](DayRecord& record) { record.At(2).Assign("saved"); });
+}
+
+using SaveFunction = int (*)(const std::string&, DayNumber);
+
+// Saves the last day in place; the time is the time the exclusive lock is held,
+// plus an open and a close.
+void SaveInPlace(benchmark::State& state, SaveFunction save) {
+  const std::string file = Files().CopyOf(Records(state), "in-place");
+  const auto day = static_cast<DayNumber>(Records(state));
+  save(file, day);
+  ReadCounter counter(state);
+  for (auto _ : state) benchmark::DoNotOptimize(save(file, day));
+}
+
+// Saves a new day each time: the file grows by one record per iteration.
+void SaveNew(benchmark::State& state, SaveFunction save) {
+  const std::string file = Files().CopyOf(Records(state), "append");
+  DayNumber day = static_cast<DayNumber>(Records(state));
+  save(file, day);
+  ReadCounter counter(state);
+  for (auto _ : state) {
+    if (day == 32767) {
+      state.SkipWithError("no new day numbers left");
+      break;
+    }
+    benchmark::DoNotOptimize(save(file, ++day));
+  }
+}
+
+// A save and the repaint that follows it: the repaint reads nothing more.
+int IndexedSaveAndRepaint(const std::string& fileName, DayNumber day) {
+  DayRecord record;
+  IndexedSave(fileName, day);
+  return FindDayRecord(fileName, day, record);
+}
+
+void BM_IndexedSaveInPlace(benchmark::State& state) { SaveInPlace(state, IndexedSave); }
+void BM_IndexedSaveAndRepaint(benchmark::State& state) { SaveInPlace(state, IndexedSaveAndRepaint); }
+void BM_PlainSaveInPlace(benchmark::State& state) { SaveInPlace(state, PlainSave); }
+void BM_IndexedSaveNewDay(benchmark::State& state) { SaveNew(state, IndexedSave); }
+void BM_PlainSaveNewDay(benchmark::State& state) { SaveNew(state, PlainSave); }
+
+// Another writer appends one record (written here behind the store's back,
+// which the store cannot tell from another process), then this copy looks the
+// new day up: only the new tail is read.
+void AfterAnotherAppend(benchmark::State& state, FindFunction find) {
+  const std::string file = Files().CopyOf(Records(state), "other-append");
+  const int fd = ::open(file.c_str(), O_WRONLY);
+  DayRecord record = DayRecord::Blank();
+  DayNumber day = static_cast<DayNumber>(Records(state));
+  find(file, day, record);
+  ReadCounter counter(state);
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (day == 32767) {
+      state.SkipWithError("no new day numbers left");
+      break;
+    }
+    DayRecord appended = DayRecord::Blank();
+    appended.SetDay(++day);
+    const off_t end = ::lseek(fd, 0, SEEK_END);
+    if (::pwrite(fd, &appended, sizeof appended, end) != sizeof appended) state.SkipWithError("append failed");
+    state.ResumeTiming();
+    benchmark::DoNotOptimize(find(file, day, record));
+  }
+  ::close(fd);
+}
+
+void BM_IndexedFindAfterAnotherAppend(benchmark::State& state) { AfterAnotherAppend(state, FindDayRecord); }
+void BM_PlainFindAfterAnotherAppend(benchmark::State& state) { AfterAnotherAppend(state, PlainFind); }
+
+BENCHMARK_CAPTURE(BM_IndexedFind, last, kLast)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_BlockScanFind, last, kLast)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_PlainFind, last, kLast)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_IndexedFind, missing, kMissing)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_BlockScanFind, missing, kMissing)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_PlainFind, missing, kMissing)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_IndexedFind, middle, kMiddle)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_BlockScanFind, middle, kMiddle)->Arg(1000)->Arg(20000);
+BENCHMARK_CAPTURE(BM_PlainFind, middle, kMiddle)->Arg(1000)->Arg(20000);
+BENCHMARK(BM_IndexBuild)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexedSaveInPlace)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSaveInPlace)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexedSaveAndRepaint)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+// New day numbers run out after 32,767: a fixed number of new days each.
+constexpr int kNewDays = 3000;
+BENCHMARK(BM_IndexedSaveNewDay)->Arg(1000)->Arg(20000)->Iterations(kNewDays)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_PlainSaveNewDay)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_IndexedFindAfterAnotherAppend)->Arg(1000)->Arg(20000)->Iterations(kNewDays);
+BENCHMARK(BM_PlainFindAfterAnotherAppend)->Arg(1000)->Arg(20000);
 
 }  // namespace
 }  // namespace veltrano

@@ -1,12 +1,22 @@
 // The day-record file operations. Readers take a shared lock and never create
 // vl.dat; writers take the exclusive lock, take the record count under it, and
-// sync and close the file before they report success.
-// Invariant: no record with day word 0 is ever written through these calls.
+// sync and close the file before they report success. Lookups by day go through
+// this copy's day index of the file, checked against the file under the same
+// lock, and read only the record they return.
+// Invariant: no record with day word 0 is ever written through these calls; the
+// index is forgotten whenever an operation fails part way.
 #include "store/day_file.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cstdint>
+#include <climits>
+#include <memory>
+#include <optional>
+#include <utility>
+
+#include "store/day_index.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
@@ -32,22 +42,102 @@ LockedFile OpenForWriting(const std::string& fileName) {
   return *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
 }
 
-// Writes the record, makes it durable and closes, so a full disk that shows
-// only at sync or close is reported as a failed save. A write or sync that fails
-// part way (a disk that fills after some of the bytes) would leave a fragment of
-// a record past the old end, which later reads take for a record: the file is
-// cut back to its length under the lock before the failure is reported.
-void WriteAndClose(LockedFile& file, off_t length, int recordNumber, const DayRecord& record) {
+// Writes the record and makes it durable, so a full disk that shows only at
+// sync is reported as a failed save. A write or sync that fails part way (a
+// disk that fills after some of the bytes) would leave a fragment of a record
+// past the old end, which later reads take for a record: the file is cut back
+// to its length under the lock before the failure is reported.
+void WriteAndSync(const FileHandle& file, off_t length, int recordNumber, const DayRecord& record) {
   try {
-    WriteRecordAt(file.file(), length, recordNumber, record);
-    SyncFile(file.file());
+    WriteRecordAt(file, length, recordNumber, record);
+    SyncFile(file);
   } catch (const IoError&) {
     if (RecordOffset(recordNumber) + kRecordSize > length) {
-      (void)::ftruncate(file.file().fd(), length);  // best effort: the first failure is the one to report
+      (void)::ftruncate(file.fd(), length);  // best effort: the first failure is the one to report
     }
     throw;
   }
-  file.Close();
+}
+
+// The record this copy saved last, and the file as the save left it.
+struct SavedRecord {
+  int recordNumber;
+  DayRecord record;
+  FileState after;
+};
+
+// What this copy keeps of one day-record file between calls.
+struct FileMemory {
+  DayIndex index;
+  std::optional<SavedRecord> lastSave;
+};
+
+// `fileName` from the root, so that the same name in another directory is
+// another file; the name itself when the current directory cannot be named.
+std::string FullPath(const std::string& fileName) {
+  if (fileName.starts_with('/')) return fileName;
+  char directory[PATH_MAX];
+  if (::getcwd(directory, sizeof directory) == nullptr) return fileName;
+  return std::string(directory) + "/" + fileName;
+}
+
+// The program works on one file for the whole run: what it knows is kept for
+// that one, and a call on another file starts afresh.
+FileMemory& MemoryOf(const std::string& fileName) {
+  static std::string path;
+  static std::unique_ptr<FileMemory> memory;
+  std::string full = FullPath(fileName);
+  if (!memory || full != path) {
+    memory = std::make_unique<FileMemory>();
+    path = std::move(full);
+  }
+  return *memory;
+}
+
+// The first record of `day` through the index, read afresh; the index is
+// rebuilt once when the record no longer holds the day (emptied for deletion
+// by another copy). Runs under the caller's lock.
+int FindIndexed(DayIndex& index, const FileHandle& file, const FileState& now, DayNumber day,
+                DayRecord& record) {
+  index.Refresh(file, now);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int recordNumber = index.FirstRecordOf(day);
+    if (recordNumber == 0) return 0;
+    const DayRecord candidate = ReadRecordAt(file, recordNumber);
+    if (candidate.Day() == day) {
+      record = candidate;
+      return recordNumber;
+    }
+    index.Rebuild(file, now);
+  }
+  return 0;
+}
+
+// The record this copy saved last, when it is the one asked for and the file
+// is exactly as that save left it: the repaint after a save reads nothing. Used
+// once, so a write by another copy that the time stamps could not tell from
+// this copy's own save is shown at the next lookup at the latest.
+bool TakeLastSave(FileMemory& memory, DayNumber day, const FileState& now, DayRecord& record,
+                  int& recordNumber) {
+  const std::optional<SavedRecord> saved = std::exchange(memory.lastSave, std::nullopt);
+  if (!saved || saved->record.Day() != day || !saved->after.Unchanged(now)) return false;
+  record = saved->record;
+  recordNumber = saved->recordNumber;
+  return true;
+}
+
+// Runs `work` on the file's memory; a failure part way leaves nothing known
+// that the file may no longer match.
+template <class Work>
+auto WithMemory(const std::string& fileName, Work&& work) {
+  FileMemory& memory = MemoryOf(fileName);
+  try {
+    return work(memory);
+  } catch (...) {
+    memory.index.Forget();
+    memory.lastSave.reset();
+    throw;
+  }
 }
 
 }  // namespace
@@ -55,28 +145,35 @@ void WriteAndClose(LockedFile& file, off_t length, int recordNumber, const DayRe
 int CountDayRecords(const std::string& fileName) {
   auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
   if (!file) return 0;
-  const int count = RecordCountForLength(file->Size());
+  const int count = CheckedRecordCount(file->file(), file->Size());
   file->Close();
   return count;
 }
 
 DayRecord ReadDayRecord(const std::string& fileName, int recordNumber) {
   auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
-  const int count = file ? RecordCountForLength(file->Size()) : 0;
+  const int count = file ? CheckedRecordCount(file->file(), file->Size()) : 0;
   if (recordNumber < 1 || recordNumber > count) ThrowBadRecordNumber(fileName, recordNumber);
   DayRecord record = ReadRecordAt(file->file(), recordNumber);
   file->Close();
   return record;
 }
 
+// By record number, so the day word written may differ from the one it
+// replaces: this copy's index forgets what it knew rather than guess.
 void WriteDayRecord(const std::string& fileName, int recordNumber, const DayRecord& record) {
   RefuseDayZero(fileName, record.Day());
   LockedFile file = OpenForWriting(fileName);
+  FileMemory& memory = MemoryOf(fileName);
+  memory.index.Forget();
+  memory.lastSave.reset();
   const off_t length = file.Size();
-  if (recordNumber < 1 || recordNumber > RecordCountForLength(length) + 1) {
+  const int count = CheckedRecordCount(file.file(), length);
+  if (recordNumber < 1 || recordNumber > std::int64_t{count} + 1) {
     ThrowBadRecordNumber(fileName, recordNumber);
   }
-  WriteAndClose(file, length, recordNumber, record);
+  WriteAndSync(file.file(), length, recordNumber, record);
+  file.Close();
 }
 
 int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record) {
@@ -85,7 +182,12 @@ int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record)
   if (day == 0) return 0;
   auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
   if (!file) return 0;
-  const int found = FindRecordIn(file->file(), file->Size(), day, record);
+  const int found = WithMemory(fileName, [&](FileMemory& memory) {
+    const FileState now = StateOf(file->file());
+    int recordNumber = 0;
+    if (TakeLastSave(memory, day, now, record, recordNumber)) return recordNumber;
+    return FindIndexed(memory.index, file->file(), now, day, record);
+  });
   file->Close();
   return found;
 }
@@ -94,14 +196,25 @@ int UpdateDayRecord(const std::string& fileName, DayNumber day,
                     const std::function<void(DayRecord&)>& change) {
   RefuseDayZero(fileName, day);
   LockedFile file = OpenForWriting(fileName);
-  const off_t length = file.Size();
-  DayRecord record = DayRecord::Blank();
-  const int found = FindRecordIn(file.file(), length, day, record);
-  const int recordNumber = found != 0 ? found : RecordCountForLength(length) + 1;
-  change(record);
-  record.SetDay(day);
-  WriteAndClose(file, length, recordNumber, record);
-  return recordNumber;
+  return WithMemory(fileName, [&](FileMemory& memory) {
+    memory.lastSave.reset();
+    const FileState before = StateOf(file.file());
+    DayRecord record = DayRecord::Blank();
+    const int found = FindIndexed(memory.index, file.file(), before, day, record);
+    const int recordNumber =
+        found != 0 ? found
+                   : AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), before.size));
+    change(record);
+    record.SetDay(day);
+    WriteAndSync(file.file(), before.size, recordNumber, record);
+    const FileState after = StateOf(file.file());
+    memory.index.NoteWrite(recordNumber, day, after);
+    file.Close();
+    // Only time stamps finer than a second can tell another copy's later write
+    // from this one (see TakeLastSave).
+    if (after.HasFineTimes()) memory.lastSave = SavedRecord{recordNumber, record, after};
+    return recordNumber;
+  });
 }
 
 }  // namespace veltrano

@@ -1,7 +1,11 @@
 // The day-record file (vl.dat): count, read, write, find, and the one locked
 // read-modify-write of a day that every save goes through. Each call opens the
 // file, works under a short advisory lock and closes it again; nothing is held
-// open between calls. Failures throw IoError with the program's error number.
+// open between calls. Failures throw IoError with the program's error number;
+// a file of more records than a record number holds is error 61.
+// Lookups by day use a day index that this copy keeps for the run (see
+// store/day_index.h): a lookup reads the one record it returns, and a save
+// holds the exclusive lock for a few record I/Os, whatever the size of the file.
 #pragma once
 
 #include <functional>
@@ -18,7 +22,9 @@ DayRecord ReadDayRecord(const std::string& fileName, int recordNumber);
 // Writes record r (1..count + 1; count + 1 appends). Refuses day 0.
 void WriteDayRecord(const std::string& fileName, int recordNumber, const DayRecord& record);
 // Number of the first record holding `day` (and that record in `record`); 0 when none.
-// An absent file has no records and is not created.
+// An absent file has no records and is not created. The record is read afresh,
+// except right after this copy saved it, when the file is exactly as that save
+// left it.
 int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record);
 
 // Under one exclusive lock: finds the first record of `day` (or starts from a blank

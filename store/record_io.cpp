@@ -2,14 +2,36 @@
 // scan costs one system call per block of records instead of one per record.
 #include "store/record_io.h"
 
+#include <cerrno>
 #include <vector>
 
+#include "store/io_error.h"
 #include "store/record_scan.h"
 
 namespace veltrano {
 
-int RecordCountForLength(off_t length) {
-  return static_cast<int>((length + kRecordSize / 2) / kRecordSize);
+namespace {
+
+// EFBIG is the program's error 61: the file may not grow further.
+[[noreturn]] void ThrowTooManyRecords(const FileHandle& file) {
+  ThrowErrno(EFBIG, file.name() + ": more records than a record number can hold");
+}
+
+}  // namespace
+
+std::int64_t RecordCountForLength(off_t length) {
+  return (static_cast<std::int64_t>(length) + kRecordSize / 2) / kRecordSize;
+}
+
+int CheckedRecordCount(const FileHandle& file, off_t length) {
+  const std::int64_t count = RecordCountForLength(length);
+  if (count > kMostRecords) ThrowTooManyRecords(file);
+  return static_cast<int>(count);
+}
+
+int AppendRecordNumber(const FileHandle& file, int count) {
+  if (count >= kMostRecords) ThrowTooManyRecords(file);
+  return count + 1;
 }
 
 off_t RecordOffset(int recordNumber) {

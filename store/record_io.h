@@ -7,13 +7,27 @@
 
 #include <sys/types.h>
 
+#include <cstdint>
+#include <limits>
+
 #include "store/day_record.h"
 #include "store/file_ops.h"
 
 namespace veltrano {
 
+// Record numbers are ints: a file of more records than that cannot be numbered.
+inline constexpr std::int64_t kMostRecords = std::numeric_limits<int>::max();
+
 // Whole records, plus a partial last one that holds at least half a record.
-int RecordCountForLength(off_t length);
+// Counted in 64 bits, so no file length wraps it.
+std::int64_t RecordCountForLength(off_t length);
+// The same count as a record number; a file of more than kMostRecords records is
+// refused with error 61 (the file cannot grow into a numbered record), before
+// anything is read or written. `file` names it in the message.
+int CheckedRecordCount(const FileHandle& file, off_t length);
+// The number a record appended to a file of `count` records gets; error 61 when
+// that number cannot be held, so an append never lands on another record.
+int AppendRecordNumber(const FileHandle& file, int count);
 off_t RecordOffset(int recordNumber);
 
 DayRecord ReadRecordAt(const FileHandle& file, int recordNumber);

@@ -4,6 +4,7 @@
 #include "store/record_scan.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -20,28 +21,34 @@ const DayRecord& RecordView(const char* bytes) { return *reinterpret_cast<const 
 
 int ScanRecordsIn(const FileHandle& file, off_t length, const RecordVisitor& visit,
                   int firstRecord) {
-  const int count = RecordCountForLength(length);
-  std::vector<char> block(static_cast<std::size_t>(kScanBlockRecords) * kRecordSize);
+  const int count = CheckedRecordCount(file, length);
+  const std::int64_t start = std::max(firstRecord, 1);
+  if (start > count) return 0;
+  // No larger than the records to read: a pass over a short new tail is cheap.
+  const std::int64_t blockRecords = std::min<std::int64_t>(kScanBlockRecords, count - start + 1);
+  std::vector<char> block(static_cast<std::size_t>(blockRecords) * kRecordSize);
   int visited = 0;
-  for (int first = std::max(firstRecord, 1); first <= count; first += kScanBlockRecords) {
-    const int records = std::min(kScanBlockRecords, count - first + 1);
+  // 64 bits: the step past the last block of a file of nearly kMostRecords records.
+  for (std::int64_t first = start; first <= count; first += kScanBlockRecords) {
+    const int records = static_cast<int>(std::min<std::int64_t>(blockRecords, count - first + 1));
     const std::size_t got = ReadAt(file, block.data(),
                                    static_cast<std::size_t>(records) * kRecordSize,
-                                   RecordOffset(first));
+                                   RecordOffset(static_cast<int>(first)));
     for (int i = 0; i < records; ++i) {
-      const std::size_t start = static_cast<std::size_t>(i) * kRecordSize;
-      const std::size_t available = got > start ? got - start : 0;
+      const int recordNumber = static_cast<int>(first) + i;
+      const std::size_t offset = static_cast<std::size_t>(i) * kRecordSize;
+      const std::size_t available = got > offset ? got - offset : 0;
       const bool whole = available >= static_cast<std::size_t>(kRecordSize);
-      const bool damagedTail = first + i == count && available >= 2;
+      const bool damagedTail = recordNumber == count && available >= 2;
       if (!whole && !damagedTail) return visited;  // the file shrank under the reader
       ++visited;
       if (whole) {
-        if (!visit(first + i, RecordView(block.data() + start))) return visited;
+        if (!visit(recordNumber, RecordView(block.data() + offset))) return visited;
         continue;
       }
       DayRecord partial = DayRecord::Blank();
-      std::memcpy(&partial, block.data() + start, available);
-      if (!visit(first + i, partial)) return visited;
+      std::memcpy(&partial, block.data() + offset, available);
+      if (!visit(recordNumber, partial)) return visited;
     }
   }
   return visited;

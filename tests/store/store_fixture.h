@@ -8,16 +8,19 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "store/day_file.h"
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
+#include "store/io_error.h"
 
 namespace veltrano::testing {
 
@@ -43,6 +46,16 @@ class StoreTest : public ::testing::Test {
   std::filesystem::path previous_;
   std::chrono::milliseconds lockTimeout_{};
 };
+
+// The error number `operation` failed with, or 0 when it succeeded.
+inline int ErrorNumberOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const IoError& error) {
+    return error.number();
+  }
+  return 0;
+}
 
 inline std::string ReadFileBytes(const std::string& name) {
   std::ifstream in(name, std::ios::binary);
@@ -77,6 +90,30 @@ inline std::vector<DayNumber> DaysInFile(const std::string& name) {
     days.push_back(ReadDayRecord(name, r).Day());
   }
   return days;
+}
+
+// Bytes this process has read from files so far (the kernel's count, so what a
+// store call reads can be measured without a seam); nothing when the system
+// does not say.
+inline std::optional<std::uint64_t> BytesReadSoFar() {
+  std::ifstream io("/proc/self/io");
+  std::string key;
+  std::uint64_t value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") return value;
+  }
+  return std::nullopt;
+}
+
+// What `operation` read, less what asking the kernel costs (measured alongside);
+// nothing when the system does not say.
+inline std::optional<std::uint64_t> BytesReadBy(const std::function<void()>& operation) {
+  const auto first = BytesReadSoFar();
+  const auto before = BytesReadSoFar();
+  operation();
+  const auto after = BytesReadSoFar();
+  if (!first || !before || !after) return std::nullopt;
+  return *after - *before - (*before - *first);
 }
 
 // Forks `count` children that all start `body` at the same moment (they wait

@@ -1,0 +1,160 @@
+// The day index: a table of first records by DayNumber, the record count, the
+// day word of the last record, and the state of the file it describes. A file
+// that grew is read only past the records known; any other change than growth
+// or an in-place save is a rebuild.
+#include "store/day_index.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdint>
+
+#include "store/fault_seam.h"
+#include "store/io_error.h"
+#include "store/record_io.h"
+#include "store/record_scan.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::size_t kPossibleDays = 1 << 16;
+
+std::size_t TableEntry(DayNumber day) { return static_cast<std::size_t>(day - InvalidDayNumber); }
+
+bool operator==(const timespec& a, const timespec& b) {
+  return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+timespec TimeOf(const statx_timestamp& stamp) {
+  return timespec{static_cast<time_t>(stamp.tv_sec), static_cast<long>(stamp.tv_nsec)};
+}
+
+}  // namespace
+
+bool FileState::SameFile(const FileState& other) const {
+  return device == other.device && inode == other.inode && bornNanoseconds == other.bornNanoseconds;
+}
+
+bool FileState::Unchanged(const FileState& other) const {
+  return SameFile(other) && size == other.size && modified == other.modified &&
+         changed == other.changed;
+}
+
+bool FileState::HasFineTimes() const { return modified.tv_nsec != 0 || changed.tv_nsec != 0; }
+
+// Where statx is missing (an old kernel, a filter that refuses it), fstat says
+// all but the birth time.
+FileState StateFromStat(const FileHandle& file) {
+  const struct stat info = StatOpenFile(file);
+  FileState state;
+  state.device = info.st_dev;
+  state.inode = info.st_ino;
+  state.size = info.st_size;
+  state.modified = info.st_mtim;
+  state.changed = info.st_ctim;
+  return state;
+}
+
+FileState StateOf(const FileHandle& file) {
+  struct statx info {};
+  const auto fail = [&](int err) { ThrowErrno(err, file.name() + ": stat"); };
+  if (const int err = NextFileOperationFault()) fail(err);
+  if (::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
+    if (errno == ENOSYS) return StateFromStat(file);
+    fail(errno);
+  }
+  FileState state;
+  state.device = makedev(info.stx_dev_major, info.stx_dev_minor);
+  state.inode = info.stx_ino;
+  if (info.stx_mask & STATX_BTIME) {
+    state.bornNanoseconds = info.stx_btime.tv_sec * 1'000'000'000LL + info.stx_btime.tv_nsec;
+  }
+  state.size = static_cast<off_t>(info.stx_size);
+  state.modified = TimeOf(info.stx_mtime);
+  state.changed = TimeOf(info.stx_ctime);
+  return state;
+}
+
+DayIndex::DayIndex() : first_(kPossibleDays, 0) {}
+
+int DayIndex::Refresh(const FileHandle& file, const FileState& now) {
+  if (!state_ || !state_->SameFile(now) || now.size < state_->size) return Rebuild(file, now);
+  if (state_->Unchanged(now)) return count_;
+  if (!Extend(file, now)) return Rebuild(file, now);
+  return count_;
+}
+
+int DayIndex::Rebuild(const FileHandle& file, const FileState& now) {
+  Clear();
+  ScanRecordsIn(file, now.size, [this](int recordNumber, const DayRecord& record) {
+    Learn(recordNumber, record.Day());
+    return true;
+  });
+  state_ = now;
+  return count_;
+}
+
+// Another copy appended, or saved in place: the records already known are the
+// same ones exactly when the last of them still holds its day word (a file
+// replaced in place by another, or a new file on a reused inode, almost never
+// does), so only the records past them are read.
+bool DayIndex::Extend(const FileHandle& file, const FileState& now) {
+  if (!LastKnownDayStillThere(file)) return false;
+  const int count = CheckedRecordCount(file, now.size);
+  // A damaged partial tail that has been filled out since keeps its day word,
+  // so the records known stay known and only the new ones are read.
+  ScanRecordsIn(
+      file, now.size,
+      [this](int recordNumber, const DayRecord& record) {
+        Learn(recordNumber, record.Day());
+        return true;
+      },
+      count_ + 1);
+  if (count_ != count) return false;
+  state_ = now;
+  return true;
+}
+
+bool DayIndex::LastKnownDayStillThere(const FileHandle& file) const {
+  if (count_ == 0) return true;
+  std::array<std::uint8_t, 2> word{};
+  if (ReadAt(file, word.data(), word.size(), RecordOffset(count_)) != word.size()) return false;
+  return DayFromWordBytes(word[0], word[1]) == lastDay_;
+}
+
+int DayIndex::FirstRecordOf(DayNumber day) const { return day == 0 ? 0 : first_[TableEntry(day)]; }
+
+void DayIndex::NoteWrite(int recordNumber, DayNumber day, const FileState& after) {
+  if (!state_) return;  // nothing known to keep up to date: the next Refresh rebuilds
+  if (recordNumber > count_) Learn(recordNumber, day);
+  state_ = after;
+}
+
+void DayIndex::Forget() { Clear(); }
+
+std::size_t DayIndex::MemoryBytes() const {
+  return sizeof(*this) + first_.capacity() * sizeof(first_[0]);
+}
+
+// Records are learned in file order, so the first one seen for a day stays.
+void DayIndex::Learn(int recordNumber, DayNumber day) {
+  auto& first = first_[TableEntry(day)];
+  if (day != 0 && first == 0) first = recordNumber;
+  count_ = recordNumber;
+  lastDay_ = day;
+}
+
+void DayIndex::Clear() {
+  // Nothing learned since the last clear (Learn always leaves count_ above 0)
+  // leaves nothing to wipe: writers of many records forget often.
+  if (count_ != 0) std::fill(first_.begin(), first_.end(), 0);
+  state_.reset();
+  count_ = 0;
+  lastDay_ = 0;
+}
+
+}  // namespace veltrano
