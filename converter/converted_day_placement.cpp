@@ -18,7 +18,7 @@ bool SameBytes(const DayRecord& a, const DayRecord& b) {
 }
 
 void AppendAndSync(const LockedFile& file, off_t length, const DayRecord& record) {
-  const int recordNumber = RecordCountForLength(length) + 1;
+  const int recordNumber = AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), length));
   try {
     WriteRecordAt(file.file(), length, recordNumber, record);
     SyncFile(file.file());
