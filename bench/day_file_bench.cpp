@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/read_counters.h"
 #include "store/day_file.h"
 #include "store/day_index.h"
 #include "store/file_lock.h"
@@ -72,41 +73,6 @@ BenchFiles& Files() {
   return files;
 }
 
-struct ReadTotals {
-  double bytes = 0;
-  double calls = 0;
-};
-
-// This process's bytes read and read calls so far.
-ReadTotals ReadSoFar() {
-  ReadTotals totals;
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  double value;
-  while (io >> key >> value) {
-    if (key == "rchar:") totals.bytes = value;
-    if (key == "syscr:") totals.calls = value;
-  }
-  return totals;
-}
-
-// Counts what the timed loop reads; the reading of /proc/self/io itself is a
-// few hundred bytes in all: negligible.
-class ReadCounter {
- public:
-  explicit ReadCounter(benchmark::State& state) : state_(state), before_(ReadSoFar()) {}
-  ~ReadCounter() {
-    const ReadTotals after = ReadSoFar();
-    state_.counters["bytes_read"] =
-        benchmark::Counter(after.bytes - before_.bytes, benchmark::Counter::kAvgIterations);
-    state_.counters["read_calls"] =
-        benchmark::Counter(after.calls - before_.calls, benchmark::Counter::kAvgIterations);
-  }
-
- private:
-  benchmark::State& state_;
-  ReadTotals before_;
-};
 
 int Records(const benchmark::State& state) { return static_cast<int>(state.range(0)); }
 
@@ -159,7 +125,7 @@ void Lookup(benchmark::State& state, FindFunction find, Target target) {
   const DayNumber day = DayFor(target, Records(state));
   DayRecord record;
   find(file, day, record);  // builds the index, outside the timing
-  ReadCounter counter(state);
+  bench::ReadCounter counter(state);
   for (auto _ : state) benchmark::DoNotOptimize(find(file, day, record));
 }
 
@@ -173,7 +139,7 @@ void BM_IndexBuild(benchmark::State& state) {
   const FileState now = StateOf(file->file());
   DayIndex index;
   {
-    ReadCounter counter(state);
+    bench::ReadCounter counter(state);
     for (auto _ : state) benchmark::DoNotOptimize(index.Rebuild(file->file(), now));
   }
   state.counters["index_bytes"] = static_cast<double>(index.MemoryBytes());
@@ -208,7 +174,7 @@ void SaveInPlace(benchmark::State& state, SaveFunction save) {
   const std::string file = Files().CopyOf(Records(state), "in-place");
   const auto day = static_cast<DayNumber>(Records(state));
   save(file, day);
-  ReadCounter counter(state);
+  bench::ReadCounter counter(state);
   for (auto _ : state) benchmark::DoNotOptimize(save(file, day));
 }
 
@@ -217,7 +183,7 @@ void SaveNew(benchmark::State& state, SaveFunction save) {
   const std::string file = Files().CopyOf(Records(state), "append");
   DayNumber day = static_cast<DayNumber>(Records(state));
   save(file, day);
-  ReadCounter counter(state);
+  bench::ReadCounter counter(state);
   for (auto _ : state) {
     if (day == 32767) {
       state.SkipWithError("no new day numbers left");
@@ -249,7 +215,7 @@ void AfterAnotherAppend(benchmark::State& state, FindFunction find) {
   DayRecord record = DayRecord::Blank();
   DayNumber day = static_cast<DayNumber>(Records(state));
   find(file, day, record);
-  ReadCounter counter(state);
+  bench::ReadCounter counter(state);
   for (auto _ : state) {
     state.PauseTiming();
     if (day == 32767) {

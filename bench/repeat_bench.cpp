@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/read_counters.h"
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 #include "repeat/expansion.h"
@@ -71,33 +72,11 @@ std::vector<int> SelectedDays() {
   return days;
 }
 
-struct ReadTotals {
-  double bytes = 0;
-  double calls = 0;
-};
-
-ReadTotals ReadSoFar() {
-  ReadTotals totals;
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  double value;
-  while (io >> key >> value) {
-    if (key == "rchar:") totals.bytes = value;
-    if (key == "syscr:") totals.calls = value;
-  }
-  return totals;
-}
-
 // Runs `body` once per iteration and reports the bytes and read calls it cost.
 template <class Body>
 void Measured(benchmark::State& state, Body body) {
-  const ReadTotals before = ReadSoFar();
+  const bench::ReadCounter counter(state);
   for (auto _ : state) body();
-  const ReadTotals after = ReadSoFar();
-  state.counters["bytes_read"] =
-      benchmark::Counter(after.bytes - before.bytes, benchmark::Counter::kAvgIterations);
-  state.counters["read_calls"] =
-      benchmark::Counter(after.calls - before.calls, benchmark::Counter::kAvgIterations);
 }
 
 void BM_SequentialRead(benchmark::State& state) {
