@@ -4,15 +4,20 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/day_file.h"
@@ -78,6 +83,31 @@ inline std::vector<DayNumber> DaysInFile(const std::string& name) {
   }
   return days;
 }
+
+// A meeting point for forked children (memory shared across fork): each one
+// that arrives waits until `count` have arrived, so a winner keeps what it won
+// (a marker's lock) until every rival has made its attempt.
+class ChildBarrier {
+ public:
+  explicit ChildBarrier(int count) : count_(count) {
+    void* memory = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::runtime_error("mmap failed");
+    arrived_ = new (memory) std::atomic<int>(0);
+  }
+  ~ChildBarrier() { ::munmap(arrived_, sizeof(std::atomic<int>)); }
+  ChildBarrier(const ChildBarrier&) = delete;
+  ChildBarrier& operator=(const ChildBarrier&) = delete;
+
+  void ArriveAndWait() {
+    arrived_->fetch_add(1);
+    while (arrived_->load() < count_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  int count_;
+  std::atomic<int>* arrived_;
+};
 
 // Forks `count` children that all start `body` at the same moment (they wait
 // for the parent to close a pipe) and returns their exit codes in order.
