@@ -1,0 +1,120 @@
+// Two real copies of veltrano on one directory, each in its own pseudo-terminal,
+// today pinned to 12-05-1994: a copy that opens a day after another copy saved
+// it edits the day as saved, whether it opens it with Enter from a main screen
+// painted before that save or with [R]etry on "Edit Denied" while the other copy
+// was still editing; both copies' lines end up in vl.dat.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "tests/e2e/vterm_harness.h"
+#include "tests/support/scratch_directory.h"
+
+namespace veltrano::e2e {
+namespace {
+
+constexpr int kRecordBytes = 4357;
+constexpr int kSlotBytes = 67;
+constexpr int kAnsiLightGrey = 7;
+const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
+
+class TwoCopiesE2eTest : public ::testing::Test {
+ protected:
+  LaunchOptions Options() const {
+    LaunchOptions options;
+    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
+    options.workingDirectory = directory_.string();
+    return options;
+  }
+
+  static void PassTitle(TerminalSession& copy) {
+    ASSERT_TRUE(copy.ExpectText("V E L T R A N O"));
+    copy.Type("x");
+    ASSERT_TRUE(copy.ExpectText("MON  Dec. 05, 1994"));
+    ASSERT_TRUE(copy.ExpectText("F10/Quit"));
+  }
+
+  static ::testing::AssertionResult ShowsLine(TerminalSession& copy, int row, const std::string& text) {
+    return copy.Expect([&] { return copy.Text(row, 12, 11 + static_cast<int>(text.size())) == text; },
+                       "\"" + text + "\" on row " + std::to_string(row));
+  }
+
+  // Types `text` on the line being edited, then saves with F10.
+  static void TypeAndSave(TerminalSession& copy, int row, const std::string& typed,
+                          const std::string& shown) {
+    ASSERT_TRUE(copy.Expect([&] { return copy.Cell(row, 12).bg == kAnsiLightGrey; },
+                            "row " + std::to_string(row) + " being edited"));
+    copy.Type(typed);
+    ASSERT_TRUE(ShowsLine(copy, row, shown));
+    copy.Press(kF10);
+    ASSERT_TRUE(copy.ExpectText("F10/Quit"));
+  }
+
+  static void Quit(TerminalSession& copy) {
+    copy.Press(kF10);
+    EXPECT_EQ(copy.WaitForExit(), 0);
+  }
+
+  // Slot `slot` of the only record in vl.dat.
+  std::string StoredSlot(int slot) const {
+    std::ifstream in(directory_ / "vl.dat", std::ios::binary);
+    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(kRecordBytes)) << "one record for the day";
+    if (bytes.size() < static_cast<std::size_t>(kRecordBytes)) return {};
+    const std::string text = bytes.substr(2 + kSlotBytes * (slot - 1), kSlotBytes);
+    return text.substr(0, text.find_last_not_of(' ') + 1);
+  }
+
+  testing::ScratchDirectory scratch_{"veltrano-two-copies"};
+  const std::filesystem::path& directory_ = scratch_.path();
+};
+
+TEST_F(TwoCopiesE2eTest, EnterAfterAnotherCopysSaveEditsTheDayAsSaved) {
+  TerminalSession first(Options());
+  PassTitle(first);  // shows today, still without appointments
+  TerminalSession second(Options());
+  PassTitle(second);
+  second.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(second.ExpectText("F10/Save"));
+  TypeAndSave(second, 11, "doctor", "DOCTOR");
+
+  first.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(first.ExpectText("F10/Save"));
+  ASSERT_TRUE(ShowsLine(first, 11, "DOCTOR")) << "the editor opens on the day as saved";
+  first.Press(VTERM_KEY_DOWN);
+  TypeAndSave(first, 12, "lunch", "LUNCH");
+  ASSERT_TRUE(ShowsLine(first, 11, "DOCTOR"));
+  EXPECT_EQ(StoredSlot(1), "DOCTOR");
+  EXPECT_EQ(StoredSlot(2), "LUNCH");
+  Quit(first);
+  Quit(second);
+}
+
+TEST_F(TwoCopiesE2eTest, RetryOnEditDeniedEditsTheDayAsTheOtherCopySavedIt) {
+  TerminalSession first(Options());
+  PassTitle(first);
+  TerminalSession second(Options());
+  PassTitle(second);
+  second.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(second.ExpectText("F10/Save"));
+
+  first.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(first.ExpectText("Edit Denied - File In Use By Another User [A]bort/[R]etry"));
+  TypeAndSave(second, 11, "doctor", "DOCTOR");
+
+  first.Type("r");
+  ASSERT_TRUE(first.ExpectText("F10/Save"));
+  ASSERT_TRUE(ShowsLine(first, 11, "DOCTOR")) << "the editor opens on the day as saved";
+  first.Press(VTERM_KEY_DOWN);
+  TypeAndSave(first, 12, "lunch", "LUNCH");
+  EXPECT_EQ(StoredSlot(1), "DOCTOR");
+  EXPECT_EQ(StoredSlot(2), "LUNCH");
+  Quit(first);
+  Quit(second);
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
