@@ -62,12 +62,13 @@ Next Refuse(Session& session) {
   return Next::WaitAgain;
 }
 
-// A machine clock outside the years the date texts can show would leave the
-// screen with no date and a calendar of month 0, and every move refused: the
-// nearest day of the range is shown instead, so the book stays usable.
+// A machine clock outside the days the date texts can show (before 1900, or
+// past 11-17-2065, which dates up to the end of 2065 still parse to) would leave
+// the screen with no date and a calendar of month 0, and every move refused:
+// the nearest day of the range is shown instead, so the book stays usable.
 DayNumber DayShownForToday(const std::string& today) {
   const DayNumber day = ParseDate(today);
-  if (day != InvalidDayNumber) return day;
+  if (day != InvalidDayNumber) return std::clamp(day, FirstFormattableDay, LastFormattableDay);
   const bool beforeRange = std::atoi(today.substr(std::min<std::size_t>(6, today.size())).c_str()) < 1900;
   return beforeRange ? FirstFormattableDay : LastFormattableDay;
 }

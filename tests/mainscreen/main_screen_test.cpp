@@ -181,6 +181,8 @@ TEST_F(MainScreenTest, AClockOutsideTheRangeShowsTheNearestDayOfIt) {
     const char* header;
   };
   for (const Case c : {Case{"01-10-2070", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
+                       Case{"12-31-2065", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
+                       Case{"11-18-2065", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
                        Case{"12-31-1899", FirstFormattableDay, "SUN  Jan. 01, 1900", " January         1900"}}) {
     SCOPED_TRACE(c.clock);
     const std::string clock = c.clock;
