@@ -2,8 +2,11 @@
 // today pinned to 12-05-1994: a copy that opens a day after another copy saved
 // it edits the day as saved, whether it opens it with Enter from a main screen
 // painted before that save or with [R]etry on "Edit Denied" while the other copy
-// was still editing; both copies' lines end up in vl.dat.
+// was still editing; both copies' lines end up in vl.dat. A copy killed while
+// editing does not keep the day refused.
 #include <gtest/gtest.h>
+
+#include <csignal>
 
 #include <filesystem>
 #include <fstream>
@@ -114,6 +117,28 @@ TEST_F(TwoCopiesE2eTest, RetryOnEditDeniedEditsTheDayAsTheOtherCopySavedIt) {
   EXPECT_EQ(StoredSlot(2), "LUNCH");
   Quit(first);
   Quit(second);
+}
+
+// A copy killed while editing leaves its marker; the next copy to open the day
+// takes it over instead of being refused, and deletes it when it leaves.
+TEST_F(TwoCopiesE2eTest, AMarkerLeftByAKilledCopyIsTakenOver) {
+  TerminalSession killed(Options());
+  PassTitle(killed);
+  killed.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(killed.ExpectText("F10/Save"));
+  killed.SendSignal(SIGKILL);
+  ASSERT_EQ(killed.WaitForExit(), 128 + SIGKILL);
+  ASSERT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
+
+  TerminalSession next(Options());
+  PassTitle(next);
+  next.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(next.ExpectText("F10/Save"));
+  EXPECT_FALSE(next.ScreenContains("Edit Denied"));
+  TypeAndSave(next, 11, "doctor", "DOCTOR");
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
+  EXPECT_EQ(StoredSlot(1), "DOCTOR");
+  Quit(next);
 }
 
 }  // namespace
