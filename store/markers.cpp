@@ -48,20 +48,26 @@ enum class LockAnswer { Granted, HeldElsewhere, Untestable };
   throw IoError(kErrorDayInUse, name + ": day in use by another copy");
 }
 
-// A write lock over the whole marker. The marker holds no data, so a drive with
-// mandatory byte-range locks refuses nobody a read for it.
-LockAnswer LockMarker(const FileHandle& marker) {
-  if (const int err = NextFileOperationFault()) ThrowErrno(err, marker.name() + ": lock");
+// A write lock over the whole marker: 0 when granted, else the errno of the
+// refusal or failure (the fault seam's, when one is armed). The marker holds no
+// data, so a drive with mandatory byte-range locks refuses nobody a read for it.
+int TryLockMarker(const FileHandle& marker) {
+  if (const int err = NextFileOperationFault()) return err;
   struct flock lock {};
   lock.l_type = F_WRLCK;
   lock.l_whence = SEEK_SET;
   for (;;) {
-    if (::fcntl(marker.fd(), kSetLock, &lock) == 0) return LockAnswer::Granted;
-    if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EACCES) return LockAnswer::HeldElsewhere;
-    if (Holds(kLocksUnsupported, errno)) return LockAnswer::Untestable;
-    ThrowErrno(errno, marker.name() + ": lock");
+    if (::fcntl(marker.fd(), kSetLock, &lock) == 0) return 0;
+    if (errno != EINTR) return errno;
   }
+}
+
+LockAnswer LockMarker(const FileHandle& marker) {
+  const int err = TryLockMarker(marker);
+  if (err == 0) return LockAnswer::Granted;
+  if (err == EAGAIN || err == EACCES) return LockAnswer::HeldElsewhere;
+  if (Holds(kLocksUnsupported, err)) return LockAnswer::Untestable;
+  ThrowErrno(err, marker.name() + ": lock");
 }
 
 std::optional<FileHandle> CreateExclusively(const std::string& name) {

@@ -1,7 +1,7 @@
 // Markers whose owner is gone, with real processes: a copy killed with SIGKILL
 // leaves its marker, which the next copy takes over while a live owner's marker
 // still refuses; sixteen copies racing for one abandoned marker get one winner;
-// a marker that cannot be locked refuses, as markers always did; markers and
+// a marker that cannot be locked (or tested) refuses, as markers always did; markers and
 // vl.dat are created with 0666 less the umask.
 #include <gtest/gtest.h>
 #include <signal.h>
@@ -10,9 +10,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <filesystem>
 
 #include "store/day_file.h"
+#include "store/fault_seam.h"
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "store_fixture.h"
@@ -134,6 +136,22 @@ TEST_F(MarkerTakeoverTest, AMarkerThatCannotBeLockedRefuses) {
     EXPECT_FALSE(std::filesystem::exists("elsewhere")) << "nothing made through the link";
     std::filesystem::remove(name);
   }
+}
+
+// On a file system without POSIX record locks the lock call fails (ENOLCK, as
+// the fault seam makes it here): the marker is made and kept without a lock,
+// and another copy that cannot test it is refused, as markers always were.
+TEST_F(MarkerTakeoverTest, WithoutLocksAMarkerRefusesAsItAlwaysDid) {
+  MarkerState mine;
+  FailNthFileOperation(2, ENOLCK);  // the open, then the lock
+  EXPECT_EQ(Attempt(mine), 0);
+  EXPECT_TRUE(mine.own);
+  MarkerState other;
+  FailNthFileOperation(3, ENOLCK);  // the exclusive open, the open of the marker found, the lock
+  EXPECT_EQ(Attempt(other), kErrorDayInUse);
+  EXPECT_FALSE(other.own);
+  DeleteOwnMarker(mine);
+  EXPECT_FALSE(MarkerExists(kDay));
 }
 
 // Every user of a shared directory must be able to write vl.dat and delete
