@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
 #include "tests/support/scratch_directory.h"
 
@@ -28,18 +29,15 @@ bool LeftInSharedMemory(pid_t pid) {
 
 TEST(HarnessE2eTest, APinnedClockRunsTheProgramItselfAndLeavesNothingBehind) {
   testing::ScratchDirectory directory{"veltrano-harness-e2e"};
-  LaunchOptions options;
-  options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-  options.workingDirectory = directory.path().string();
   pid_t pid = 0;
   {
-    TerminalSession session(options);
+    TerminalSession session(VeltranoOnPinnedToday(directory.path()));
     pid = session.Pid();
     ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
     EXPECT_EQ(std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe"),
               std::filesystem::canonical(VELTRANO_BINARY));
     session.Type("x");
-    ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
+    ASSERT_TRUE(session.ExpectText(kPinnedTodayText));
     session.SendSignal(SIGKILL);
     ASSERT_EQ(session.WaitForExit(), 128 + SIGKILL);
   }

@@ -13,6 +13,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
 #include "tests/support/scratch_directory.h"
 
@@ -26,19 +27,7 @@ const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
 
 class TwoCopiesE2eTest : public ::testing::Test {
  protected:
-  LaunchOptions Options() const {
-    LaunchOptions options;
-    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-    options.workingDirectory = directory_.string();
-    return options;
-  }
-
-  static void PassTitle(TerminalSession& copy) {
-    ASSERT_TRUE(copy.ExpectText("V E L T R A N O"));
-    copy.Type("x");
-    ASSERT_TRUE(copy.ExpectText("MON  Dec. 05, 1994"));
-    ASSERT_TRUE(copy.ExpectText("F10/Quit"));
-  }
+  LaunchOptions Options() const { return VeltranoOnPinnedToday(directory_); }
 
   static ::testing::AssertionResult ShowsLine(TerminalSession& copy, int row, const std::string& text) {
     return copy.Expect([&] { return copy.Text(row, 12, 11 + static_cast<int>(text.size())) == text; },
@@ -54,6 +43,18 @@ class TwoCopiesE2eTest : public ::testing::Test {
     ASSERT_TRUE(ShowsLine(copy, row, shown));
     copy.Press(kF10);
     ASSERT_TRUE(copy.ExpectText("F10/Quit"));
+  }
+
+  // The editor opening on the other copy's saved DOCTOR; LUNCH typed on the next
+  // line and saved: the file keeps both.
+  void AddLunchBelowTheSavedDoctor(TerminalSession& copy) {
+    ASSERT_TRUE(copy.ExpectText("F10/Save"));
+    ASSERT_TRUE(ShowsLine(copy, 11, "DOCTOR")) << "the editor opens on the day as saved";
+    copy.Press(VTERM_KEY_DOWN);
+    TypeAndSave(copy, 12, "lunch", "LUNCH");
+    ASSERT_TRUE(ShowsLine(copy, 11, "DOCTOR"));
+    EXPECT_EQ(StoredSlot(1), "DOCTOR");
+    EXPECT_EQ(StoredSlot(2), "LUNCH");
   }
 
   static void Quit(TerminalSession& copy) {
@@ -77,44 +78,31 @@ class TwoCopiesE2eTest : public ::testing::Test {
 
 TEST_F(TwoCopiesE2eTest, EnterAfterAnotherCopysSaveEditsTheDayAsSaved) {
   TerminalSession first(Options());
-  PassTitle(first);  // shows today, still without appointments
+  PassTitleToToday(first);  // shows today, still without appointments
   TerminalSession second(Options());
-  PassTitle(second);
-  second.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(second.ExpectText("F10/Save"));
+  OpenTodayInEditor(second);
+  if (HasFatalFailure()) return;
   TypeAndSave(second, 11, "doctor", "DOCTOR");
 
   first.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(first.ExpectText("F10/Save"));
-  ASSERT_TRUE(ShowsLine(first, 11, "DOCTOR")) << "the editor opens on the day as saved";
-  first.Press(VTERM_KEY_DOWN);
-  TypeAndSave(first, 12, "lunch", "LUNCH");
-  ASSERT_TRUE(ShowsLine(first, 11, "DOCTOR"));
-  EXPECT_EQ(StoredSlot(1), "DOCTOR");
-  EXPECT_EQ(StoredSlot(2), "LUNCH");
+  AddLunchBelowTheSavedDoctor(first);
   Quit(first);
   Quit(second);
 }
 
 TEST_F(TwoCopiesE2eTest, RetryOnEditDeniedEditsTheDayAsTheOtherCopySavedIt) {
   TerminalSession first(Options());
-  PassTitle(first);
+  PassTitleToToday(first);
   TerminalSession second(Options());
-  PassTitle(second);
-  second.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(second.ExpectText("F10/Save"));
+  OpenTodayInEditor(second);
+  if (HasFatalFailure()) return;
 
   first.Press(VTERM_KEY_ENTER);
   ASSERT_TRUE(first.ExpectText("Edit Denied - File In Use By Another User [A]bort/[R]etry"));
   TypeAndSave(second, 11, "doctor", "DOCTOR");
 
   first.Type("r");
-  ASSERT_TRUE(first.ExpectText("F10/Save"));
-  ASSERT_TRUE(ShowsLine(first, 11, "DOCTOR")) << "the editor opens on the day as saved";
-  first.Press(VTERM_KEY_DOWN);
-  TypeAndSave(first, 12, "lunch", "LUNCH");
-  EXPECT_EQ(StoredSlot(1), "DOCTOR");
-  EXPECT_EQ(StoredSlot(2), "LUNCH");
+  AddLunchBelowTheSavedDoctor(first);
   Quit(first);
   Quit(second);
 }
@@ -123,20 +111,18 @@ TEST_F(TwoCopiesE2eTest, RetryOnEditDeniedEditsTheDayAsTheOtherCopySavedIt) {
 // takes it over instead of being refused, and deletes it when it leaves.
 TEST_F(TwoCopiesE2eTest, AMarkerLeftByAKilledCopyIsTakenOver) {
   TerminalSession killed(Options());
-  PassTitle(killed);
-  killed.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(killed.ExpectText("F10/Save"));
+  OpenTodayInEditor(killed);
+  if (HasFatalFailure()) return;
   killed.SendSignal(SIGKILL);
   ASSERT_EQ(killed.WaitForExit(), 128 + SIGKILL);
-  ASSERT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
+  ASSERT_TRUE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
 
   TerminalSession next(Options());
-  PassTitle(next);
-  next.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(next.ExpectText("F10/Save"));
+  OpenTodayInEditor(next);
+  if (HasFatalFailure()) return;
   EXPECT_FALSE(next.ScreenContains("Edit Denied"));
   TypeAndSave(next, 11, "doctor", "DOCTOR");
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
   EXPECT_EQ(StoredSlot(1), "DOCTOR");
   Quit(next);
 }

@@ -10,6 +10,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
 #include "tests/support/scratch_directory.h"
 
@@ -21,12 +22,7 @@ constexpr const char* kBadFileMode = "Bad File Mode - Stay on This Screen and Ca
 
 class UnsafeDayFileE2eTest : public ::testing::Test {
  protected:
-  LaunchOptions Options() const {
-    LaunchOptions options;
-    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-    options.workingDirectory = directory_.string();
-    return options;
-  }
+  LaunchOptions Options() const { return VeltranoOnPinnedToday(directory_); }
 
   // After the fatal line: any key ends the program, the terminal restored.
   static void EndsOnItsLine(TerminalSession& session, const std::string& line) {
@@ -43,16 +39,13 @@ class UnsafeDayFileE2eTest : public ::testing::Test {
 
 TEST_F(UnsafeDayFileE2eTest, AFatalErrorWhileEditingDeletesTheMarker) {
   TerminalSession session(Options());
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
-  ASSERT_TRUE(session.ExpectText("F10/Quit"));
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(session.ExpectText("F10/Save"));
-  ASSERT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
+  OpenTodayInEditor(session);
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
   std::filesystem::create_directory(directory_ / "vl.dat");
   session.Press(kF10);
   EndsOnItsLine(session, std::string(" 75  ") + kBadFileMode);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
 }
 
 TEST_F(UnsafeDayFileE2eTest, ALinkOfAnotherUsersIsRefusedOnItsLine) {

@@ -23,6 +23,7 @@ namespace veltrano {
 namespace {
 
 using testing::DaysInFile;
+using testing::ErrorNumberOf;
 using testing::MakeRecord;
 using testing::ReadFileBytes;
 using testing::RecordBytes;
@@ -32,15 +33,6 @@ using testing::WriteFileBytes;
 const std::string kFile = "vl.dat";
 
 class DayFileTest : public testing::StoreTest {};
-
-int ErrorNumberOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const IoError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 std::string SlotText(const DayRecord& record, SlotIndex k) { return std::string(record.At(k).View()); }
 

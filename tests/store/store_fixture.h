@@ -1,6 +1,7 @@
 // Shared helpers of the store tests: a fresh temporary directory that is the
 // current directory for one test, raw file bytes, records made from a day and a
-// text, and real child processes started together.
+// text, the error number of a failing operation, and real child processes
+// started together.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "store/day_file.h"
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
+#include "store/io_error.h"
 
 namespace veltrano::testing {
 
@@ -67,6 +69,16 @@ inline DayRecord MakeRecord(DayNumber day, const std::string& firstSlot) {
   record.SetDay(day);
   record.At(1).Assign(firstSlot);
   return record;
+}
+
+// The error number `operation` fails with; 0 when it succeeds.
+inline int ErrorNumberOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const IoError& error) {
+    return error.number();
+  }
+  return 0;
 }
 
 // A vl.dat holding one record per day, each with "day <n>" in slot 1.

@@ -16,6 +16,7 @@
 namespace veltrano {
 namespace {
 
+using testing::ErrorNumberOf;
 using testing::ReadFileBytes;
 using testing::WriteDays;
 
@@ -23,15 +24,6 @@ const std::string kFile = "vl.dat";
 constexpr uid_t kNobody = 65534;
 
 class SymbolicLinkTest : public testing::StoreTest {};
-
-int ErrorNumberOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const IoError& error) {
-    return error.number();
-  }
-  return 0;
-}
 
 TEST_F(SymbolicLinkTest, ALinkOfTheUsersOwnIsFollowed) {
   WriteDays("shared.dat", {10});
