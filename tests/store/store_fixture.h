@@ -111,9 +111,13 @@ class ChildBarrier {
   ChildBarrier(const ChildBarrier&) = delete;
   ChildBarrier& operator=(const ChildBarrier&) = delete;
 
+  // Bounded, so that a child that died before arriving cannot hang the others.
   void ArriveAndWait() {
     arrived_->fetch_add(1);
-    while (arrived_->load() < count_) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (arrived_->load() < count_ && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
   }
 
  private:
