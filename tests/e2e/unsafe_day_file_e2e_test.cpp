@@ -1,7 +1,8 @@
 // The real veltrano when vl.dat turns into something it must not write: a
 // directory while a day is open ends the program on its fatal line, and the
 // day's marker goes with it; a symbolic link that belongs to another user is
-// refused on its fatal line before anything is written through it.
+// refused on its fatal line, with the reason below it once the program has
+// ended, before anything is written through it.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -58,6 +59,7 @@ TEST_F(UnsafeDayFileE2eTest, ALinkOfAnotherUsersIsRefusedOnItsLine) {
   ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
   session.Type("x");
   EndsOnItsLine(session, std::string(" 76  ") + kBadFileMode);
+  EXPECT_TRUE(session.ScreenContains("vl.dat: a symbolic link that belongs to another user is not followed"));
   EXPECT_EQ(std::filesystem::file_size(victim), 4357u);
 }
 
