@@ -55,7 +55,7 @@ int Run(const StartOptions& options) {
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
-    return EndWith(*terminal, state.marker, error.line, 1);
+    return EndWith(*terminal, state.marker, error.Message(), 1);
   } catch (const TerminationRequested& request) {
     return EndWith(*terminal, state.marker, "", 128 + request.signal);
   } catch (const std::exception& error) {

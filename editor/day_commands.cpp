@@ -1,7 +1,8 @@
 // The day commands. Invariant: the clipboard changes only by cut and copy and
-// keeps at most one slot's 67 characters; a save writes the whole buffer into
-// the record of the current day as the file holds it at the moment of writing,
-// never into a record number remembered from an earlier read.
+// keeps at most one slot's 67 characters; a save writes the lines this copy
+// changed into the record of the current day as the file holds it at the moment
+// of writing (never into a record number remembered from an earlier read), and
+// leaves the other lines as that record has them.
 #include "editor/day_commands.h"
 
 #include <string>
@@ -35,13 +36,25 @@ void ClearDate(ProgramState& state) {
             kLineAttribute);
 }
 
+// Into the day as the file holds it under the lock: the slots this copy changed
+// since it opened the day; every other slot stays as the file has it.
+void WriteChangedSlots(DayRecord& record, const DayRecord& edited, const DayRecord& opened) {
+  for (std::size_t k = 0; k < record.slots.size(); ++k) {
+    if (edited.slots[k].View() != opened.slots[k].View()) record.slots[k] = edited.slots[k];
+  }
+}
+
 void SaveDay(ProgramState& state, ErrorHandler& handler) {
-  state.dayBuffer.SetDay(state.currentDay);
-  const DayRecord edited = state.dayBuffer;
+  DayRecord written = state.dayBuffer;
   state.recordNumber = handler.Run([&] {
-    return UpdateDayRecord(state.fileName, state.currentDay,
-                           [&](DayRecord& record) { record.slots = edited.slots; });
+    return UpdateDayRecord(state.fileName, state.currentDay, [&](DayRecord& record) {
+      WriteChangedSlots(record, state.dayBuffer, state.dayAsOpened);
+      written = record;
+    });
   });
+  written.SetDay(state.currentDay);
+  state.dayBuffer = written;
+  state.dayAsOpened = written;
 }
 
 void ReleaseDay(ProgramState& state, ErrorHandler& handler) {

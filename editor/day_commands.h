@@ -18,8 +18,9 @@ void PasteLine(ProgramState& state, SlotIndex slot);
 // Every slot blank, and the 13 lines on the screen blanked in yellow on black.
 void ClearDate(ProgramState& state);
 
-// Writes the day buffer as the current day's record, found afresh by its day
-// under the file's lock (appended when the day has none); sets the record number.
+// Writes the slots changed since the day was opened into the current day's
+// record, found afresh by its day under the file's lock (appended when the day
+// has none); sets the record number, and the buffer to the record as written.
 void SaveDay(ProgramState& state, ErrorHandler& handler);
 // Deletes this copy's marker, under the handler.
 void ReleaseDay(ProgramState& state, ErrorHandler& handler);

@@ -1,7 +1,8 @@
 // The day editor's loop: draw the page, edit the current line, map a click to
 // a key (one table), act on the key (another table). Pages, click areas and
 // commands are tables; the loop reads as show, edit, dispatch.
-// Invariants: the line being edited is always one of the 13 list rows of the
+// Invariants: the editor shows the day as the file held it once this copy held
+// its marker; the line being edited is always one of the 13 list rows of the
 // page on view; every edit is stored into the day buffer before its exit code
 // is acted on; every way out of the editor releases this copy's marker (an
 // [A]bort unwinds to the main screen, which releases it there).
@@ -21,6 +22,7 @@
 #include "mainscreen/glance_bar.h"
 #include "mainscreen/list_area.h"
 #include "mainscreen/main_screen.h"
+#include "store/day_file.h"
 
 namespace veltrano {
 
@@ -243,8 +245,18 @@ Next Dispatch(Editor& editor, int key) {
   return Next::SameLine;
 }
 
+// The day as the file holds it now that this copy holds its marker: what the
+// main screen read before may be older than another copy's save.
+void ReadDayAfresh(Editor& editor) {
+  ProgramState& state = editor.state;
+  state.recordNumber = editor.handler.Run(
+      [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
+  state.dayAsOpened = state.dayBuffer;
+}
+
 // One visit of the editor, from painting the screen to a way out or a re-entry.
 Next EditDay(Editor& editor) {
+  ReadDayAfresh(editor);
   PaintEditorScreen(editor.state);
   ShowPage(editor, 1);
   for (;;) {

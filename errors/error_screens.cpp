@@ -97,6 +97,15 @@ void ReleaseOwnMarker(MarkerState& marker) {
 ErrorHandler::ErrorHandler(Console& console, HandlerPolicy policy, MarkerState* marker)
     : console_(console), policy_(policy), marker_(marker) {}
 
+bool ErrorHandler::HandleFailure(const IoError& error) {
+  try {
+    return Handle(error.number());
+  } catch (FatalError& fatal) {
+    fatal.cause = error.what();
+    throw;
+  }
+}
+
 bool ErrorHandler::Handle(int number) {
   Screen& screen = console_.screen;
   WaitMouseRelease(console_);

@@ -21,10 +21,13 @@ struct AbortRequested {
 };
 
 // A fatal class: the program ends; `line` is row 2 as shown, for the terminal
-// to keep readable after it is restored.
+// to keep readable after it is restored, with the failed operation's own
+// account below it when there is one (the line alone cannot say what to mend).
 struct FatalError {
   int number;
   std::string line;
+  std::string cause;
+  std::string Message() const { return cause.empty() ? line : line + "\n" + cause; }
 };
 
 class ErrorHandler {
@@ -41,7 +44,7 @@ class ErrorHandler {
       try {
         return operation();
       } catch (const IoError& error) {
-        if (!Handle(error.number())) throw;
+        if (!HandleFailure(error)) throw;
       }
     }
   }
@@ -51,6 +54,9 @@ class ErrorHandler {
   bool Handle(int number);
 
  private:
+  // Handle, with the failure's account carried into a FatalError.
+  bool HandleFailure(const IoError& error);
+
   Console& console_;
   HandlerPolicy policy_;
   MarkerState* marker_;

@@ -42,6 +42,10 @@ struct ProgramState {
   Console& console;
   DayNumber currentDay = 1;
   DayRecord dayBuffer = DayRecord::Blank();
+  // The day as the file held it when the editor opened it (or last saved it): a
+  // save writes back only the slots that differ from it, so lines that another
+  // writer changed meanwhile and this copy did not are kept.
+  DayRecord dayAsOpened = DayRecord::Blank();
   int recordNumber = 0;      // 0: the current day has no record
   std::string todayText;     // "MON  Dec. 05, 1994"
   std::string apptText;      // the same form for the current day

@@ -5,6 +5,8 @@
 #include "store/file_lock.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -60,11 +62,37 @@ void AcquireLock(const FileHandle& file, LockKind kind, Clock::time_point deadli
   }
 }
 
-// A compaction may have renamed a new file over the name since it was opened.
-bool StillNamed(const FileHandle& file) {
+enum class Named { Same, Changed, ForeignLink };
+
+// In a shared directory anyone could point vl.dat at another user's file, whose
+// owner's saves would then land there: a link is followed only when it belongs
+// to the user running the program or to root, as the kernel's rule for links
+// in sticky directories has it.
+bool IsForeignLink(const struct stat& link) {
+  return S_ISLNK(link.st_mode) && link.st_uid != ::geteuid() && link.st_uid != 0;
+}
+
+// What the name means now: still the open file, another file (a compaction
+// may have renamed a new one over it since it was opened), or a link not to
+// be followed.
+Named NameNow(const FileHandle& file) {
+  const auto link = StatLink(file.name());
+  if (link && IsForeignLink(*link)) return Named::ForeignLink;
   const struct stat opened = StatOpenFile(file);
-  const auto named = StatPath(file.name());
-  return named && named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
+  const auto named = link && S_ISLNK(link->st_mode) ? StatPath(file.name()) : link;
+  const bool same = named && named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
+  return same ? Named::Same : Named::Changed;
+}
+
+[[noreturn]] void ThrowForeignLink(const std::string& name) {
+  throw IoError(ErrorNumberFromErrno(ELOOP),
+                name + ": a symbolic link that belongs to another user is not followed");
+}
+
+// Before the open too, so that creating the file never makes one at a link's target.
+void RefuseForeignLink(const std::string& name) {
+  const auto link = StatLink(name);
+  if (link && IsForeignLink(*link)) ThrowForeignLink(name);
 }
 
 }  // namespace
@@ -73,11 +101,14 @@ std::optional<LockedFile> LockedFile::Open(const std::string& name, LockKind kin
   const int access = kind == LockKind::Exclusive ? O_RDWR : O_RDONLY;
   const auto deadline = Clock::now() + lockTimeout;
   for (;;) {
+    RefuseForeignLink(name);
     std::optional<FileHandle> file =
         create ? std::optional(OpenFile(name, access | O_CREAT)) : OpenIfExists(name, access);
     if (!file) return std::nullopt;
     AcquireLock(*file, kind, deadline);
-    if (StillNamed(*file)) return LockedFile(std::move(*file));
+    const Named named = NameNow(*file);
+    if (named == Named::ForeignLink) ThrowForeignLink(name);
+    if (named == Named::Same) return LockedFile(std::move(*file));
     if (Clock::now() >= deadline) ThrowLocked(*file);
   }
 }

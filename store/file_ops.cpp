@@ -80,13 +80,22 @@ struct stat StatOpenFile(const FileHandle& file) {
   return info;
 }
 
-std::optional<struct stat> StatPath(const std::string& name) {
+namespace {
+
+template <class StatCall>
+std::optional<struct stat> StatName(const std::string& name, StatCall&& statCall) {
   struct stat info {};
-  const long result = Attempt([&] { return ::stat(name.c_str(), &info); });
+  const long result = Attempt([&] { return statCall(name.c_str(), &info); });
   if (result >= 0) return info;
   if (IsAbsence(static_cast<int>(-result))) return std::nullopt;
   ThrowErrno(static_cast<int>(-result), name + ": stat");
 }
+
+}  // namespace
+
+std::optional<struct stat> StatPath(const std::string& name) { return StatName(name, ::stat); }
+
+std::optional<struct stat> StatLink(const std::string& name) { return StatName(name, ::lstat); }
 
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {
   auto* bytes = static_cast<char*>(buffer);

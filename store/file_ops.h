@@ -43,6 +43,8 @@ std::optional<FileHandle> OpenIfExists(const std::string& name, int flags);
 struct stat StatOpenFile(const FileHandle& file);
 // Nothing when no such file exists.
 std::optional<struct stat> StatPath(const std::string& name);
+// As StatPath, but a symbolic link is described itself, not followed.
+std::optional<struct stat> StatLink(const std::string& name);
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);

@@ -1,16 +1,128 @@
 // In-use markers. The marker is created exclusively, so testing for another
 // copy's marker and creating one's own are a single step that no two copies can
-// both win; a copy deletes only the marker it created.
+// both win. The owner then holds a write lock on the marker (an open-file lock,
+// released by the system when the owner ends however it ends), so a marker
+// found unlocked is abandoned: the copy that gets its lock, while the name still
+// names that file, owns it from then on; the others are refused. A copy
+// deletes only a marker it owns, and deletes it before releasing the lock.
 #include "store/markers.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <optional>
 
-#include "store/file_ops.h"
+#include "store/fault_seam.h"
 #include "store/io_error.h"
 
 namespace veltrano {
+namespace {
+
+#ifdef F_OFD_SETLK
+constexpr int kSetLock = F_OFD_SETLK;  // owned by the open marker, not the process
+#else
+constexpr int kSetLock = F_SETLK;
+#endif
+
+// Creating and taking over can each lose a race to another copy; a marker that
+// keeps changing under this many looks counts as in use.
+constexpr int kAttempts = 8;
+
+// A file system (or a mount) without POSIX record locks answers so: there a
+// marker cannot be told abandoned and refuses, as markers always did.
+constexpr int kLocksUnsupported[] = {ENOLCK, EOPNOTSUPP, EINVAL, ENOSYS};
+// A marker that this copy may not open to lock (another user's read-only file,
+// a link, a directory, a read-only drive) cannot be tested either.
+constexpr int kCannotOpenToLock[] = {EACCES, EPERM, EROFS, ELOOP, EISDIR, ENXIO};
+
+template <std::size_t N>
+bool Holds(const int (&errors)[N], int err) {
+  return std::find(std::begin(errors), std::end(errors), err) != std::end(errors);
+}
+
+enum class LockAnswer { Granted, HeldElsewhere, Untestable };
+
+[[noreturn]] void ThrowInUse(const std::string& name) {
+  throw IoError(kErrorDayInUse, name + ": day in use by another copy");
+}
+
+// A write lock over the whole marker: 0 when granted, else the errno of the
+// refusal or failure (the fault seam's, when one is armed). The marker holds no
+// data, so a drive with mandatory byte-range locks refuses nobody a read for it.
+int TryLockMarker(const FileHandle& marker) {
+  if (const int err = NextFileOperationFault()) return err;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  for (;;) {
+    if (::fcntl(marker.fd(), kSetLock, &lock) == 0) return 0;
+    if (errno != EINTR) return errno;
+  }
+}
+
+LockAnswer LockMarker(const FileHandle& marker) {
+  const int err = TryLockMarker(marker);
+  if (err == 0) return LockAnswer::Granted;
+  if (err == EAGAIN || err == EACCES) return LockAnswer::HeldElsewhere;
+  if (Holds(kLocksUnsupported, err)) return LockAnswer::Untestable;
+  ThrowErrno(err, marker.name() + ": lock");
+}
+
+std::optional<FileHandle> CreateExclusively(const std::string& name) {
+  try {
+    return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
+  } catch (const IoError& error) {
+    if (error.number() == ErrorNumberFromErrno(EEXIST)) return std::nullopt;
+    throw;
+  }
+}
+
+// The marker that stands at `name`, opened to be locked (never through a link);
+// nothing when it has gone meanwhile.
+std::optional<FileHandle> OpenFound(const std::string& name) {
+  if (const int err = NextFileOperationFault()) ThrowErrno(err, name + ": open");
+  for (;;) {
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd >= 0) return FileHandle(fd, name);
+    if (errno == EINTR) continue;
+    if (errno == ENOENT) return std::nullopt;
+    if (Holds(kCannotOpenToLock, errno)) ThrowInUse(name);
+    ThrowErrno(errno, name + ": open");
+  }
+}
+
+// Its owner may have deleted it on the way out, and another copy made a new one.
+bool StillNamed(const FileHandle& marker) {
+  const struct stat held = StatOpenFile(marker);
+  const auto named = StatLink(marker.name());
+  return named && named->st_dev == held.st_dev && named->st_ino == held.st_ino;
+}
+
+// The marker this copy has just created is its own even if locking it fails.
+// Another copy may have taken it for abandoned in the moment before the lock:
+// then it is that copy's, and this one is refused.
+void HoldCreated(MarkerState& state, FileHandle marker) {
+  state.own = true;
+  if (LockMarker(marker) == LockAnswer::HeldElsewhere) {
+    state.own = false;
+    ThrowInUse(state.name);
+  }
+  state.held = std::move(marker);
+}
+
+// True when the abandoned marker is now this copy's; false when it changed
+// under the lock and must be looked at again. A live owner refuses.
+bool TakeOverAbandoned(MarkerState& state, FileHandle marker) {
+  if (LockMarker(marker) != LockAnswer::Granted) ThrowInUse(state.name);
+  if (!StillNamed(marker)) return false;
+  state.own = true;
+  state.held = std::move(marker);
+  return true;
+}
+
+}  // namespace
 
 std::string MarkerName(DayNumber day) { return std::to_string(day) + ".use"; }
 
@@ -21,23 +133,22 @@ void CreateMarker(MarkerState& state, DayNumber day) {
   // to change, and the flag must never end up beside a name this copy does not own.
   DeleteOwnMarker(state);
   state.name = MarkerName(day);
-  FileHandle marker;
-  try {
-    marker = OpenFile(state.name, O_WRONLY | O_CREAT | O_EXCL);
-  } catch (const IoError& error) {
-    if (error.number() == ErrorNumberFromErrno(EEXIST)) {
-      throw IoError(kErrorDayInUse, state.name + ": day in use by another copy");
+  for (int attempt = 0; attempt < kAttempts; ++attempt) {
+    if (std::optional<FileHandle> created = CreateExclusively(state.name)) {
+      HoldCreated(state, std::move(*created));
+      return;
     }
-    throw;
+    std::optional<FileHandle> found = OpenFound(state.name);
+    if (found && TakeOverAbandoned(state, std::move(*found))) return;
   }
-  // From here the file is ours, even if closing it reports a failure.
-  state.own = true;
-  marker.Close();
+  ThrowInUse(state.name);
 }
 
 void DeleteOwnMarker(MarkerState& state) {
   if (!state.own) return;
+  // Deleted while still locked, so no copy takes it over on its way out.
   RemoveFile(state.name);  // already gone is as good as deleted
+  state.held = FileHandle();
   state.own = false;
 }
 

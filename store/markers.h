@@ -1,25 +1,33 @@
 // Per-day in-use markers: empty files "<DayNumber>.use" next to vl.dat. A copy
-// creates the marker exclusively when it opens a day for editing and deletes only
-// the marker it created itself (the own-marker flag).
+// creates the marker exclusively when it opens a day for editing, holds a lock
+// on it for as long as it edits the day, and deletes only the marker it owns.
+// A marker whose lock nobody holds was left by a copy that is gone (killed, a
+// lost session, a power cut): the next copy takes it over instead of being
+// refused for ever. Where locks cannot be taken or tested, a marker refuses.
+// Invariant: at most one copy owns a marker at any moment.
 #pragma once
 
 #include <string>
 
 #include "calendar/day_numbers.h"
+#include "store/file_ops.h"
 
 namespace veltrano {
 
 struct MarkerState {
   std::string name;    // the marker built last
-  bool own = false;    // this copy created `name` and still owes its deletion
+  bool own = false;    // this copy created or took over `name` and still owes its deletion
+  FileHandle held;     // `name`, open with this copy's lock on it while `own`
 };
 
 std::string MarkerName(DayNumber day);
+// Whether a file MarkerName(day) exists, abandoned or not.
 bool MarkerExists(DayNumber day);
-// Creates MarkerName(day) with O_CREAT|O_EXCL; throws IoError 200 when it exists.
-// A marker still owed (own flag set) is deleted first.
+// Creates MarkerName(day) with O_CREAT|O_EXCL and locks it, or takes over a marker
+// whose owner is gone; throws IoError 200 when a live copy holds it (or when
+// that cannot be told). A marker still owed (own flag set) is deleted first.
 void CreateMarker(MarkerState& state, DayNumber day);
-// Deletes the own marker, if any, and clears the flag.
+// Deletes the own marker, if any, releases its lock and clears the flag.
 void DeleteOwnMarker(MarkerState& state);
 
 }  // namespace veltrano

@@ -142,20 +142,43 @@ TEST_F(MainScreenE2eTest, ATooSmallWindowSaysWhatItNeedsUntilResized) {
   EXPECT_EQ(session.Cell(1, 1).text, "╔");
 }
 
+// Whether every user may pass through each directory above `path` and into it.
+bool EveryoneCanEnter(const std::filesystem::path& path) {
+  for (std::filesystem::path at = std::filesystem::absolute(path); ; at = at.parent_path()) {
+    const auto perms = std::filesystem::status(at).permissions();
+    if ((perms & std::filesystem::perms::others_exec) == std::filesystem::perms::none) return false;
+    if (at == at.root_path()) return true;
+  }
+}
+
 // A real vl.dat without read permission: the "File Locked" screen, [A]bort, and
 // the main screen still answers F10. Root reads any file, so under root the
-// program runs as nobody.
+// program runs as nobody, from a copy that nobody can reach: the build
+// directory may lie under one that others cannot enter. Any day will do, so
+// the clock is not pinned (that would need to pass through the change of user).
 TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
   constexpr int kNobody = 65534;
+  using std::filesystem::perms;
   const std::filesystem::path dayFile = directory_ / "vl.dat";
   { std::ofstream(dayFile) << std::string(4357, ' '); }
-  std::filesystem::permissions(dayFile, std::filesystem::perms::none);
-  std::filesystem::permissions(directory_, std::filesystem::perms::all);
-  LaunchOptions options = Options({});
+  std::filesystem::permissions(dayFile, perms::none);
+  std::filesystem::permissions(directory_, perms::all);
+  LaunchOptions options;
+  options.argv = {VELTRANO_BINARY};
+  options.workingDirectory = directory_.string();
+  testing::ScratchDirectory programDirectory{"veltrano-program"};
   if (geteuid() == 0) {
-    options.argv.insert(options.argv.begin(),
-                        {"setpriv", "--reuid=" + std::to_string(kNobody),
-                         "--regid=" + std::to_string(kNobody), "--clear-groups"});
+    if (!EveryoneCanEnter(directory_)) {
+      GTEST_SKIP() << "user nobody cannot enter " << directory_.parent_path()
+                   << " (set TMPDIR to a directory that every user may enter)";
+    }
+    const std::filesystem::path program = programDirectory.path() / "veltrano";
+    std::filesystem::copy_file(VELTRANO_BINARY, program);
+    std::filesystem::permissions(programDirectory.path(), perms::owner_all | perms::group_read |
+                                                              perms::group_exec | perms::others_read |
+                                                              perms::others_exec);
+    options.argv = {"setpriv", "--reuid=" + std::to_string(kNobody),
+                    "--regid=" + std::to_string(kNobody), "--clear-groups", program.string()};
   }
   TerminalSession session(options);
   ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
@@ -163,7 +186,11 @@ TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
   ASSERT_TRUE(session.ExpectText(" 70  File Locked - Check With Other Operators [A]bort/[R]etry"));
   session.Type("a");
   ASSERT_TRUE(session.Expect(
-      [&] { return AppointmentDate(session) == kToday && !session.ScreenContains("File Locked"); },
+      [&] {
+        const std::string today = session.Text(25, 15, 32);
+        return today != std::string(18, ' ') && AppointmentDate(session) == today &&
+               !session.ScreenContains("File Locked");
+      },
       "the main screen on today"));
   session.Press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));
   EXPECT_EQ(session.WaitForExit(), 0);

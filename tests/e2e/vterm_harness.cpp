@@ -1,14 +1,17 @@
 // The end-to-end harness: a child on a pseudo-terminal, its output pumped into
 // libvterm, libvterm's answers (keys, clicks, replies to queries) written back.
 // Invariant: the emulator sees every byte the child wrote, in order, and the
-// child is reaped exactly once (by WaitForExit or by the destructor's kill).
+// child is reaped exactly once (by WaitForExit or by the destructor's kill);
+// a pinned date leaves nothing behind that a later run could trip over.
 #include "tests/e2e/vterm_harness.h"
 
 #include <fcntl.h>
 #include <poll.h>
 #include <pty.h>
+#include <semaphore.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/mman.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -16,6 +19,8 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
+#include <optional>
 #include <stdexcept>
 
 namespace veltrano::e2e {
@@ -66,6 +71,54 @@ int PaletteIndex(const VTermColor& colour, bool foreground) {
 std::string RightTrimmed(std::string text) {
   while (!text.empty() && text.back() == ' ') text.pop_back();
   return text;
+}
+
+#ifdef VELTRANO_FAKETIME_LIBRARY
+constexpr const char* kFaketimeLibrary = VELTRANO_FAKETIME_LIBRARY;
+#else
+constexpr const char* kFaketimeLibrary = "";  // not found at build time: the wrapper runs
+#endif
+
+// The date forms the wrapper is given here, as the seconds from now that it
+// would hand its library (so the pinned clock runs on, as under the wrapper).
+std::optional<std::string> OffsetFromNow(const std::string& date) {
+  for (const char* format : {"%Y-%m-%d %H:%M:%S", "%Y-%m-%d"}) {
+    std::tm parts{};
+    const char* end = strptime(date.c_str(), format, &parts);
+    if (end == nullptr || *end != '\0') continue;
+    parts.tm_isdst = -1;
+    const long offset = static_cast<long>(std::mktime(&parts) - std::time(nullptr));
+    return (offset >= 0 ? "+" : "") + std::to_string(offset);
+  }
+  return std::nullopt;
+}
+
+// The faketime wrapper leaves a semaphore in /dev/shm behind whenever it is
+// killed, and a later wrapper that gets the same pid fails on it ("sem_open:
+// File exists"). So "faketime", <date>, program... runs the program itself with
+// the wrapper's library preloaded and the clock set as the wrapper would set it.
+LaunchOptions WithoutFaketimeWrapper(LaunchOptions options) {
+  if (*kFaketimeLibrary == '\0' || options.argv.size() < 3 || options.argv[0] != "faketime") {
+    return options;
+  }
+  const std::string& date = options.argv[1];
+  std::string preload = kFaketimeLibrary;
+  if (const char* before = std::getenv("LD_PRELOAD"); before != nullptr && *before != '\0') {
+    preload += std::string(":") + before;
+  }
+  // Set first, so that a test's own environment still has the last word.
+  options.environment.insert(options.environment.begin(),
+                             {{"LD_PRELOAD", preload}, {"FAKETIME", OffsetFromNow(date).value_or(date)}});
+  options.argv.erase(options.argv.begin(), options.argv.begin() + 2);
+  return options;
+}
+
+// The faketime library's shared memory and semaphore of a process that ended
+// without its clean-up (killed): named after its pid, so a later process that
+// gets the same pid would trip over them.
+void RemoveFaketimeLeftovers(pid_t pid) {
+  shm_unlink(("/faketime_shm_" + std::to_string(pid)).c_str());
+  sem_unlink(("/faketime_sem_" + std::to_string(pid)).c_str());
 }
 
 [[noreturn]] void ExecChild(const LaunchOptions& options) {
@@ -129,7 +182,9 @@ TerminalSession::~TerminalSession() {
   vterm_free(vterm_);
 }
 
-void TerminalSession::Start(const LaunchOptions& options) {
+void TerminalSession::Start(const LaunchOptions& requested) {
+  pinnedClock_ = !requested.argv.empty() && requested.argv[0] == "faketime";
+  const LaunchOptions options = WithoutFaketimeWrapper(requested);
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows_);
   size.ws_col = static_cast<unsigned short>(cols_);
@@ -295,9 +350,16 @@ bool TerminalSession::PumpOnce(Clock::time_point deadline) {
 
 void TerminalSession::Reap(bool block) {
   if (pid_ <= 0 || exitStatus_) return;
+  // Seen ended but left unreaped first, so that its pid is nobody else's yet
+  // while what it left behind is removed.
+  siginfo_t ended{};
+  if (waitid(P_PID, static_cast<id_t>(pid_), &ended, WEXITED | WNOWAIT | (block ? 0 : WNOHANG)) != 0 ||
+      ended.si_pid != pid_) {
+    return;
+  }
+  if (pinnedClock_) RemoveFaketimeLeftovers(pid_);
   int status = 0;
-  const pid_t done = waitpid(pid_, &status, block ? 0 : WNOHANG);
-  if (done == pid_) exitStatus_ = StatusCode(status);
+  if (waitpid(pid_, &status, 0) == pid_) exitStatus_ = StatusCode(status);
 }
 
 testing::AssertionResult TerminalSession::Expect(const std::function<bool()>& condition,

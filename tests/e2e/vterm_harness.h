@@ -29,6 +29,8 @@ inline constexpr std::chrono::milliseconds kDefaultTimeout{10000};
 
 struct LaunchOptions {
   // The whole command line, any prefix (such as faketime and its date) included.
+  // A leading "faketime", <date> pins the clock with the faketime library
+  // preloaded into the program itself (the wrapper leaves semaphores behind).
   std::vector<std::string> argv;
   std::string workingDirectory;  // empty: the test's own
   // Added to (or replacing in) the environment after TERM, LANG and LC_ALL.
@@ -127,6 +129,7 @@ class TerminalSession {
   bool outputClosed_ = false;
   EmulatorGapFilter gaps_;  // what the child writes passes this on its way in
   std::optional<int> exitStatus_;
+  bool pinnedClock_ = false;  // started through faketime: its leftovers are removed at the end
   bool cursorVisible_ = true;
   int cursorShape_ = VTERM_PROP_CURSORSHAPE_BLOCK;
   bool altScreen_ = false;

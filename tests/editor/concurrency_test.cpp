@@ -1,6 +1,7 @@
 // The editor's save while another process changes vl.dat under it: the save
 // finds its day afresh when it writes, so record numbers that moved since the
-// day was read cannot send it into another day's record.
+// day was read cannot send it into another day's record, and it writes only the
+// lines this copy changed, so another writer's lines in the same day are kept.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,6 +10,8 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "console/key_codes.h"
 #include "tests/editor/editor_fixture.h"
@@ -72,6 +75,37 @@ TEST_F(EditorConcurrencyTest, NewDayIsAppendedAfterADayAnotherCopyAppended) {
   EXPECT_EQ(StoredSlot(300, 1), SlotOf("THEIRS"));
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("NEW DAY"));
   EXPECT_EQ(state.recordNumber, 3);
+}
+
+// As repeat scheduling in another copy does: one of its lines into the open day.
+bool WriteLines(const std::string& fileName, const std::vector<std::pair<SlotIndex, std::string>>& lines) {
+  UpdateDayRecord(fileName, kEditedDay, [&](DayRecord& record) {
+    for (const auto& [slot, text] : lines) record.At(slot).Assign(text);
+  });
+  return true;
+}
+
+TEST_F(EditorConcurrencyTest, AnotherWritersLinesSurviveAndALineBothChangedIsThisCopys) {
+  AppendRawRecord(state.fileName, kEditedDay, {{1, "OLD"}, {2, "KEPT"}});
+  terminal.Type("mine");
+  SaveAfter([this] { return WriteLines(state.fileName, {{1, "THEIRS ONE"}, {3, "THEIRS THREE"}}); });
+  EditDay();
+  EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("MINE"));
+  EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("KEPT"));
+  EXPECT_EQ(StoredSlot(kEditedDay, 3), SlotOf("THEIRS THREE"));
+  EXPECT_EQ(FileBytes(state.fileName).size(), static_cast<std::size_t>(kRecordSize));
+}
+
+// Clear date blanks the lines this copy saw; a line another writer added
+// meanwhile was never on this copy's screen and stays.
+TEST_F(EditorConcurrencyTest, ClearDateBlanksOnlyTheLinesThisCopySaw) {
+  AppendRawRecord(state.fileName, kEditedDay, {{1, "SEEN"}, {40, "SEEN TOO"}});
+  terminal.Key(kKeyF3);
+  SaveAfter([this] { return WriteLines(state.fileName, {{5, "ADDED"}}); });
+  EditDay();
+  EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf(""));
+  EXPECT_EQ(StoredSlot(kEditedDay, 40), SlotOf(""));
+  EXPECT_EQ(StoredSlot(kEditedDay, 5), SlotOf("ADDED"));
 }
 
 }  // namespace

@@ -80,6 +80,20 @@ TEST_F(ErrorScreenTest, FatalClassesEndAfterAnyKeyWithTheLineKept) {
   }
 }
 
+// Through Run, the failed operation's own account rides along, for the
+// terminal to show below the line once the program has ended.
+TEST_F(ErrorScreenTest, AFatalFailureCarriesItsCause) {
+  Press('q');
+  ErrorHandler handler(console, HandlerPolicy::Main, &state.marker);
+  try {
+    handler.Run([]() -> int { throw IoError(76, "vl.dat: not followed"); });
+    ADD_FAILURE() << "no FatalError";
+  } catch (const FatalError& error) {
+    EXPECT_EQ(error.cause, "vl.dat: not followed");
+    EXPECT_EQ(error.Message(), error.line + "\nvl.dat: not followed");
+  }
+}
+
 struct RetryCase {
   int number;
   const char* text;

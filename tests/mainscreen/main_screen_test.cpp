@@ -28,7 +28,6 @@ using testing::kPinnedDay;
 using testing::kPinnedText;
 using testing::kPinnedToday;
 using testing::MainScreenTest;
-using testing::TouchFile;
 
 const std::vector<int> kOneBeep = {400, 200};
 
@@ -182,6 +181,8 @@ TEST_F(MainScreenTest, AClockOutsideTheRangeShowsTheNearestDayOfIt) {
     const char* header;
   };
   for (const Case c : {Case{"01-10-2070", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
+                       Case{"12-31-2065", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
+                       Case{"11-18-2065", LastFormattableDay, "TUE  Nov. 17, 2065", " November        2065"},
                        Case{"12-31-1899", FirstFormattableDay, "SUN  Jan. 01, 1900", " January         1900"}}) {
     SCOPED_TRACE(c.clock);
     const std::string clock = c.clock;
@@ -292,7 +293,8 @@ constexpr const char* kEditDeniedLine =
 TEST_F(MainScreenTest, EditDeniedThenAbortRestartsOnTodayAndKeepsTheOtherCopysMarker) {
   EditorProbe editor;
   editor.Attach(state);
-  TouchFile("5452.use");
+  MarkerState otherCopy;  // editing the day, so its marker is held
+  CreateMarker(otherCopy, 5452);
   Press(kKeyLeft);
   Press(kKeyEnter);
   Press('a');
@@ -310,7 +312,8 @@ TEST_F(MainScreenTest, EditDeniedThenAbortRestartsOnTodayAndKeepsTheOtherCopysMa
 }
 
 TEST_F(MainScreenTest, EditDeniedWithXBeepsAgainAndWaits) {
-  TouchFile("5453.use");
+  MarkerState otherCopy;
+  CreateMarker(otherCopy, 5453);
   EditorProbe editor;
   editor.Attach(state);
   Press(kKeyEnter);
@@ -322,7 +325,8 @@ TEST_F(MainScreenTest, EditDeniedWithXBeepsAgainAndWaits) {
 }
 
 TEST_F(MainScreenTest, EditDeniedRetryOpensTheEditorOnceTheMarkerIsGone) {
-  TouchFile("5453.use");
+  MarkerState otherCopy;
+  CreateMarker(otherCopy, 5453);
   EditorProbe editor;
   editor.Attach(state);
   Press(kKeyEnter);
@@ -331,9 +335,23 @@ TEST_F(MainScreenTest, EditDeniedRetryOpensTheEditorOnceTheMarkerIsGone) {
   int retries = 0;
   terminal.beforeDelivery = [&](const InputEvent& event) {
     if (event.kind == InputEvent::Kind::Key && event.key == 'r' && ++retries == 2) {
-      std::filesystem::remove("5453.use");
+      DeleteOwnMarker(otherCopy);
     }
   };
+  Press(kKeyF10);
+  EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
+  EXPECT_EQ(editor.calls, 1);
+  EXPECT_TRUE(editor.markerOwned);
+  EXPECT_FALSE(std::filesystem::exists("5453.use"));
+}
+
+// A copy that crashed while editing left its marker, which nobody holds any
+// more: Enter takes it over and opens the day, and leaving deletes it.
+TEST_F(MainScreenTest, AMarkerLeftByACopyThatIsGoneIsTakenOver) {
+  testing::TouchFile("5453.use");
+  EditorProbe editor;
+  editor.Attach(state);
+  Press(kKeyEnter);
   Press(kKeyF10);
   EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
   EXPECT_EQ(editor.calls, 1);

@@ -63,14 +63,17 @@ TEST_F(ConcurrencyTest, SixteenCopiesSavingNewDaysLoseNothing) {
 
 TEST_F(ConcurrencyTest, SixteenCopiesRacingForOneMarkerHaveOneWinner) {
   enum { kWon = 0, kRefused = 2, kOtherError = 3 };
-  const auto codes = RunTogether(kProcesses, [](int) {
+  testing::ChildBarrier allTried(kProcesses);
+  const auto codes = RunTogether(kProcesses, [&](int) {
     MarkerState state;
+    int code = kWon;
     try {
       CreateMarker(state, 5473);
     } catch (const IoError& error) {
-      return error.number() == kErrorDayInUse ? int(kRefused) : int(kOtherError);
+      code = error.number() == kErrorDayInUse ? int(kRefused) : int(kOtherError);
     }
-    return int(kWon);
+    allTried.ArriveAndWait();  // an owner that ended would leave its marker to be taken over
+    return code;
   });
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kWon), 1);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kRefused), kProcesses - 1);

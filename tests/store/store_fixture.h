@@ -1,12 +1,15 @@
 // Shared helpers of the store tests: a fresh temporary directory that is the
 // current directory for one test, raw file bytes, records made from a day and a
-// text, and real child processes started together.
+// text, the error number of a failing operation, and real child processes
+// started together.
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -14,7 +17,10 @@
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <new>
+#include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "store/day_file.h"
@@ -77,6 +83,16 @@ inline DayRecord MakeRecord(DayNumber day, const std::string& firstSlot) {
   return record;
 }
 
+// The error number `operation` fails with; 0 when it succeeds.
+inline int ErrorNumberOf(const std::function<void()>& operation) {
+  try {
+    operation();
+  } catch (const IoError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
 // A vl.dat holding one record per day, each with "day <n>" in slot 1.
 inline void WriteDays(const std::string& name, const std::vector<DayNumber>& days) {
   std::string bytes;
@@ -115,6 +131,35 @@ inline std::optional<std::uint64_t> BytesReadBy(const std::function<void()>& ope
   if (!first || !before || !after) return std::nullopt;
   return *after - *before - (*before - *first);
 }
+
+// A meeting point for forked children (memory shared across fork): each one
+// that arrives waits until `count` have arrived, so a winner keeps what it won
+// (a marker's lock) until every rival has made its attempt.
+class ChildBarrier {
+ public:
+  explicit ChildBarrier(int count) : count_(count) {
+    void* memory = ::mmap(nullptr, sizeof(std::atomic<int>), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    if (memory == MAP_FAILED) throw std::runtime_error("mmap failed");
+    arrived_ = new (memory) std::atomic<int>(0);
+  }
+  ~ChildBarrier() { ::munmap(arrived_, sizeof(std::atomic<int>)); }
+  ChildBarrier(const ChildBarrier&) = delete;
+  ChildBarrier& operator=(const ChildBarrier&) = delete;
+
+  // Bounded, so that a child that died before arriving cannot hang the others.
+  void ArriveAndWait() {
+    arrived_->fetch_add(1);
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (arrived_->load() < count_ && std::chrono::steady_clock::now() < giveUp) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  int count_;
+  std::atomic<int>* arrived_;
+};
 
 // Forks `count` children that all start `body` at the same moment (they wait
 // for the parent to close a pipe) and returns their exit codes in order.

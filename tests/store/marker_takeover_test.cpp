@@ -1,0 +1,180 @@
+// Markers whose owner is gone, with real processes: a copy killed with SIGKILL
+// leaves its marker, which the next copy takes over while a live owner's marker
+// still refuses; sixteen copies racing for one abandoned marker get one winner;
+// a marker that cannot be locked (or tested) refuses, as markers always did; markers and
+// vl.dat are created with 0666 less the umask.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+
+#include "store/day_file.h"
+#include "store/fault_seam.h"
+#include "store/io_error.h"
+#include "store/markers.h"
+#include "store_fixture.h"
+
+namespace veltrano {
+namespace {
+
+constexpr DayNumber kDay = 5473;
+constexpr int kProcesses = 16;
+
+class MarkerTakeoverTest : public testing::StoreTest {
+ protected:
+  void TearDown() override {
+    if (owner_ > 0) EndOwner(SIGKILL);
+    StoreTest::TearDown();
+  }
+
+  // Another copy, in a process of its own, that creates the day's marker and
+  // keeps it (editing) until it is ended.
+  void StartOwner() {
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    owner_ = ::fork();
+    if (owner_ == 0) {
+      ::close(ready[0]);
+      MarkerState state;
+      char created = 'n';
+      try {
+        CreateMarker(state, kDay);
+        created = 'y';
+      } catch (...) {
+      }
+      (void)!::write(ready[1], &created, 1);
+      for (;;) ::pause();
+    }
+    ::close(ready[1]);
+    char created = 0;
+    ASSERT_EQ(::read(ready[0], &created, 1), 1);
+    ::close(ready[0]);
+    ASSERT_EQ(created, 'y');
+  }
+
+  void EndOwner(int signal) {
+    ::kill(owner_, signal);
+    int status = 0;
+    ::waitpid(owner_, &status, 0);
+    owner_ = -1;
+  }
+
+  // 200 when refused, 0 when this copy now owns the marker, else the error.
+  static int Attempt(MarkerState& state) {
+    try {
+      CreateMarker(state, kDay);
+      return 0;
+    } catch (const IoError& error) {
+      return error.number();
+    }
+  }
+
+  pid_t owner_ = -1;
+};
+
+TEST_F(MarkerTakeoverTest, AKilledOwnersMarkerIsTakenOverAndALiveOwnersRefuses) {
+  StartOwner();
+  MarkerState mine;
+  EXPECT_EQ(Attempt(mine), kErrorDayInUse) << "the owner is alive";
+  EXPECT_FALSE(mine.own);
+
+  EndOwner(SIGKILL);
+  ASSERT_TRUE(MarkerExists(kDay)) << "a killed copy leaves its marker";
+  EXPECT_EQ(Attempt(mine), 0) << "its owner is gone";
+  EXPECT_TRUE(mine.own);
+  EXPECT_TRUE(MarkerExists(kDay));
+
+  MarkerState third;
+  EXPECT_EQ(Attempt(third), kErrorDayInUse) << "now this copy holds it";
+  DeleteOwnMarker(third);
+  EXPECT_TRUE(MarkerExists(kDay));
+  DeleteOwnMarker(mine);
+  EXPECT_FALSE(MarkerExists(kDay));
+  EXPECT_EQ(Attempt(third), 0);
+  DeleteOwnMarker(third);
+}
+
+TEST_F(MarkerTakeoverTest, SixteenCopiesRacingForAnAbandonedMarkerHaveOneWinner) {
+  StartOwner();
+  EndOwner(SIGKILL);
+  ASSERT_TRUE(MarkerExists(kDay));
+  testing::ChildBarrier allTried(kProcesses);
+  const auto codes = testing::RunTogether(kProcesses, [&](int) {
+    MarkerState state;
+    const int code = Attempt(state);
+    allTried.ArriveAndWait();  // the winner holds the marker until every rival has tried
+    return code == kErrorDayInUse ? 2 : code;
+  });
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 1);
+  EXPECT_EQ(std::count(codes.begin(), codes.end(), 2), kProcesses - 1);
+  EXPECT_TRUE(MarkerExists(kDay)) << "the winner ended without deleting it";
+}
+
+// A marker this copy cannot open to lock (a link, a directory) cannot be told
+// abandoned: it refuses and stays as it is.
+TEST_F(MarkerTakeoverTest, AMarkerThatCannotBeLockedRefuses) {
+  const std::string name = MarkerName(kDay);
+  const struct {
+    const char* what;
+    void (*make)(const std::string&);
+  } cases[] = {
+      {"a link", [](const std::string& n) { std::filesystem::create_symlink("elsewhere", n); }},
+      {"a directory", [](const std::string& n) { std::filesystem::create_directory(n); }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.make(name);
+    MarkerState mine;
+    EXPECT_EQ(Attempt(mine), kErrorDayInUse);
+    EXPECT_FALSE(mine.own);
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name)));
+    EXPECT_FALSE(std::filesystem::exists("elsewhere")) << "nothing made through the link";
+    std::filesystem::remove(name);
+  }
+}
+
+// On a file system without POSIX record locks the lock call fails (ENOLCK, as
+// the fault seam makes it here): the marker is made and kept without a lock,
+// and another copy that cannot test it is refused, as markers always were.
+TEST_F(MarkerTakeoverTest, WithoutLocksAMarkerRefusesAsItAlwaysDid) {
+  MarkerState mine;
+  FailNthFileOperation(2, ENOLCK);  // the open, then the lock
+  EXPECT_EQ(Attempt(mine), 0);
+  EXPECT_TRUE(mine.own);
+  MarkerState other;
+  FailNthFileOperation(3, ENOLCK);  // the exclusive open, the open of the marker found, the lock
+  EXPECT_EQ(Attempt(other), kErrorDayInUse);
+  EXPECT_FALSE(other.own);
+  DeleteOwnMarker(mine);
+  EXPECT_FALSE(MarkerExists(kDay));
+}
+
+// Every user of a shared directory must be able to write vl.dat and delete
+// markers: both are created 0666 less the umask.
+TEST_F(MarkerTakeoverTest, MarkersAndTheDayFileAreCreatedWithTheUmasksPermissions) {
+  for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+    SCOPED_TRACE(mask);
+    const mode_t previous = ::umask(mask);
+    MarkerState mine;
+    CreateMarker(mine, kDay);
+    UpdateDayRecord("vl.dat", kDay, [](DayRecord&) {});
+    ::umask(previous);
+    const auto modeOf = [](const char* name) {
+      struct stat info {};
+      ::stat(name, &info);
+      return info.st_mode & 0777;
+    };
+    EXPECT_EQ(modeOf("vl.dat"), 0666 & ~mask);
+    EXPECT_EQ(modeOf(mine.name.c_str()), 0666 & ~mask);
+    DeleteOwnMarker(mine);
+    std::filesystem::remove("vl.dat");
+  }
+}
+
+}  // namespace
+}  // namespace veltrano
