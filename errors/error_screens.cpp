@@ -131,7 +131,7 @@ bool ErrorHandler::Handle(int number) {
     const int key = WaitKey(console_);
     switch (errorClass.choice) {
       case Choice::EndProgram:
-        throw FatalError{number, line};
+        throw FatalError{number, line, {}};
       case Choice::AnyKeyContinues:
         return false;
       case Choice::AbortRetry:

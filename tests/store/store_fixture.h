@@ -83,16 +83,6 @@ inline DayRecord MakeRecord(DayNumber day, const std::string& firstSlot) {
   return record;
 }
 
-// The error number `operation` fails with; 0 when it succeeds.
-inline int ErrorNumberOf(const std::function<void()>& operation) {
-  try {
-    operation();
-  } catch (const IoError& error) {
-    return error.number();
-  }
-  return 0;
-}
-
 // A vl.dat holding one record per day, each with "day <n>" in slot 1.
 inline void WriteDays(const std::string& name, const std::vector<DayNumber>& days) {
   std::string bytes;
