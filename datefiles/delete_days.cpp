@@ -59,9 +59,10 @@ class PointerShown {
   Console& console_;
 };
 
-// Another copy editing the day would bring it straight back with its save.
+// Another copy editing the day would bring it straight back with its save; a
+// marker whose owner is gone blocks nothing.
 void RefuseDayInUse(DayNumber day) {
-  if (MarkerExists(day)) {
+  if (MarkerInUse(day)) {
     throw IoError(kErrorDayInUse, MarkerName(day) + ": day in use by another copy");
   }
 }

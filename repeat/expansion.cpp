@@ -29,7 +29,7 @@ void ShowProgress(Console& console, RefreshPacer& pacer, const std::string& date
 
 // The warning is for a day whose record another copy may write back whole.
 bool InUseElsewhere(DayNumber day, const std::string& fileName) {
-  if (!MarkerExists(day)) return false;
+  if (!MarkerInUse(day)) return false;
   DayRecord ignored;
   return FindDayRecord(fileName, day, ignored) != 0;
 }

@@ -22,8 +22,10 @@ namespace {
 
 #ifdef F_OFD_SETLK
 constexpr int kSetLock = F_OFD_SETLK;  // owned by the open marker, not the process
+constexpr int kGetLock = F_OFD_GETLK;  // sees this process's other markers' locks too
 #else
 constexpr int kSetLock = F_SETLK;
+constexpr int kGetLock = F_GETLK;
 #endif
 
 // Creating and taking over can each lose a race to another copy; a marker that
@@ -127,6 +129,22 @@ bool TakeOverAbandoned(MarkerState& state, FileHandle marker) {
 std::string MarkerName(DayNumber day) { return std::to_string(day) + ".use"; }
 
 bool MarkerExists(DayNumber day) { return StatPath(MarkerName(day)).has_value(); }
+
+bool MarkerInUse(DayNumber day) {
+  const std::string name = MarkerName(day);
+  if (!StatPath(name)) return false;
+  int fd;
+  do {
+    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) return errno != ENOENT;  // there, but not to be looked into: as in use
+  const FileHandle marker(fd, name);
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  if (::fcntl(marker.fd(), kGetLock, &lock) != 0) return true;  // untestable: as in use
+  return lock.l_type != F_UNLCK;
+}
 
 void CreateMarker(MarkerState& state, DayNumber day) {
   // A marker still owed from a delete that failed goes first: the name is about

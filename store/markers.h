@@ -23,6 +23,10 @@ struct MarkerState {
 std::string MarkerName(DayNumber day);
 // Whether a file MarkerName(day) exists, abandoned or not.
 bool MarkerExists(DayNumber day);
+// Whether a live copy edits `day`: its marker exists and its lock is held (by
+// another copy, or by this one through `CreateMarker`). A marker whose owner is
+// gone is not in use; one whose lock cannot be tested counts as in use.
+bool MarkerInUse(DayNumber day);
 // Creates MarkerName(day) with O_CREAT|O_EXCL and locks it, or takes over a marker
 // whose owner is gone; throws IoError 200 when a live copy holds it (or when
 // that cannot be told). A marker still owed (own flag set) is deleted first.

@@ -157,14 +157,15 @@ constexpr const char* kEditDenied =
 
 TEST_F(DeleteDaysTest, ADayOpenInAnotherCopyIsRefusedAndRetryDeletesOnceItsMarkerIsGone) {
   WriteDays({101, 102});
-  TouchFile(MarkerName(101));
+  MarkerState otherCopy;  // held as another copy's editor holds it
+  CreateMarker(otherCopy, 101);
   std::vector<std::string> linesWhenAnswered;
   int retries = 0;
   terminal.beforeDelivery = [&](const InputEvent& event) {
     if (event.key != 'r') return;
     linesWhenAnswered.push_back(terminal.Shown().Text(2, 1, 63));
     EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 102}));  // nothing deleted while refused
-    if (++retries == 2) std::filesystem::remove(MarkerName(101));
+    if (++retries == 2) DeleteOwnMarker(otherCopy);
   };
   Press(kKeyEnter);
   Press('r');  // the marker is still there: refused again
@@ -177,7 +178,8 @@ TEST_F(DeleteDaysTest, ADayOpenInAnotherCopyIsRefusedAndRetryDeletesOnceItsMarke
 
 TEST_F(DeleteDaysTest, AbortOnADayInUseLeavesTheFileAndTheOtherCopysMarkerAlone) {
   WriteDays({101, 102});
-  TouchFile(MarkerName(102));
+  MarkerState otherCopy;
+  CreateMarker(otherCopy, 102);
   Press(kKeyDown);
   Press(kKeyEnter);
   Press('a');
@@ -185,6 +187,15 @@ TEST_F(DeleteDaysTest, AbortOnADayInUseLeavesTheFileAndTheOtherCopysMarkerAlone)
   EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 102}));
   EXPECT_TRUE(std::filesystem::exists(MarkerName(102)));
   EXPECT_EQ(console.pointerHides, 1);  // the pointer hidden again
+}
+
+TEST_F(DeleteDaysTest, AMarkerWhoseOwnerIsGoneDoesNotBlockTheDeletion) {
+  WriteDays({101, 102});
+  TouchFile(MarkerName(101));  // left by a copy that was killed: nobody holds its lock
+  Press(kKeyEnter);
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{102}));
 }
 
 }  // namespace

@@ -102,9 +102,11 @@ TEST_F(ExpansionTest, DayZeroIsSkipped) {
 TEST_F(ExpansionTest, InUseWarningWaitsWithNoLockHeldThenTheDayIsWritten) {
   StoreDay("12-05-1994", 3, "DENTIST");
   StoreDay("12-19-1994", 3, "BARBER");
-  TouchFile(MarkerName(ParseDate("12-05-1994")));
-  TouchFile(MarkerName(ParseDate("12-19-1994")));
-  TouchFile(MarkerName(ParseDate("12-12-1994")));  // no record: another copy's blank day
+  // Held as other copies' editors hold them.
+  MarkerState first, second, blankDay;
+  CreateMarker(first, ParseDate("12-05-1994"));
+  CreateMarker(second, ParseDate("12-19-1994"));
+  CreateMarker(blankDay, ParseDate("12-12-1994"));  // no record: another copy's blank day
   int warnings = 0;
   BeforeKey('x', [&] {
     ++warnings;
@@ -149,7 +151,8 @@ TEST_F(ExpansionTest, RetryAtEveryFailingStepWritesTheTextOnce) {
 
 TEST_F(ExpansionTest, AbortEndsTheRunAndKeepsTheDaysWritten) {
   StoreDay("12-12-1994", 3, "DENTIST");
-  TouchFile(MarkerName(ParseDate("12-12-1994")));
+  MarkerState otherCopy;
+  CreateMarker(otherCopy, ParseDate("12-12-1994"));
   // While the warning waits, the drive starts refusing: the write of the 12th fails.
   BeforeKey('x', [] { FailNthFileOperation(1, EAGAIN); });
   terminal.Pause(1).Key('x').Pause(1).Key('a');

@@ -78,16 +78,19 @@ class MarkerTakeoverTest : public testing::StoreTest {
 };
 
 TEST_F(MarkerTakeoverTest, AKilledOwnersMarkerIsTakenOverAndALiveOwnersRefuses) {
+  EXPECT_FALSE(MarkerInUse(kDay)) << "no marker at all";
   StartOwner();
   MarkerState mine;
+  EXPECT_TRUE(MarkerInUse(kDay));
   EXPECT_EQ(Attempt(mine), kErrorDayInUse) << "the owner is alive";
   EXPECT_FALSE(mine.own);
 
   EndOwner(SIGKILL);
   ASSERT_TRUE(MarkerExists(kDay)) << "a killed copy leaves its marker";
+  EXPECT_FALSE(MarkerInUse(kDay)) << "but nobody edits the day any more";
   EXPECT_EQ(Attempt(mine), 0) << "its owner is gone";
   EXPECT_TRUE(mine.own);
-  EXPECT_TRUE(MarkerExists(kDay));
+  EXPECT_TRUE(MarkerInUse(kDay)) << "this copy's own editor counts too";
 
   MarkerState third;
   EXPECT_EQ(Attempt(third), kErrorDayInUse) << "now this copy holds it";
