@@ -153,7 +153,11 @@ int WaitCommand(Console& console) {
   WaitMouseRelease(console);
   int row = 0;
   int col = 0;
-  const int key = WaitKeyOrClick(console, row, col);
+  int key = 0;
+  {
+    const EscQuitsWhileUnseen escQuits(console);  // nothing typed here can be lost
+    key = WaitKeyOrClick(console, row, col);
+  }
   MouseHide(console);
   return MainScreenClickKey(key, row, col);
 }

@@ -122,6 +122,7 @@ void RunDemo(Console& console, DemoState& state) {
     Draw(console, state);
     int row = 0;
     int col = 0;
+    const EscQuitsWhileUnseen escQuits(console);  // the demo holds nothing to lose
     const int code = WaitKeyOrClick(console, row, col);
     if (IsClick(code)) {
       ReportClick(console, state, code, row, col);
