@@ -180,8 +180,12 @@ const std::unordered_map<std::string_view, int>& Index() {
 
 // ---- Reading after Esc ----
 
-bool IsParameterOrIntermediate(char32_t c) { return c >= 0x20 && c <= 0x3F; }
-bool IsFinal(char32_t c) { return c >= 0x40 && c <= 0x7E; }
+// rxvt ends its Shift forms in "$", elsewhere an intermediate: no key
+// sequence uses it so, so here it is a final character.
+constexpr char32_t kRxvtShiftMark = U'$';
+
+bool IsFinal(char32_t c) { return (c >= 0x40 && c <= 0x7E) || c == kRxvtShiftMark; }
+bool IsParameterOrIntermediate(char32_t c) { return c >= 0x20 && c <= 0x3F && !IsFinal(c); }
 
 constexpr int kX10MouseReportBytes = 3;
 
