@@ -3,7 +3,7 @@
 // no file), the real terminal, the program-wide state and its sub-functions.
 // Invariant: every way out restores the terminal; the orderly ones also delete
 // this copy's in-use marker.
-#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -13,6 +13,7 @@
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "console/terminal_locale.h"
 #include "editor/day_editor.h"
 #include "mainscreen/date_texts.h"
 #include "errors/error_screens.h"
@@ -23,13 +24,21 @@ namespace {
 
 using namespace veltrano;
 
-// Leaves the terminal sane and says why the program ended, below the restored screen.
-int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& message,
-            int exitCode) {
+// Leaves the terminal sane and says why the program ended, below the restored
+// screen: one line each.
+int EndWith(CursesTerminal& terminal, MarkerState& marker,
+            const std::vector<std::string>& messages, int exitCode) {
   ReleaseOwnMarker(marker);
   terminal.Restore();
-  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+  for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
   return exitCode;
+}
+
+// The error screen's line, which shows only the error's class, and the cause.
+std::vector<std::string> FatalMessages(const FatalError& error) {
+  std::vector<std::string> messages{error.line};
+  if (!error.detail.empty()) messages.push_back("veltrano: " + error.detail);
+  return messages;
 }
 
 int Run(const StartOptions& options) {
@@ -49,19 +58,22 @@ int Run(const StartOptions& options) {
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
-    return EndWith(*terminal, state.marker, error.line, 1);
+    return EndWith(*terminal, state.marker, FatalMessages(error), 1);
   } catch (const TerminationRequested& request) {
-    return EndWith(*terminal, state.marker, "", 128 + request.signal);
+    return EndWith(*terminal, state.marker, {}, 128 + request.signal);
   } catch (const std::exception& error) {
-    return EndWith(*terminal, state.marker, std::string("veltrano: ") + error.what(), 1);
+    return EndWith(*terminal, state.marker, {std::string("veltrano: ") + error.what()}, 1);
   }
-  return EndWith(*terminal, state.marker, "", 0);
+  return EndWith(*terminal, state.marker, {}, 0);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  UseTerminalLocale();
+  // A write past a file-size limit then fails with EFBIG, a full disk, and the
+  // store cuts back what it appended, instead of the process dying mid-write.
+  std::signal(SIGXFSZ, SIG_IGN);
   StartOptions options;
   try {
     options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -22,13 +22,13 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -36,6 +36,7 @@
 #include "console/key_codes.h"
 #include "console/key_sequences.h"
 #include "console/key_table.h"
+#include "console/terminal_locale.h"
 
 namespace veltrano {
 namespace {
@@ -292,6 +293,22 @@ std::terminate_handler gPreviousTerminate = nullptr;
 int CursorStyleNumber(CursorShape shape) { return shape == CursorShape::Block ? 2 : 4; }
 constexpr int kTerminalDefaultCursorStyle = 0;
 
+// Terminal types whose terminfo entries often lack the cursor-style string
+// (screen and screen-256color, tmux's default TERM) though the terminal, or
+// tmux running under that name, takes DECSCUSR; GNU screen itself ignores it.
+constexpr std::array<std::string_view, 3> kDecscusrFamilies{"screen", "tmux", "xterm"};
+constexpr const char* kDecscusrTemplate = "\x1b[%p1%d q";
+
+const char* CursorStyleTemplate() {
+  if (const char* fromTerminfo = TerminfoString("Ss")) return fromTerminfo;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return nullptr;
+  for (const std::string_view family : kDecscusrFamilies) {
+    if (std::string_view(term).starts_with(family)) return kDecscusrTemplate;
+  }
+  return nullptr;
+}
+
 class CursesTerminalImpl final : public CursesTerminal {
  public:
   CursesTerminalImpl() { Start(); }
@@ -372,15 +389,16 @@ class CursesTerminalImpl final : public CursesTerminal {
   void Start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
       throw std::runtime_error(
-          "veltrano needs a terminal: standard input and output must be a terminal");
+          "needs a terminal: start it in a terminal window, with neither its input nor its "
+          "output redirected");
     }
     if (gActive != nullptr) throw std::logic_error("the terminal is already open");
-    std::setlocale(LC_ALL, "");
+    UseTerminalLocale();
     utf8_ = LocaleIsUtf8();
     OpenWakePipe();
     InstallSignalHandlers();
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) RefuseTerminal("");
+    if (screen_ == nullptr) RefuseTerminal(": no description of it is installed");
     // Without cursor addressing (TERM=dumb and the like) curses would print
     // the rows one after another: a garbled screen, not the program's.
     if (TerminfoString("cup") == nullptr) {
@@ -394,7 +412,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     if (depth_ != ColourDepth::Monochrome) InitColourPairs(depth_);
     ConfigureMouse();
     LookUpExtendedKeys();
-    cursorStyleTemplate_ = TerminfoString("Ss");
+    cursorStyleTemplate_ = CursorStyleTemplate();
     tones_ = ioctl(STDIN_FILENO, KIOCSOUND, 0) == 0;
     start_ = Clock::now();
     RegisterEmergencyRestore();
@@ -405,7 +423,8 @@ class CursesTerminalImpl final : public CursesTerminal {
     RestoreSignalHandlers();
     const char* term = std::getenv("TERM");
     const std::string named = term != nullptr ? std::string("TERM=") + term : "TERM is not set";
-    throw std::runtime_error("veltrano cannot drive this terminal (" + named + ")" + why);
+    throw std::runtime_error("cannot drive this terminal (" + named + ")" + why +
+                             "; set TERM to the terminal's type, for instance TERM=xterm-256color");
   }
 
   static void OpenWakePipe() {

@@ -21,10 +21,12 @@ struct AbortRequested {
 };
 
 // A fatal class: the program ends; `line` is row 2 as shown, for the terminal
-// to keep readable after it is restored.
+// to keep readable after it is restored, and `detail` the failed operation
+// with the system's reason ("vl.dat: open: Is a directory"), which row 2 lacks.
 struct FatalError {
   int number;
   std::string line;
+  std::string detail;
 };
 
 class ErrorHandler {
@@ -41,14 +43,15 @@ class ErrorHandler {
       try {
         return operation();
       } catch (const IoError& error) {
-        if (!Handle(error.number())) throw;
+        if (!Handle(error.number(), error.what())) throw;
       }
     }
   }
 
   // Shows the screen for `number`. True: try again ([R]etry). False: go on
-  // without retrying (only the repeat handler's in-use warning). Otherwise throws.
-  bool Handle(int number);
+  // without retrying (only the repeat handler's in-use warning). Otherwise
+  // throws; `detail` goes with a FatalError.
+  bool Handle(int number, const std::string& detail = {});
 
  private:
   Console& console_;

@@ -1,0 +1,278 @@
+// The real veltrano in a pseudo-terminal under each terminal type users run it
+// with (xterm-256color, and inside tmux or screen: tmux-256color, screen,
+// screen-256color), the keypad in application mode as tmux puts it: the
+// keypad's operators move the day, its digits and Enter type; Home and End in
+// every form tmux sends them; Ctrl+Home and Ctrl+End where the terminfo entry
+// has no name for them; the overwrite cursor on the editor's first line. Then
+// an arrow key over a slow link, a window made too small while typing, and
+// every terminating signal while a day is open. The program runs on the real
+// date, so nothing depends on a date wrapper.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "tests/e2e/vterm_harness.h"
+#include "tests/support/scratch_directory.h"
+
+namespace veltrano::e2e {
+namespace {
+
+constexpr int kRecordBytes = 4357;
+constexpr int kFirstListRow = 11;
+constexpr int kFirstTextCol = 12;
+const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
+
+bool TerminfoExists(const std::string& name) {
+  for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
+    if (std::filesystem::exists(std::string(dir) + "/" + name[0] + "/" + name)) return true;
+  }
+  return false;
+}
+
+class TerminalsE2eTest : public ::testing::Test {
+ protected:
+  LaunchOptions Options(const std::string& term = "xterm-256color") const {
+    LaunchOptions options;
+    options.argv = {VELTRANO_BINARY};
+    options.workingDirectory = directory_.string();
+    options.term = term;
+    return options;
+  }
+
+  static std::string AppointmentDate(const TerminalSession& session) {
+    return session.Text(25, 53, 70);
+  }
+
+  // Past the title screen onto the main screen; the day it shows.
+  std::string PassTitle(TerminalSession& session) {
+    EXPECT_TRUE(session.ExpectText("V E L T R A N O"));
+    session.Type("x");
+    // The main screen opens on today: both date texts of row 25 the same.
+    EXPECT_TRUE(session.Expect(
+        [&] {
+          const std::string today = session.Text(25, 15, 32);
+          return today.find_first_not_of(' ') != std::string::npos && AppointmentDate(session) == today;
+        },
+        "the main screen on today"));
+    return AppointmentDate(session);
+  }
+
+  // The main screen throws away keys typed while it repaints (type-ahead), so
+  // a key there is pressed again until the screen answers.
+  static ::testing::AssertionResult PressUntil(TerminalSession& session, VTermKey key,
+                                               const std::function<bool()>& answered,
+                                               const std::string& what) {
+    constexpr int kTries = 10;
+    for (int tries = 0; tries < kTries && !answered() && session.Running(); ++tries) {
+      session.Press(key);
+      (void)session.Expect(answered, what, std::chrono::milliseconds(1000));
+    }
+    return session.Expect(answered, what);
+  }
+
+  ::testing::AssertionResult ExpectEditing(TerminalSession& session) {
+    return session.ExpectText("F10/Save");
+  }
+
+  ::testing::AssertionResult ExpectLine(TerminalSession& session, const std::string& text) {
+    return session.Expect(
+        [&] { return session.Text(kFirstListRow, kFirstTextCol, kFirstTextCol + static_cast<int>(text.size()) - 1) == text; },
+        "the first line reads \"" + text + "\"");
+  }
+
+  ::testing::AssertionResult ExpectCursorCol(TerminalSession& session, int col) {
+    return session.Expect([&] { return session.CursorCol() == col; },
+                          "the cursor in column " + std::to_string(col));
+  }
+
+  ::testing::AssertionResult ExpectFirstLabel(TerminalSession& session, const std::string& label) {
+    return session.Expect([&] { return session.Text(kFirstListRow, 3, 10) == label; },
+                          "the page starting at " + label);
+  }
+
+  std::vector<std::filesystem::path> Markers() const {
+    std::vector<std::filesystem::path> markers;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
+      if (entry.path().extension() == ".use") markers.push_back(entry.path());
+    }
+    return markers;
+  }
+
+  std::string DataFile() const {
+    std::ifstream in(directory_ / "vl.dat", std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+  // One record of another day (01-01-1980), so a save of today appends.
+  void WriteOtherDay() {
+    std::string record(kRecordBytes, ' ');
+    record[0] = 1;
+    record[1] = 0;
+    record.replace(2, 6, "KEEP ME");
+    std::ofstream(directory_ / "vl.dat", std::ios::binary) << record;
+  }
+
+  testing::ScratchDirectory scratch_{"veltrano-terminals-e2e"};
+  const std::filesystem::path& directory_ = scratch_.path();
+};
+
+struct RawKey {
+  const char* name;
+  const char* bytes;
+};
+
+TEST_F(TerminalsE2eTest, KeypadHomeEndAndCtrlHomeEndWorkUnderEveryTerminalType) {
+  for (const std::string term : {"xterm-256color", "tmux-256color", "screen", "screen-256color"}) {
+    SCOPED_TRACE(term);
+    if (!TerminfoExists(term)) {
+      ADD_FAILURE() << "no terminfo entry for " << term;
+      continue;
+    }
+    TerminalSession session(Options(term));
+    const std::string today = PassTitle(session);
+
+    // The keypad's + and - move the day (application mode is on).
+    ASSERT_TRUE(PressUntil(session, VTERM_KEY_KP_PLUS, [&] { return AppointmentDate(session) != today; },
+                           "KP+ moved on"));
+    ASSERT_TRUE(PressUntil(session, VTERM_KEY_KP_MINUS, [&] { return AppointmentDate(session) == today; },
+                           "KP- moved back"));
+    ASSERT_TRUE(PressUntil(session, VTERM_KEY_KP_ENTER, [&] { return session.ScreenContains("F10/Save"); },
+                           "KP Enter opened the day"));
+    EXPECT_TRUE(session.Expect(
+        [&] { return session.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; },
+        "the overwrite cursor on the first line"));
+
+    for (const VTermKey key : {VTERM_KEY_KP_1, VTERM_KEY_KP_2, VTERM_KEY_KP_PERIOD, VTERM_KEY_KP_3,
+                               VTERM_KEY_KP_MULT, VTERM_KEY_KP_4, VTERM_KEY_KP_DIVIDE,
+                               VTERM_KEY_KP_5, VTERM_KEY_KP_PLUS, VTERM_KEY_KP_6,
+                               VTERM_KEY_KP_MINUS, VTERM_KEY_KP_7, VTERM_KEY_KP_8,
+                               VTERM_KEY_KP_9, VTERM_KEY_KP_0}) {
+      session.Press(key);
+    }
+    ASSERT_TRUE(ExpectLine(session, "12.3*4/5+6-7890"));
+    const int end = kFirstTextCol + 15;
+    ASSERT_TRUE(ExpectCursorCol(session, end));
+
+    // Home and End as this terminal's keys, then in each form tmux sends them.
+    session.Press(VTERM_KEY_HOME);
+    EXPECT_TRUE(ExpectCursorCol(session, kFirstTextCol));
+    session.Press(VTERM_KEY_END);
+    EXPECT_TRUE(ExpectCursorCol(session, end));
+    const RawKey homeEnd[] = {{"Home, CSI 1~", "\x1b[1~"}, {"End, CSI 4~", "\x1b[4~"},
+                              {"Home, CSI H", "\x1b[H"},   {"End, CSI F", "\x1b[F"},
+                              {"Home, SS3 H", "\x1bOH"},   {"End, SS3 F", "\x1bOF"}};
+    for (const RawKey& key : homeEnd) {
+      SCOPED_TRACE(key.name);
+      session.SendBytes(key.bytes);
+      EXPECT_TRUE(ExpectCursorCol(session, key.name[0] == 'H' ? kFirstTextCol : end));
+    }
+
+    // Ctrl+End and Ctrl+Home: the last page and the first, as libvterm and tmux send them.
+    session.Press(VTERM_KEY_END, VTERM_MOD_CTRL);
+    EXPECT_TRUE(ExpectFirstLabel(session, "08:00 pm"));
+    session.Press(VTERM_KEY_HOME, VTERM_MOD_CTRL);
+    EXPECT_TRUE(ExpectFirstLabel(session, "07:00 am"));
+    session.SendBytes("\x1b[1;5F");
+    EXPECT_TRUE(ExpectFirstLabel(session, "08:00 pm"));
+    session.SendBytes("\x1b[1;5H");
+    EXPECT_TRUE(ExpectFirstLabel(session, "07:00 am"));
+    EXPECT_TRUE(ExpectLine(session, "12.3*4/5+6-7890")) << "the typing is still there";
+
+    session.Press(VTERM_KEY_ESCAPE);
+    ASSERT_TRUE(session.ExpectText("F10/Quit"));
+    session.Press(kF10);
+    EXPECT_EQ(session.WaitForExit(), 0);
+  }
+}
+
+// Over ssh or a slow link the bytes of a key arrive apart. An arrow key whose
+// bytes come 30 ms apart is still the arrow, not Esc (which would leave the
+// editor and throw the line away) followed by text.
+TEST_F(TerminalsE2eTest, AnArrowKeyArrivingSlowlyIsNotEsc) {
+  TerminalSession session(Options());
+  PassTitle(session);
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(ExpectEditing(session));
+  session.Type("kept");
+  ASSERT_TRUE(ExpectLine(session, "KEPT"));
+  for (const char* part : {"\x1b", "O", "B"}) {  // Down, in application cursor mode
+    session.SendBytes(part);
+    std::this_thread::sleep_for(std::chrono::milliseconds(30));  // the link's pace, not a wait for output
+  }
+  ASSERT_TRUE(session.Expect([&] { return session.CursorRow() == kFirstListRow + 1; },
+                             "the cursor on the second line"));
+  EXPECT_TRUE(session.ScreenContains("F10/Save")) << "still in the day editor";
+  EXPECT_TRUE(ExpectLine(session, "KEPT"));
+  session.Press(kF10);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
+  EXPECT_EQ(DataFile().substr(2, 4), "KEPT");
+  session.Press(kF10);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Made too small while typing, the window says so; Esc (which the message
+// once invited) is held back, and the line is all there once it is enlarged.
+TEST_F(TerminalsE2eTest, ATooSmallWindowWhileEditingLosesNoTyping) {
+  TerminalSession session(Options());
+  PassTitle(session);
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(ExpectEditing(session));
+  session.Type("lunch");
+  ASSERT_TRUE(ExpectLine(session, "LUNCH"));
+  session.Resize(20, 70);
+  ASSERT_TRUE(session.ExpectText("this one is 70 x 20."));
+  EXPECT_TRUE(session.ScreenContains("Keys do nothing until then."));
+  EXPECT_FALSE(session.ScreenContains("Esc"));
+  session.Press(VTERM_KEY_ESCAPE);
+  session.Type("zz");
+  session.Resize(25, 80);
+  ASSERT_TRUE(ExpectEditing(session));
+  session.Type(" at one");
+  ASSERT_TRUE(ExpectLine(session, "LUNCH AT ONE"));
+  session.Press(kF10);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
+  EXPECT_EQ(DataFile().substr(2, 12), "LUNCH AT ONE");
+  // On the main screen nothing typed can be lost: there Esc quits unseen.
+  session.Resize(24, 80);
+  ASSERT_TRUE(session.ExpectText("or press Esc to quit."));
+  session.Press(VTERM_KEY_ESCAPE);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Every terminating signal that can be caught, sent while a day is open with
+// unsaved typing: the program ends with 128 + n, the terminal restored, the
+// day's marker deleted, and vl.dat as it was.
+TEST_F(TerminalsE2eTest, EveryTerminatingSignalWhileEditingLeavesNoMarkerAndWritesNothing) {
+  WriteOtherDay();
+  const std::string before = DataFile();
+  for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM}) {
+    SCOPED_TRACE(::testing::Message() << "signal " << signal);
+    TerminalSession session(Options());
+    PassTitle(session);
+    session.Press(VTERM_KEY_ENTER);
+    ASSERT_TRUE(ExpectEditing(session));
+    ASSERT_EQ(Markers().size(), 1u);
+    session.Type("unsaved");
+    ASSERT_TRUE(ExpectLine(session, "UNSAVED"));
+    session.SendSignal(signal);
+    EXPECT_EQ(session.WaitForExit(), 128 + signal);
+    EXPECT_TRUE(Markers().empty());
+    EXPECT_EQ(DataFile(), before);
+    EXPECT_FALSE(session.AltScreen());
+    EXPECT_EQ(session.MouseMode(), VTERM_PROP_MOUSE_NONE);
+    EXPECT_TRUE(session.CursorVisible());
+  }
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
