@@ -9,9 +9,12 @@
 // date, so nothing depends on a date wrapper.
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -118,7 +121,7 @@ class TerminalsE2eTest : public ::testing::Test {
     std::string record(kRecordBytes, ' ');
     record[0] = 1;
     record[1] = 0;
-    record.replace(2, 6, "KEEP ME");
+    record.replace(2, 7, "KEEP ME");
     std::ofstream(directory_ / "vl.dat", std::ios::binary) << record;
   }
 
@@ -271,6 +274,103 @@ TEST_F(TerminalsE2eTest, EveryTerminatingSignalWhileEditingLeavesNoMarkerAndWrit
     EXPECT_FALSE(session.AltScreen());
     EXPECT_EQ(session.MouseMode(), VTERM_PROP_MOUSE_NONE);
     EXPECT_TRUE(session.CursorVisible());
+  }
+}
+
+bool ProgramOnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  if (path == nullptr) return false;
+  std::string directories = path;
+  for (std::size_t start = 0; start <= directories.size();) {
+    const std::size_t end = std::min(directories.find(':', start), directories.size());
+    if (access((directories.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
+    start = end + 1;
+  }
+  return false;
+}
+
+// A file-size limit below what a new day's record needs: the write fails as
+// a full disk (error 61) instead of killing the program half-way, the part
+// appended is cut back, the screen says so, and so does stderr afterwards.
+TEST_F(TerminalsE2eTest, ASaveUnderAFileSizeLimitLeavesVlDatAsItWasAndShowsError61) {
+  if (!ProgramOnPath("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is not installed";
+  WriteOtherDay();
+  const std::string before = DataFile();
+  LaunchOptions options = Options();
+  options.argv.insert(options.argv.begin(), {"prlimit", "--fsize=6000"});
+  TerminalSession session(options);
+  PassTitle(session);
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(ExpectEditing(session));
+  session.Type("dentist");
+  ASSERT_TRUE(ExpectLine(session, "DENTIST"));
+  session.Press(kF10);
+  const std::string line = " 61  Bad File Mode - Stay on This Screen and Call Technical Support";
+  ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, 67) == line; }, "error 61 on row 2"));
+  EXPECT_EQ(DataFile(), before) << "the partial record is cut back";
+  session.Type("q");
+  EXPECT_EQ(session.WaitForExit(), 1);
+  EXPECT_FALSE(session.AltScreen());
+  EXPECT_TRUE(session.ScreenContains(line));
+  EXPECT_TRUE(session.ScreenContains("veltrano: vl.dat")) << session.ScreenText();
+  EXPECT_TRUE(session.ScreenContains("File too large")) << session.ScreenText();
+  EXPECT_EQ(DataFile(), before);
+  EXPECT_TRUE(Markers().empty());
+}
+
+// A UTF-8 locale this machine lacks (en_US.UTF-8 where only C.UTF-8 is
+// installed) still shows the screen's glyphs on a UTF-8 terminal.
+TEST_F(TerminalsE2eTest, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
+  LaunchOptions options = Options();
+  options.locale = "xx_XX.UTF-8";
+  TerminalSession session(options);
+  PassTitle(session);
+  EXPECT_EQ(session.Cell(1, 1).text, "╔");
+  EXPECT_EQ(session.Cell(4, 47).text, "←");
+  session.Press(kF10);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+std::string ReadFile(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::size_t Occurrences(const std::string& text, const std::string& word) {
+  std::size_t count = 0;
+  for (std::size_t at = text.find(word); at != std::string::npos; at = text.find(word, at + 1)) ++count;
+  return count;
+}
+
+// Refused at start-up, the program says why once, under its name, with what to do.
+TEST_F(TerminalsE2eTest, StartUpRefusalsSayWhyOnceWithAHint) {
+  const std::filesystem::path errors = directory_ / "stderr.txt";
+  const std::string command =
+      std::string(VELTRANO_BINARY) + " </dev/null >/dev/null 2>" + errors.string();
+  const int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 1);
+  const std::string noTerminal = ReadFile(errors);
+  EXPECT_EQ(noTerminal.rfind("veltrano: needs a terminal: start it in a terminal window", 0), 0u) << noTerminal;
+  EXPECT_EQ(Occurrences(noTerminal, "veltrano"), 1u) << noTerminal;
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.dat"));
+
+  struct TermCase {
+    const char* term;
+    const char* why;
+  };
+  const TermCase terms[] = {{"dumb", "cannot drive this terminal (TERM=dumb): it cannot place the cursor"},
+                            {"no-such-terminal", "(TERM=no-such-terminal): no description"}};
+  for (const TermCase& c : terms) {
+    SCOPED_TRACE(c.term);
+    LaunchOptions options = Options(c.term);
+    TerminalSession session(options);
+    EXPECT_EQ(session.WaitForExit(), 1);
+    std::string shown = session.ScreenText();  // the message, unwrapped
+    std::erase(shown, '\n');
+    EXPECT_NE(shown.find(c.why), std::string::npos) << shown;
+    EXPECT_NE(shown.find("set TERM to the terminal's type"), std::string::npos) << shown;
+    EXPECT_EQ(Occurrences(shown, "veltrano"), 1u) << shown;
   }
 }
 
