@@ -24,21 +24,13 @@ namespace {
 
 using namespace veltrano;
 
-// Leaves the terminal sane and says why the program ended, below the restored
-// screen: one line each.
-int EndWith(CursesTerminal& terminal, MarkerState& marker,
-            const std::vector<std::string>& messages, int exitCode) {
+// Leaves the terminal sane and says why the program ended, below the restored screen.
+int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& message,
+            int exitCode) {
   ReleaseOwnMarker(marker);
   terminal.Restore();
-  for (const std::string& message : messages) std::fprintf(stderr, "%s\n", message.c_str());
+  if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   return exitCode;
-}
-
-// The error screen's line, which shows only the error's class, and the cause.
-std::vector<std::string> FatalMessages(const FatalError& error) {
-  std::vector<std::string> messages{error.line};
-  if (!error.detail.empty()) messages.push_back("veltrano: " + error.detail);
-  return messages;
 }
 
 int Run(const StartOptions& options) {
@@ -58,13 +50,13 @@ int Run(const StartOptions& options) {
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
-    return EndWith(*terminal, state.marker, FatalMessages(error), 1);
+    return EndWith(*terminal, state.marker, error.line, 1);
   } catch (const TerminationRequested& request) {
-    return EndWith(*terminal, state.marker, {}, 128 + request.signal);
+    return EndWith(*terminal, state.marker, "", 128 + request.signal);
   } catch (const std::exception& error) {
-    return EndWith(*terminal, state.marker, {std::string("veltrano: ") + error.what()}, 1);
+    return EndWith(*terminal, state.marker, std::string("veltrano: ") + error.what(), 1);
   }
-  return EndWith(*terminal, state.marker, {}, 0);
+  return EndWith(*terminal, state.marker, "", 0);
 }
 
 }  // namespace

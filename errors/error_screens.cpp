@@ -97,7 +97,7 @@ void ReleaseOwnMarker(MarkerState& marker) {
 ErrorHandler::ErrorHandler(Console& console, HandlerPolicy policy, MarkerState* marker)
     : console_(console), policy_(policy), marker_(marker) {}
 
-bool ErrorHandler::Handle(int number, const std::string& detail) {
+bool ErrorHandler::Handle(int number) {
   Screen& screen = console_.screen;
   WaitMouseRelease(console_);
   ScreenSave save;
@@ -122,7 +122,7 @@ bool ErrorHandler::Handle(int number, const std::string& detail) {
     const int key = WaitKey(console_);
     switch (errorClass.choice) {
       case Choice::EndProgram:
-        throw FatalError{number, line, detail};
+        throw FatalError{number, line};
       case Choice::AnyKeyContinues:
         return false;
       case Choice::AbortRetry:

@@ -21,12 +21,10 @@ struct AbortRequested {
 };
 
 // A fatal class: the program ends; `line` is row 2 as shown, for the terminal
-// to keep readable after it is restored, and `detail` the failed operation
-// with the system's reason ("vl.dat: open: Is a directory"), which row 2 lacks.
+// to keep readable after it is restored.
 struct FatalError {
   int number;
   std::string line;
-  std::string detail;
 };
 
 class ErrorHandler {
@@ -43,15 +41,14 @@ class ErrorHandler {
       try {
         return operation();
       } catch (const IoError& error) {
-        if (!Handle(error.number(), error.what())) throw;
+        if (!Handle(error.number())) throw;
       }
     }
   }
 
   // Shows the screen for `number`. True: try again ([R]etry). False: go on
-  // without retrying (only the repeat handler's in-use warning). Otherwise
-  // throws; `detail` goes with a FatalError.
-  bool Handle(int number, const std::string& detail = {});
+  // without retrying (only the repeat handler's in-use warning). Otherwise throws.
+  bool Handle(int number);
 
  private:
   Console& console_;

@@ -291,7 +291,7 @@ bool ProgramOnPath(const std::string& name) {
 
 // A file-size limit below what a new day's record needs: the write fails as
 // a full disk (error 61) instead of killing the program half-way, the part
-// appended is cut back, the screen says so, and so does stderr afterwards.
+// appended is cut back, and the screen says so.
 TEST_F(TerminalsE2eTest, ASaveUnderAFileSizeLimitLeavesVlDatAsItWasAndShowsError61) {
   if (!ProgramOnPath("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   WriteOtherDay();
@@ -312,8 +312,6 @@ TEST_F(TerminalsE2eTest, ASaveUnderAFileSizeLimitLeavesVlDatAsItWasAndShowsError
   EXPECT_EQ(session.WaitForExit(), 1);
   EXPECT_FALSE(session.AltScreen());
   EXPECT_TRUE(session.ScreenContains(line));
-  EXPECT_TRUE(session.ScreenContains("veltrano: vl.dat")) << session.ScreenText();
-  EXPECT_TRUE(session.ScreenContains("File too large")) << session.ScreenText();
   EXPECT_EQ(DataFile(), before);
   EXPECT_TRUE(Markers().empty());
 }
