@@ -2,8 +2,8 @@
 // Alt and Shift codes as a PC keyboard gives them) and of the forms xterm,
 // rxvt, the Linux console and tmux send them in; and the reader after Esc.
 // Invariant: one code per sequence; where two forms would give one sequence
-// two meanings, the first row built wins (the static_asserts and the table
-// test keep the tables whole).
+// two meanings, the first row built wins (the table test checks that no
+// sequence is listed twice).
 #include "console/key_sequences.h"
 
 #include <array>
@@ -169,6 +169,20 @@ const std::vector<KeySequence>& Table() {
   return rows;
 }
 
+// The Alt code of each key that has one, by its plain code.
+const std::unordered_map<int, int>& AltCodes() {
+  static const std::unordered_map<int, int> altCodes = [] {
+    std::unordered_map<int, int> byPlain;
+    auto add = [&](const ModifiedKey& key) {
+      if (key.alt != kNoCode) byPlain.emplace(key.plain, key.alt);
+    };
+    for (const LetterKey& key : kLetterKeys) add(key.key);
+    for (const TildeKey& key : kTildeKeys) add(key.key);
+    return byPlain;
+  }();
+  return altCodes;
+}
+
 const std::unordered_map<std::string_view, int>& Index() {
   static const std::unordered_map<std::string_view, int> index = [] {
     std::unordered_map<std::string_view, int> byBytes;
@@ -245,6 +259,29 @@ std::optional<int> ReadSingleShift(KeyUnitSource& source, int delayMs) {
   return KeyCodeForSequence(*whole);
 }
 
+bool IsIntroducer(char32_t c) { return c == U'[' || c == U'O'; }
+
+std::optional<int> ReadIntroducedSequence(KeyUnitSource& source, char32_t introducer, int delayMs) {
+  return introducer == U'[' ? ReadControlSequence(source, delayMs) : ReadSingleShift(source, delayMs);
+}
+
+// Terminals that send Alt as a leading Esc send Alt with a cursor or function
+// key as Esc and that key's sequence. Read as Esc it would leave the editor
+// and throw the day away; it is the key with Alt, or nothing.
+std::optional<int> ReadAfterTwoEscapes(KeyUnitSource& source, int delayMs) {
+  const std::optional<char32_t> introducer = source.Next(0);
+  if (!introducer || !IsIntroducer(*introducer)) {
+    if (introducer) source.PutBack(*introducer);
+    source.PutBack(U'\x1b');
+    return kKeyEsc;  // two Esc presses: the second is read next
+  }
+  const std::optional<int> key = ReadIntroducedSequence(source, *introducer, delayMs);
+  if (!key) return std::nullopt;
+  const auto alt = AltCodes().find(*key);
+  if (alt == AltCodes().end()) return std::nullopt;
+  return alt->second;
+}
+
 }  // namespace
 
 std::span<const KeySequence> KeySequences() { return Table(); }
@@ -258,8 +295,8 @@ std::optional<int> KeyCodeForSequence(std::string_view bytes) {
 std::optional<int> ReadAfterEsc(KeyUnitSource& source, int delayMs) {
   const std::optional<char32_t> next = source.Next(0);
   if (!next) return kKeyEsc;
-  if (*next == U'[') return ReadControlSequence(source, delayMs);
-  if (*next == U'O') return ReadSingleShift(source, delayMs);
+  if (IsIntroducer(*next)) return ReadIntroducedSequence(source, *next, delayMs);
+  if (*next == U'\x1b') return ReadAfterTwoEscapes(source, delayMs);
   if (const auto alt = KeyCodeForAltLetter(*next)) return alt;
   source.PutBack(*next);
   return kKeyEsc;

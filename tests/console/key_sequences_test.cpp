@@ -174,6 +174,12 @@ TEST(KeySequences, ReaderTellsEscAltLettersAndSplitArrivalsApart) {
       {"Alt+R, capital", {{0, "R"}}, kKeyAltR, ""},
       {"Esc then a digit", {{0, "1"}}, kKeyEsc, "1"},
       {"Esc then Esc", {{0, "\x1b"}}, kKeyEsc, "\x1b"},
+      {"Esc then Esc and a letter", {{0, "\x1bx"}}, kKeyEsc, "\x1bx"},
+      // Alt sent as a leading Esc, before a key's own sequence.
+      {"Alt+Up as Esc and Up", {{0, "\x1b[A"}}, -152, ""},
+      {"Alt+PgDn as Esc and PgDn", {{0, "\x1b[6~"}}, -161, ""},
+      {"Alt+F1 as Esc and F1", {{0, "\x1bOP"}}, -104, ""},
+      {"Esc and a keypad digit: no Alt form, swallowed", {{0, "\x1bOq"}}, std::nullopt, ""},
       {"ESC O alone is Alt+O", {{0, "O"}}, -24, ""},
       // Over a slow link: the rest of a sequence comes 30 ms apart.
       {"Ctrl+Home, 30 ms apart", {{0, "[1;"}, {30, "5"}, {60, "H"}}, kKeyCtrlHome, ""},

@@ -20,6 +20,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -325,6 +326,24 @@ TEST_F(TerminalsE2eTest, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
   PassTitle(session);
   EXPECT_EQ(session.Cell(1, 1).text, "╔");
   EXPECT_EQ(session.Cell(4, 47).text, "←");
+  session.Press(kF10);
+  EXPECT_EQ(session.WaitForExit(), 0);
+}
+
+// Without UTF-8 the editor's four scroll marks (page up, line up, line down,
+// page down) still look different from each other.
+TEST_F(TerminalsE2eTest, WithoutUtf8TheScrollMarksStayApart) {
+  LaunchOptions options = Options();
+  options.locale = "C";
+  TerminalSession session(options);
+  PassTitle(session);
+  session.Press(VTERM_KEY_ENTER);
+  ASSERT_TRUE(ExpectEditing(session));
+  std::set<std::string> marks;
+  for (const int row : {11, 12, 22, 23}) marks.insert(session.Cell(row, 79).text);
+  EXPECT_EQ(marks.size(), 4u) << session.ScreenText();
+  session.Press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
   session.Press(kF10);
   EXPECT_EQ(session.WaitForExit(), 0);
 }
