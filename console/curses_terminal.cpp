@@ -336,7 +336,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     for (;;) {
       AttendToSignals();
       if (auto event = TakeAvailableEvent()) {
-        event->unseen = WindowTooSmall();
+        event->unseen = event->unseen || WindowTooSmall();
         return event;
       }
       const int waitMs = MillisecondsUntil(deadline);
@@ -630,9 +630,19 @@ class CursesTerminalImpl final : public CursesTerminal {
   void FollowWindowSize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
+    if (WindowTooSmall()) HoldBackWhatIsWaiting();
     resizeterm(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);
     Paint();
+  }
+
+  // Input already waiting when a too-small window changes size was typed
+  // while the screen could not be seen, even if it is read only afterwards.
+  void HoldBackWhatIsWaiting() {
+    while (std::optional<InputEvent> event = ReadAvailableInput()) {
+      event->unseen = true;
+      pending_.push_back(*event);
+    }
   }
 
   std::optional<InputEvent> TakeAvailableEvent() {
@@ -719,7 +729,8 @@ class CursesTerminalImpl final : public CursesTerminal {
   bool haveModel_ = false;
   UnseenKeys unseenKeys_ = UnseenKeys::HeldBack;
   int buttons_ = 0;
-  std::deque<InputEvent> pending_;  // the release half of a folded click
+  // The release half of a folded click; what was typed unseen before a resize.
+  std::deque<InputEvent> pending_;
   Clock::time_point start_;
 };
 

@@ -339,9 +339,12 @@ TEST_F(TerminalsE2eTest, WithoutUtf8TheScrollMarksStayApart) {
   PassTitle(session);
   session.Press(VTERM_KEY_ENTER);
   ASSERT_TRUE(ExpectEditing(session));
-  std::set<std::string> marks;
-  for (const int row : {11, 12, 22, 23}) marks.insert(session.Cell(row, 79).text);
-  EXPECT_EQ(marks.size(), 4u) << session.ScreenText();
+  const auto distinctMarks = [&] {
+    std::set<std::string> marks;
+    for (const int row : {11, 12, 22, 23}) marks.insert(session.Cell(row, 79).text);
+    return marks.size();
+  };
+  EXPECT_TRUE(session.Expect([&] { return distinctMarks() == 4; }, "four different scroll marks"));
   session.Press(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(session.ExpectText("F10/Quit"));
   session.Press(kF10);
