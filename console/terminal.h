@@ -31,8 +31,8 @@ struct InputEvent {
 enum class UnseenKeys { HeldBack, EscQuits };
 
 // Thrown out of a wait when the session ends (a hang-up, or any terminating
-// signal that can be caught; `signal` says which): the program
-// unwinds, releases its marker and restores the terminal.
+// signal that can be caught; `signal` says which): the program unwinds,
+// releases its marker and restores the terminal.
 struct TerminationRequested {
   int signal = 0;
 };

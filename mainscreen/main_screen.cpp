@@ -149,15 +149,12 @@ void Paint(Session& session) {
 }
 
 int WaitCommand(Console& console) {
+  const EscQuitsWhileUnseen escQuits(console);  // nothing typed here can be lost
   MouseShow(console);
   WaitMouseRelease(console);
   int row = 0;
   int col = 0;
-  int key = 0;
-  {
-    const EscQuitsWhileUnseen escQuits(console);  // nothing typed here can be lost
-    key = WaitKeyOrClick(console, row, col);
-  }
+  const int key = WaitKeyOrClick(console, row, col);
   MouseHide(console);
   return MainScreenClickKey(key, row, col);
 }
