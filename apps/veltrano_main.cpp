@@ -3,7 +3,7 @@
 // no file), the real terminal, the program-wide state and its sub-functions.
 // Invariant: every way out restores the terminal; the orderly ones also delete
 // this copy's in-use marker.
-#include <clocale>
+#include <csignal>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -14,6 +14,7 @@
 #include "console/adapter.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "console/terminal_locale.h"
 #include "datefiles/delete_days.h"
 #include "editor/day_editor.h"
 #include "errors/error_screens.h"
@@ -67,7 +68,10 @@ int Run(const StartOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  UseTerminalLocale();
+  // A write past a file-size limit then fails with EFBIG, a full disk, and the
+  // store cuts back what it appended, instead of the process dying mid-write.
+  std::signal(SIGXFSZ, SIG_IGN);
   StartOptions options;
   try {
     options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));

@@ -15,10 +15,12 @@ class Console {
   explicit Console(Terminal& terminal) : terminal(terminal) {}
 
   // Shows the model on the terminal.
-  void Refresh() { terminal.Show(screen); }
+  void Refresh() { terminal.Show(screen, unseenKeys); }
   // Takes at most one event from the terminal, waiting at most `timeoutTicks`
   // (negative: no limit): a key is queued in `typedKeys`, a mouse change updates
-  // `buttons` and the pointer cell. False on time-out.
+  // `buttons` and the pointer cell. False on time-out. A key that came while
+  // the window was too small is held back (Esc passes only under EscQuits), and
+  // a click then is no press: what it would do could not be seen.
   bool Pump(int timeoutTicks);
 
   Screen screen;
@@ -30,6 +32,24 @@ class Console {
   int buttons = 0;            // kButton* bits currently down
   int pointerRow = 1;
   int pointerCol = 1;
+  UnseenKeys unseenKeys = UnseenKeys::HeldBack;
+};
+
+// Lets Esc quit while the window is too small, for as long as it lives: for
+// the one wait where leaving loses nothing typed (the main screen).
+class EscQuitsWhileUnseen {
+ public:
+  explicit EscQuitsWhileUnseen(Console& console)
+      : console_(console), before_(console.unseenKeys) {
+    console.unseenKeys = UnseenKeys::EscQuits;
+  }
+  ~EscQuitsWhileUnseen() { console_.unseenKeys = before_; }
+  EscQuitsWhileUnseen(const EscQuitsWhileUnseen&) = delete;
+  EscQuitsWhileUnseen& operator=(const EscQuitsWhileUnseen&) = delete;
+
+ private:
+  Console& console_;
+  UnseenKeys before_;
 };
 
 }  // namespace veltrano

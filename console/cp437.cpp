@@ -33,7 +33,7 @@ static_assert(kGlyphs.size() == 256);
 // Plain ASCII look-alikes, for a locale that cannot show the glyphs.
 constexpr std::string_view kAscii =
     " oo*****#oomfdd*"
-    "><|!PS_|^v><L-^v"
+    "><|!PS_|^v><L-AV"
     " !\"#$%&'()*+,-./"
     "0123456789:;<=>?"
     "@ABCDEFGHIJKLMNO"
@@ -54,8 +54,8 @@ static_assert(kAscii.size() == 256);
 // glyph. Double lines are drawn single: the set has no double lines. Glyphs
 // that share one letter of the set with a glyph of another meaning stay out
 // of it and show as ASCII: the half blocks ("[" and "]" beside the full block,
-// for the glance bar) and the triangles ("^" and "v" beside the arrows, for
-// the editor's scroll marks).
+// for the glance bar) and the triangles ("A" and "V" beside the arrows' "^" and
+// "v", for the editor's scroll marks: page and line stay told apart).
 constexpr std::string_view kAcs =
     "    `           "
     "        -.+,    "

@@ -4,11 +4,11 @@
 // program's events, and keeps the tick clock.
 // Invariants: no wait spins (every wait blocks in poll on the terminal and a
 // self-pipe that the signal handlers write to); the handlers only set flags, so
-// SIGHUP and SIGTERM surface as TerminationRequested out of the next wait, and
-// so does a terminal that has gone away without a signal; while the window is
-// under 80 x 25 no input but Esc reaches the program; and every way out
-// (Restore, the destructor, exit, std::terminate) leaves the terminal as it
-// was found.
+// every terminating signal surfaces as TerminationRequested out of the next
+// wait, and so does a terminal that has gone away without a signal; while the
+// window is under 80 x 25 every event is marked unseen (the console holds it
+// back); and every way out (Restore, the destructor, exit, std::terminate)
+// leaves the terminal as it was found.
 #include "console/curses_terminal.h"
 
 #include <curses.h>
@@ -22,26 +22,27 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <stdexcept>
+#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.h"
 #include "console/key_codes.h"
+#include "console/key_sequences.h"
 #include "console/key_table.h"
+#include "console/terminal_locale.h"
 
 namespace veltrano {
 namespace {
 
 constexpr int kMinRows = Screen::kRows;
 constexpr int kMinCols = Screen::kCols;
-constexpr int kEscDelayMs = 25;
 constexpr double kTicksPerSecond = 18.2;
 constexpr long kPitClock = 1193180;  // the PC timer's input clock, for KIOCSOUND
 
@@ -58,26 +59,47 @@ void Wake() {
   }
 }
 
-extern "C" void OnTerminationSignal(int signal) {
+// A SIGPIPE that the process raised itself by writing to a pipe nobody reads
+// (a printer command that went away) is that write's error, which its caller
+// reports; one sent by another process ends the program like any other.
+bool RaisedByOwnWrite(int signal, const siginfo_t* info) {
+  return signal == SIGPIPE && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid();
+}
+
+extern "C" void OnTerminationSignal(int signal, siginfo_t* info, void*) {
+  if (RaisedByOwnWrite(signal, info)) return;
   gTerminationSignal = signal;
   Wake();
 }
 
-extern "C" void OnResizeSignal(int) {
+extern "C" void OnResizeSignal(int, siginfo_t*, void*) {
   gResized = 1;
   Wake();
 }
 
+// Every signal whose default would end the program and that can be caught
+// without a fault behind it: each ends it the orderly way (terminal restored,
+// marker deleted, nothing unsaved written). The real-time signals follow.
+constexpr std::array<int, 15> kTerminationSignals{
+    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
+    SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS,
+};
+
 struct HandledSignal {
   int signal;
-  void (*handler)(int);
+  void (*handler)(int, siginfo_t*, void*);
 };
-constexpr std::array<HandledSignal, 3> kHandledSignals{{
-    {SIGHUP, OnTerminationSignal},
-    {SIGTERM, OnTerminationSignal},
-    // Ours rather than curses' own, so that a resize also wakes the waits.
-    {SIGWINCH, OnResizeSignal},
-}};
+
+std::vector<HandledSignal> HandledSignals() {
+  std::vector<HandledSignal> handled;
+  for (const int signal : kTerminationSignals) handled.push_back({signal, OnTerminationSignal});
+  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
+    handled.push_back({signal, OnTerminationSignal});
+  }
+  // Ours rather than curses' own, so that a resize also wakes the waits.
+  handled.push_back({SIGWINCH, OnResizeSignal});
+  return handled;
+}
 
 void DrainWakePipe() {
   char buffer[64];
@@ -230,11 +252,12 @@ InputEvent KeyEvent(int code) {
 
 // The text shown instead of the model on a window under 80 x 25, wrapped to
 // the window's width between phrases, so that a size never breaks apart.
-std::vector<std::string> TooSmallLines(int rows, int cols) {
+std::vector<std::string> TooSmallLines(int rows, int cols, UnseenKeys unseenKeys) {
   const std::string phrases[] = {
       "Veltrano needs a window", "of at least 80 x 25;",
       "this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
-      "Please enlarge it,", "or press Esc to go back."};
+      unseenKeys == UnseenKeys::EscQuits ? "Please enlarge it," : "Please enlarge it.",
+      unseenKeys == UnseenKeys::EscQuits ? "or press Esc to quit." : "Keys do nothing until then."};
   std::vector<std::string> lines(1);
   for (const std::string& phrase : phrases) {
     const std::size_t joined = lines.back().size() + 1 + phrase.size();
@@ -245,6 +268,23 @@ std::vector<std::string> TooSmallLines(int rows, int cols) {
   return lines;
 }
 
+// The characters behind an Esc, as curses has them (buffered or arriving).
+class CursesUnitSource final : public KeyUnitSource {
+ public:
+  ~CursesUnitSource() override { wtimeout(stdscr, 0); }
+
+  std::optional<char32_t> Next(int waitMs) override {
+    wtimeout(stdscr, waitMs);
+    wint_t input = 0;
+    const int kind = wget_wch(stdscr, &input);
+    if (kind == OK) return static_cast<char32_t>(input);
+    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(input));  // a key of its own, read next
+    return std::nullopt;
+  }
+
+  void PutBack(char32_t character) override { unget_wch(static_cast<wchar_t>(character)); }
+};
+
 class CursesTerminalImpl;
 CursesTerminalImpl* gActive = nullptr;
 std::terminate_handler gPreviousTerminate = nullptr;
@@ -252,6 +292,22 @@ std::terminate_handler gPreviousTerminate = nullptr;
 // DECSCUSR numbers: steady block for insert, steady underline for overwrite.
 int CursorStyleNumber(CursorShape shape) { return shape == CursorShape::Block ? 2 : 4; }
 constexpr int kTerminalDefaultCursorStyle = 0;
+
+// Terminal types whose terminfo entries often lack the cursor-style string
+// (screen and screen-256color, tmux's default TERM) though the terminal, or
+// tmux running under that name, takes DECSCUSR; GNU screen itself ignores it.
+constexpr std::array<std::string_view, 3> kDecscusrFamilies{"screen", "tmux", "xterm"};
+constexpr const char* kDecscusrTemplate = "\x1b[%p1%d q";
+
+const char* CursorStyleTemplate() {
+  if (const char* fromTerminfo = TerminfoString("Ss")) return fromTerminfo;
+  const char* term = std::getenv("TERM");
+  if (term == nullptr) return nullptr;
+  for (const std::string_view family : kDecscusrFamilies) {
+    if (std::string_view(term).starts_with(family)) return kDecscusrTemplate;
+  }
+  return nullptr;
+}
 
 class CursesTerminalImpl final : public CursesTerminal {
  public:
@@ -267,9 +323,10 @@ class CursesTerminalImpl final : public CursesTerminal {
   CursesTerminalImpl(const CursesTerminalImpl&) = delete;
   CursesTerminalImpl& operator=(const CursesTerminalImpl&) = delete;
 
-  void Show(const Screen& screen) override {
+  void Show(const Screen& screen, UnseenKeys unseenKeys) override {
     lastShown_ = screen;
     haveModel_ = true;
+    unseenKeys_ = unseenKeys;
     Paint();
   }
 
@@ -279,8 +336,8 @@ class CursesTerminalImpl final : public CursesTerminal {
     for (;;) {
       AttendToSignals();
       if (auto event = TakeAvailableEvent()) {
-        if (auto passed = PassedToTheProgram(*event)) return passed;
-        continue;
+        event->unseen = event->unseen || WindowTooSmall();
+        return event;
       }
       const int waitMs = MillisecondsUntil(deadline);
       if (waitMs == 0) return std::nullopt;
@@ -332,15 +389,16 @@ class CursesTerminalImpl final : public CursesTerminal {
   void Start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
       throw std::runtime_error(
-          "veltrano needs a terminal: standard input and output must be a terminal");
+          "needs a terminal: start it in a terminal window, with neither its input nor its "
+          "output redirected");
     }
     if (gActive != nullptr) throw std::logic_error("the terminal is already open");
-    std::setlocale(LC_ALL, "");
+    UseTerminalLocale();
     utf8_ = LocaleIsUtf8();
     OpenWakePipe();
     InstallSignalHandlers();
     screen_ = newterm(nullptr, stdout, stdin);
-    if (screen_ == nullptr) RefuseTerminal("");
+    if (screen_ == nullptr) RefuseTerminal(": no description of it is installed");
     // Without cursor addressing (TERM=dumb and the like) curses would print
     // the rows one after another: a garbled screen, not the program's.
     if (TerminfoString("cup") == nullptr) {
@@ -354,7 +412,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     if (depth_ != ColourDepth::Monochrome) InitColourPairs(depth_);
     ConfigureMouse();
     LookUpExtendedKeys();
-    cursorStyleTemplate_ = TerminfoString("Ss");
+    cursorStyleTemplate_ = CursorStyleTemplate();
     tones_ = ioctl(STDIN_FILENO, KIOCSOUND, 0) == 0;
     start_ = Clock::now();
     RegisterEmergencyRestore();
@@ -365,7 +423,8 @@ class CursesTerminalImpl final : public CursesTerminal {
     RestoreSignalHandlers();
     const char* term = std::getenv("TERM");
     const std::string named = term != nullptr ? std::string("TERM=") + term : "TERM is not set";
-    throw std::runtime_error("veltrano cannot drive this terminal (" + named + ")" + why);
+    throw std::runtime_error("cannot drive this terminal (" + named + ")" + why +
+                             "; set TERM to the terminal's type, for instance TERM=xterm-256color");
   }
 
   static void OpenWakePipe() {
@@ -376,21 +435,27 @@ class CursesTerminalImpl final : public CursesTerminal {
     gResized = 0;
   }
 
+  // Before curses starts, so that it installs no handlers of its own (its
+  // SIGINT handler would end the program past the marker's clean-up).
   void InstallSignalHandlers() {
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
+    const std::vector<HandledSignal> handled = HandledSignals();
+    previousActions_.clear();
+    for (const HandledSignal& entry : handled) {
       struct sigaction action {};
-      action.sa_handler = kHandledSignals[i].handler;
+      action.sa_sigaction = entry.handler;
+      action.sa_flags = SA_SIGINFO;
       sigemptyset(&action.sa_mask);
-      sigaction(kHandledSignals[i].signal, &action, &previousActions_[i]);
+      struct sigaction previous {};
+      if (sigaction(entry.signal, &action, &previous) == 0) {
+        previousActions_.emplace_back(entry.signal, previous);
+      }
     }
     handlersInstalled_ = true;
   }
 
   void RestoreSignalHandlers() {
     if (!handlersInstalled_) return;
-    for (std::size_t i = 0; i < kHandledSignals.size(); ++i) {
-      sigaction(kHandledSignals[i].signal, &previousActions_[i], nullptr);
-    }
+    for (const auto& [signal, previous] : previousActions_) sigaction(signal, &previous, nullptr);
     handlersInstalled_ = false;
   }
 
@@ -401,7 +466,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
-    set_escdelay(kEscDelayMs);
+    set_escdelay(EscapeDelayMs(std::getenv("ESCDELAY")));
     leaveok(stdscr, FALSE);
   }
 
@@ -411,13 +476,23 @@ class CursesTerminalImpl final : public CursesTerminal {
     mouseinterval(0);
   }
 
+  // Terminfo first: the extended names, then every sequence of the fallback
+  // table that the entry also names (the keypad's kpADD and the like), so
+  // that curses' code for it means what the table says.
   void LookUpExtendedKeys() {
     for (const ExtendedKey& key : ExtendedKeys()) {
       const char* sequence = TerminfoString(key.terminfoName);
-      if (sequence == nullptr) continue;
-      const int cursesKey = key_defined(sequence);
-      if (cursesKey > 0) extendedKeys_.emplace_back(cursesKey, key.code);
+      if (sequence != nullptr) AddExtendedKey(key_defined(sequence), key.code);
     }
+    for (const KeySequence& row : KeySequences()) AddExtendedKey(key_defined(row.bytes.c_str()), row.code);
+  }
+
+  void AddExtendedKey(int cursesKey, int code) {
+    if (cursesKey <= 0 || KeyCodeForCursesKey(cursesKey)) return;
+    for (const auto& known : extendedKeys_) {
+      if (known.first == cursesKey) return;
+    }
+    extendedKeys_.emplace_back(cursesKey, code);
   }
 
   static void RegisterEmergencyRestore() {
@@ -489,7 +564,7 @@ class CursesTerminalImpl final : public CursesTerminal {
 
   void PaintTooSmallMessage() {
     erase();
-    const std::vector<std::string> lines = TooSmallLines(LINES, COLS);
+    const std::vector<std::string> lines = TooSmallLines(LINES, COLS, unseenKeys_);
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i) {
       mvaddnstr(static_cast<int>(i), 0, lines[i].c_str(), COLS);
     }
@@ -555,27 +630,24 @@ class CursesTerminalImpl final : public CursesTerminal {
   void FollowWindowSize() {
     winsize size{};
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
+    if (WindowTooSmall()) HoldBackWhatIsWaiting();
     resizeterm(size.ws_row, size.ws_col);
     clearok(curscr, TRUE);
     Paint();
   }
 
+  // Input already waiting when a too-small window changes size was typed
+  // while the screen could not be seen, even if it is read only afterwards.
+  void HoldBackWhatIsWaiting() {
+    while (std::optional<InputEvent> event = ReadAvailableInput()) {
+      event->unseen = true;
+      pending_.push_back(*event);
+    }
+  }
+
   std::optional<InputEvent> TakeAvailableEvent() {
     if (!pending_.empty()) return TakePending();
     return ReadAvailableInput();
-  }
-
-  // While the window is too small the user cannot see what a key or a click
-  // would do, so none reaches the program, except Esc: it backs out of every
-  // screen, so the user can still leave. A mouse report then says that no
-  // button is down, which lets go of any press the program saw before.
-  std::optional<InputEvent> PassedToTheProgram(InputEvent event) const {
-    if (!WindowTooSmall()) return event;
-    if (event.kind == InputEvent::Kind::Key) {
-      return event.key == kKeyEsc ? std::optional<InputEvent>(event) : std::nullopt;
-    }
-    event.buttons = 0;
-    return event;
   }
 
   InputEvent TakePending() {
@@ -615,37 +687,13 @@ class CursesTerminalImpl final : public CursesTerminal {
     return std::nullopt;
   }
 
-  // Alt+letter arrives as Esc and the letter together; curses has already
-  // waited the escape delay, so a lone Esc finds nothing behind it.
+  // What curses hands over as Esc: the Esc key, Alt+letter, or a key whose
+  // sequence the terminfo entry does not know, decoded by the fallback table.
   std::optional<InputEvent> EscOrAltLetter() {
-    wint_t next = 0;
-    const int kind = wget_wch(stdscr, &next);
-    if (kind == ERR) return KeyEvent(kKeyEsc);
-    if (kind == OK && IsSequenceIntroducer(next)) {
-      SkipSequenceRest();
-      return std::nullopt;
-    }
-    if (kind == OK) {
-      if (const auto alt = KeyCodeForAltLetter(static_cast<char32_t>(next))) return KeyEvent(*alt);
-      unget_wch(static_cast<wchar_t>(next));
-    } else {
-      ungetch(static_cast<int>(next));
-    }
-    return KeyEvent(kKeyEsc);
-  }
-
-  // Esc with "[" or "O" straight behind it is a key that terminfo does not know
-  // (a function key of another terminal type), not the Esc key: taken as Esc it
-  // would quit, or throw away the day being edited.
-  static bool IsSequenceIntroducer(wint_t next) { return next == L'[' || next == L'O'; }
-
-  // The parameters and intermediates of the sequence, up to its final byte.
-  void SkipSequenceRest() {
-    for (;;) {
-      wint_t next = 0;
-      if (wget_wch(stdscr, &next) != OK) return;
-      if (next < 0x20 || next >= 0x40) return;  // the final byte (or no sequence at all)
-    }
+    CursesUnitSource source;
+    const std::optional<int> code = ReadAfterEsc(source, get_escdelay());
+    if (!code) return std::nullopt;
+    return KeyEvent(*code);
   }
 
   std::optional<InputEvent> ReadMouse() {
@@ -675,12 +723,14 @@ class CursesTerminalImpl final : public CursesTerminal {
   std::optional<CursorShape> cursorShape_;
   std::optional<bool> cursorVisible_;
   bool handlersInstalled_ = false;
-  std::array<struct sigaction, kHandledSignals.size()> previousActions_{};
+  std::vector<std::pair<int, struct sigaction>> previousActions_;
   std::vector<std::pair<int, int>> extendedKeys_;  // curses code, program code
   Screen lastShown_;
   bool haveModel_ = false;
+  UnseenKeys unseenKeys_ = UnseenKeys::HeldBack;
   int buttons_ = 0;
-  std::deque<InputEvent> pending_;  // the release half of a folded click
+  // The release half of a folded click; what was typed unseen before a resize.
+  std::deque<InputEvent> pending_;
   Clock::time_point start_;
 };
 

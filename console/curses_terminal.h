@@ -14,7 +14,9 @@ namespace veltrano {
 class CursesTerminal : public Terminal {
  public:
   // Starts curses on the controlling terminal. Throws std::runtime_error with a
-  // plain message when standard input or output is not a terminal.
+  // plain message and a hint, without the program's name (the caller puts it
+  // in front), when standard input or output is not a terminal or TERM names
+  // one that cannot be driven.
   static std::unique_ptr<CursesTerminal> Open();
   // Ends curses and puts the terminal back as it was; safe to call twice.
   virtual void Restore() = 0;

@@ -21,8 +21,6 @@ struct CursesKey {
 constexpr int kKeyF11 = -133;
 constexpr int kKeyF12 = -134;
 constexpr int kKeyShiftTab = -15;
-constexpr int kKeyPadCentre = -76;
-
 const std::array<CursesKey, 30> kCursesKeys{{
     {KEY_F(1), kKeyF1},       {KEY_F(2), kKeyF2},       {KEY_F(3), kKeyF3},
     {KEY_F(4), kKeyF4},       {KEY_F(5), kKeyF5},       {KEY_F(6), kKeyF6},
@@ -33,9 +31,10 @@ const std::array<CursesKey, 30> kCursesKeys{{
     {KEY_PPAGE, kKeyPgUp},    {KEY_NPAGE, kKeyPgDn},    {KEY_IC, kKeyIns},
     {KEY_DC, kKeyDel},        {KEY_BACKSPACE, kKeyBackspace},
     {KEY_ENTER, kKeyEnter},   {KEY_BTAB, kKeyShiftTab},
-    // The keypad's corners and centre, where the terminal reports them apart.
-    {KEY_A1, kKeyHome},       {KEY_A3, kKeyPgUp},       {KEY_B2, kKeyPadCentre},
-    {KEY_C1, kKeyEnd},        {KEY_C3, kKeyPgDn},
+    // The keypad's corners and centre, which terminals report apart only in
+    // application mode: the digits, as a PC keypad types them with Num Lock on.
+    {KEY_A1, '7'},            {KEY_A3, '9'},            {KEY_B2, '5'},
+    {KEY_C1, '1'},            {KEY_C3, '3'},
 }};
 
 constexpr std::array<ExtendedKey, 6> kExtendedKeys{{

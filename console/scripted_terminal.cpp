@@ -55,6 +55,19 @@ ScriptedTerminal& ScriptedTerminal::Pause(int ticks) {
   return *this;
 }
 
+ScriptedTerminal& ScriptedTerminal::WindowSize(int rows, int cols) {
+  script_.push_back(
+      {.resize = true, .tooSmall = rows < Screen::kRows || cols < Screen::kCols, .event = {}});
+  return *this;
+}
+
+void ScriptedTerminal::TakeResizes() {
+  while (!script_.empty() && script_.front().resize) {
+    tooSmall_ = script_.front().tooSmall;
+    script_.pop_front();
+  }
+}
+
 std::vector<int> ScriptedTerminal::ToneFrequencies() const {
   std::vector<int> hertz;
   for (const ToneRecord& tone : tones_) {
@@ -63,12 +76,14 @@ std::vector<int> ScriptedTerminal::ToneFrequencies() const {
   return hertz;
 }
 
-void ScriptedTerminal::Show(const Screen& screen) {
+void ScriptedTerminal::Show(const Screen& screen, UnseenKeys unseenKeys) {
   shown_ = screen;
+  shownUnseenKeys_ = unseenKeys;
   ++showCount_;
 }
 
 std::optional<InputEvent> ScriptedTerminal::NextEvent(int timeoutTicks) {
+  TakeResizes();
   if (timeoutTicks != 0 && script_.empty()) throw ScriptExhausted();
   const bool unlimited = timeoutTicks < 0;
   int left = timeoutTicks;
@@ -80,13 +95,15 @@ std::optional<InputEvent> ScriptedTerminal::NextEvent(int timeoutTicks) {
     pause.pauseTicks -= used;
     if (pause.pauseTicks > 0) return std::nullopt;  // timed out inside the pause
     script_.pop_front();
+    TakeResizes();
   }
   if (script_.empty()) {
     if (unlimited) throw ScriptExhausted();
     ticks_ += left;  // the rest of the wait passes with nothing to deliver
     return std::nullopt;
   }
-  const InputEvent event = script_.front().event;
+  InputEvent event = script_.front().event;
+  event.unseen = tooSmall_;
   script_.pop_front();
   return event;
 }

@@ -31,6 +31,9 @@ class ScriptedTerminal : public Terminal {
   ScriptedTerminal& Buttons(int buttons, int row, int col);  // button state change
   ScriptedTerminal& Click(int row, int col, int button = kButtonLeft);  // press, release
   ScriptedTerminal& Pause(int ticks);  // the user does nothing for `ticks` ticks
+  // The user resizes the window: events after this step come unseen while it
+  // is under 80 x 25.
+  ScriptedTerminal& WindowSize(int rows, int cols);
 
   void SetMouse(bool present) { hasMouse_ = present; }
   void SetColours(bool colours) { hasColours_ = colours; }
@@ -38,6 +41,8 @@ class ScriptedTerminal : public Terminal {
 
   // What the program did.
   const Screen& Shown() const { return shown_; }
+  // What the last Show said keys do while the window is too small.
+  UnseenKeys ShownUnseenKeys() const { return shownUnseenKeys_; }
   int ShowCount() const { return showCount_; }
   const std::vector<ToneRecord>& Tones() const { return tones_; }
   int Bells() const { return bells_; }
@@ -45,7 +50,7 @@ class ScriptedTerminal : public Terminal {
   std::vector<int> ToneFrequencies() const;
   void ClearTones() { tones_.clear(); }
 
-  void Show(const Screen& screen) override;
+  void Show(const Screen& screen, UnseenKeys unseenKeys) override;
   std::optional<InputEvent> NextEvent(int timeoutTicks) override;
   void SleepTicks(int ticks) override;
   std::uint32_t Ticks() override { return ticks_; }
@@ -60,10 +65,16 @@ class ScriptedTerminal : public Terminal {
   struct Step {
     bool pause = false;
     int pauseTicks = 0;
+    bool resize = false;
+    bool tooSmall = false;  // resize: the window's new size is under 80 x 25
     InputEvent event;
   };
+  // Takes the resizes at the head of the script (they take no time).
+  void TakeResizes();
   std::deque<Step> script_;
   Screen shown_;
+  UnseenKeys shownUnseenKeys_ = UnseenKeys::HeldBack;
+  bool tooSmall_ = false;
   int showCount_ = 0;
   std::vector<ToneRecord> tones_;
   int bells_ = 0;

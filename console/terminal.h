@@ -21,10 +21,18 @@ struct InputEvent {
   int buttons = 0;  // Mouse: the buttons down after this change (kButton* bits)
   int row = 0;      // Mouse: the pointer's cell, 1-based
   int col = 0;
+  // It came while the window was too small to show the screen, so the user
+  // could not see what it would do.
+  bool unseen = false;
 };
 
-// Thrown out of a wait when the session ends (SIGHUP, SIGTERM): the program
-// unwinds, releases its marker and restores the terminal.
+// What a key does while the window is too small: nothing, or (only where
+// nothing typed can be lost, the main screen) Esc still quits.
+enum class UnseenKeys { HeldBack, EscQuits };
+
+// Thrown out of a wait when the session ends (a hang-up, or any terminating
+// signal that can be caught; `signal` says which): the program unwinds,
+// releases its marker and restores the terminal.
 struct TerminationRequested {
   int signal = 0;
 };
@@ -33,8 +41,9 @@ class Terminal {
  public:
   virtual ~Terminal() = default;
 
-  // Presents the model; a backend sends only what changed.
-  virtual void Show(const Screen& screen) = 0;
+  // Presents the model; a backend sends only what changed. While the window is
+  // too small it says so instead, and what keys do meanwhile.
+  virtual void Show(const Screen& screen, UnseenKeys unseenKeys) = 0;
   // The next input event, waiting at most `timeoutTicks` ticks (negative: no
   // limit). Empty on time-out. Never spins.
   virtual std::optional<InputEvent> NextEvent(int timeoutTicks) = 0;

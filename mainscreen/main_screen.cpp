@@ -139,6 +139,7 @@ void Paint(Session& session) {
 }
 
 int WaitCommand(Console& console) {
+  const EscQuitsWhileUnseen escQuits(console);  // nothing typed here can be lost
   MouseShow(console);
   WaitMouseRelease(console);
   int row = 0;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 #include <string>
 #include <vector>
 
@@ -22,7 +23,7 @@ TEST(Cp437, TheGlyphsTheImagesAndScreensUse) {
   const GlyphRow rows[] = {
       {0, U' ', 0, ' '},     {1, U'☺', 0, 'o'},     {7, U'•', 0, '*'},
       {24, U'↑', '-', '^'},  {25, U'↓', '.', 'v'},  {26, U'→', '+', '>'},
-      {27, U'←', ',', '<'},  {30, U'▲', 0, '^'},    {31, U'▼', 0, 'v'},
+      {27, U'←', ',', '<'},  {30, U'▲', 0, 'A'},    {31, U'▼', 0, 'V'},
       {65, U'A', 0, 'A'},    {127, U'⌂', 0, '^'},   {130, U'é', 0, 'e'},
       {179, U'│', 'x', '|'}, {186, U'║', 'x', '|'}, {187, U'╗', 'k', '+'},
       {188, U'╝', 'j', '+'}, {196, U'─', 'q', '-'}, {200, U'╚', 'm', '+'},
@@ -56,17 +57,38 @@ TEST(Cp437, EveryByteShowsAsAPrintableDistinctCharacter) {
   }
 }
 
+// What curses shows for a line-drawing letter on a terminal whose entry lacks
+// it (xterm-256color has no arrows): its own ASCII stand-in.
+char CursesAcsStandIn(char acs) {
+  const std::pair<char, char> standIns[] = {{'-', '^'}, {'.', 'v'}, {'+', '>'}, {',', '<'}};
+  for (const auto& [letter, ascii] : standIns) {
+    if (letter == acs) return ascii;
+  }
+  return 0;
+}
+
+// Every look a byte may take without UTF-8: its line-drawing glyph, curses'
+// stand-in for it, or the program's own ASCII stand-in.
+std::set<std::string> PossibleLooks(std::uint8_t byte) {
+  const char acs = Cp437AcsLetter(byte);
+  if (acs == 0) return {std::string(1, Cp437AsciiFallback(byte))};
+  std::set<std::string> looks{std::string("ACS ") + acs};
+  if (const char standIn = CursesAcsStandIn(acs)) looks.insert(std::string(1, standIn));
+  return looks;
+}
+
 // Where the locale cannot show the glyphs, marks that mean different things
 // on one screen must still look different: the glance bar's plain mark and its
-// full, left-half and right-half blocks; the editor's four scroll marks.
+// full, left-half and right-half blocks; the editor's four scroll marks, on a
+// terminal with line-drawing arrows and on one without.
 TEST(Cp437, MarksOfDifferentMeaningStayApartWithoutUtf8) {
   const std::vector<std::vector<std::uint8_t>> groups = {{'|', 219, 221, 222}, {30, 24, 25, 31}};
   for (const std::vector<std::uint8_t>& group : groups) {
     std::set<std::string> shown;
     for (const std::uint8_t byte : group) {
-      const char acs = Cp437AcsLetter(byte);
-      const std::string look = acs != 0 ? std::string("ACS ") + acs : std::string(1, Cp437AsciiFallback(byte));
-      EXPECT_TRUE(shown.insert(look).second) << "byte " << int{byte} << " looks like another mark: " << look;
+      for (const std::string& look : PossibleLooks(byte)) {
+        EXPECT_TRUE(shown.insert(look).second) << "byte " << int{byte} << " may look like another mark: " << look;
+      }
     }
   }
 }

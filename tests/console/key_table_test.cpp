@@ -25,7 +25,7 @@ TEST(KeyTable, CursesKeysGiveMinusTheirScanCodes) {
       {KEY_RIGHT, kKeyRight},   {KEY_HOME, kKeyHome},       {KEY_END, kKeyEnd},
       {KEY_PPAGE, kKeyPgUp},    {KEY_NPAGE, kKeyPgDn},      {KEY_IC, kKeyIns},
       {KEY_DC, kKeyDel},        {KEY_BACKSPACE, kKeyBackspace}, {KEY_ENTER, kKeyEnter},
-      {KEY_A1, kKeyHome},       {KEY_C3, kKeyPgDn},
+      {KEY_A1, '7'},            {KEY_C3, '3'},            {KEY_B2, '5'},
       {KEY_MOUSE, std::nullopt}, {KEY_F(20), std::nullopt}, {KEY_RESIZE, std::nullopt},
   };
   for (const Row& row : rows) {

@@ -87,7 +87,7 @@ TEST(ScriptedTerminal, RecordsTonesWithTheirTicksAndTheScreensShown) {
 
   Screen screen;
   screen.At(2, 3).ch = 'Q';
-  terminal.Show(screen);
+  terminal.Show(screen, UnseenKeys::HeldBack);
   screen.At(2, 3).ch = 'R';
   EXPECT_EQ(terminal.Shown().At(2, 3).ch, 'Q') << "Show must copy, not refer";
   EXPECT_EQ(terminal.ShowCount(), 1);

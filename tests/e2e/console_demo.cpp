@@ -4,7 +4,6 @@
 // receives. Keys: n next page, m colour/monochrome, i cursor shape, q or Esc
 // quits; on the way out it says which page and event it ended on.
 // Invariant: the terminal is restored on every way out, SIGHUP and SIGTERM too.
-#include <clocale>
 #include <cstdio>
 #include <exception>
 #include <memory>
@@ -16,6 +15,7 @@
 #include "console/input.h"
 #include "console/key_codes.h"
 #include "console/screen_images.h"
+#include "console/terminal_locale.h"
 
 namespace {
 
@@ -122,6 +122,7 @@ void RunDemo(Console& console, DemoState& state) {
     Draw(console, state);
     int row = 0;
     int col = 0;
+    const EscQuitsWhileUnseen escQuits(console);  // the demo holds nothing to lose
     const int code = WaitKeyOrClick(console, row, col);
     if (IsClick(code)) {
       ReportClick(console, state, code, row, col);
@@ -134,7 +135,7 @@ void RunDemo(Console& console, DemoState& state) {
 }  // namespace
 
 int main() {
-  std::setlocale(LC_ALL, "");
+  UseTerminalLocale();
   std::unique_ptr<CursesTerminal> terminal;
   try {
     terminal = CursesTerminal::Open();

@@ -284,7 +284,7 @@ TEST_F(DemoTest, TooSmallWindowSaysHowLargeItMustBeAndRepaintsWhenEnlarged) {
   EXPECT_EQ(Session().Cell(1, 1).text, "╔");
   Session().Resize(20, 60);
   ASSERT_TRUE(Session().ExpectText("this one is 60 x 20."));
-  ASSERT_TRUE(Session().ExpectText("or press Esc to go back."));
+  ASSERT_TRUE(Session().ExpectText("or press Esc to quit."));
   // Keys aimed at a screen the user cannot see do nothing ("n" would turn the
   // page, "q" would quit); Esc still reaches the program, so the user can leave.
   Session().Type("nq");
