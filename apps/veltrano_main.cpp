@@ -18,6 +18,8 @@
 #include "errors/error_screens.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
+#include "printing/print_schedule.h"
+#include "search/search_screen.h"
 
 namespace {
 
@@ -46,6 +48,8 @@ int Run(const StartOptions& options) {
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
   state.sub.editDay = RunDayEditor;
+  state.sub.printDay = PrintSchedule;
+  state.sub.search = RunSearch;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {
