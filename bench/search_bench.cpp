@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/read_counters.h"
 #include "search/day_file_search.h"
 
 namespace veltrano {
@@ -72,23 +73,6 @@ const BenchFile& File() {
   return file;
 }
 
-struct ReadTotals {
-  double bytes = 0;
-  double calls = 0;
-};
-
-ReadTotals ReadSoFar() {
-  ReadTotals totals;
-  std::ifstream io("/proc/self/io");
-  std::string key;
-  double value;
-  while (io >> key >> value) {
-    if (key == "rchar:") totals.bytes = value;
-    if (key == "syscr:") totals.calls = value;
-  }
-  return totals;
-}
-
 // The plain way: read the whole file once, 1 MB at a time, and touch nothing.
 std::size_t PlainReadPass(const std::string& name) {
   std::vector<char> block(1 << 20);
@@ -116,13 +100,8 @@ double PlainPassSeconds(const std::string& name) {
 
 void BM_PlainReadPass(benchmark::State& state) {
   const std::string& name = File().name();
-  const ReadTotals before = ReadSoFar();
+  const bench::ReadCounter reads(state);
   for (auto _ : state) benchmark::DoNotOptimize(PlainReadPass(name));
-  const ReadTotals after = ReadSoFar();
-  state.counters["bytes_read"] =
-      benchmark::Counter(after.bytes - before.bytes, benchmark::Counter::kAvgIterations);
-  state.counters["read_calls"] =
-      benchmark::Counter(after.calls - before.calls, benchmark::Counter::kAvgIterations);
 }
 
 void Search(benchmark::State& state, std::string_view text) {
@@ -130,19 +109,17 @@ void Search(benchmark::State& state, std::string_view text) {
   const double plain = PlainPassSeconds(name);
   std::size_t matches = 0;
   std::size_t held = 0;
-  const ReadTotals before = ReadSoFar();
-  const auto start = Clock::now();
-  for (auto _ : state) {
-    const SearchMatches found = SearchDayFile(name, text);
-    matches = found.Size();
-    held = found.BytesHeld();
+  double perSearch = 0;
+  {
+    const bench::ReadCounter reads(state);
+    const auto start = Clock::now();
+    for (auto _ : state) {
+      const SearchMatches found = SearchDayFile(name, text);
+      matches = found.Size();
+      held = found.BytesHeld();
+    }
+    perSearch = SecondsSince(start) / static_cast<double>(state.iterations());
   }
-  const double perSearch = SecondsSince(start) / static_cast<double>(state.iterations());
-  const ReadTotals after = ReadSoFar();
-  state.counters["bytes_read"] =
-      benchmark::Counter(after.bytes - before.bytes, benchmark::Counter::kAvgIterations);
-  state.counters["read_calls"] =
-      benchmark::Counter(after.calls - before.calls, benchmark::Counter::kAvgIterations);
   state.counters["matches"] = static_cast<double>(matches);
   state.counters["match_bytes"] = static_cast<double>(held);
   state.counters["x_plain_read"] = perSearch / plain;
