@@ -178,6 +178,21 @@ TEST_F(SearchScreenTest, ASlotWithQuotesShowsAsStored) {
   EXPECT_EQ(TextAt(5, 2, 78), Entry("01-01-1995", "SAY \"HI\", THEN \"BYE\""));
 }
 
+// A record whose day the date texts cannot show is listed as ten "%" and
+// choosing it keeps the day: the main screen could not paint it.
+TEST_F(SearchScreenTest, ADayThatCannotBeShownIsListedButNotTaken) {
+  AppendRawRecord(kFile, 32000, {{1, "FAR FUTURE"}});
+  TypeText("FAR");
+  Press(kKeyEnter);
+  EXPECT_FALSE(Search());
+  EXPECT_EQ(TextAt(5, 2, 78), Entry("%%%%%%%%%%", "FAR FUTURE"));
+  TypeText("FAR");
+  Press(kKeyEnter);
+  Press(kKeyEnter);
+  ASSERT_TRUE(Search());
+  EXPECT_EQ(state.currentDay, kPinnedDay);
+}
+
 // A failed read shows the search's own error line; [A]bort ends the search
 // with the day unchanged, [R]etry reads again.
 TEST_F(SearchScreenTest, AFailedReadOffersAbortAndRetry) {
