@@ -18,7 +18,8 @@ namespace {
 // The first place at or after `from` where `text` (two bytes or more) stands
 // in bytes[0, length). Sixteen places are tested at once for the text's first
 // and last byte; only where both fit are the bytes between compared.
-std::size_t FindFrom(const char* bytes, std::size_t length, std::size_t from, std::string_view text) {
+std::size_t FindFrom(const char* bytes, std::size_t length, std::size_t from,
+                     std::string_view text) {
   const std::size_t size = text.size();
   std::size_t at = from;
 #if defined(__SSE2__)
@@ -28,8 +29,8 @@ std::size_t FindFrom(const char* bytes, std::size_t length, std::size_t from, st
   for (; at + size - 1 + kLanes <= length; at += kLanes) {
     const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
     const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + size - 1));
-    auto both = static_cast<unsigned>(
-        _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+    auto both = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
     for (; both != 0; both &= both - 1) {
       const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(both));
       if (std::memcmp(bytes + place + 1, text.data() + 1, size - 2) == 0) return place;
@@ -43,7 +44,8 @@ std::size_t FindFrom(const char* bytes, std::size_t length, std::size_t from, st
 }
 
 // The same for a text of any length but empty.
-std::size_t FindText(const char* bytes, std::size_t length, std::size_t from, std::string_view text) {
+std::size_t FindText(const char* bytes, std::size_t length, std::size_t from,
+                     std::string_view text) {
   if (text.size() > 1) return FindFrom(bytes, length, from, text);
   const void* hit = std::memchr(bytes + from, text.front(), length - from);
   return hit == nullptr ? std::string_view::npos

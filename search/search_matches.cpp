@@ -87,9 +87,9 @@ void SearchMatches::AddSlots(const DayRecord& record, const SlotSet& slots) {
 }
 
 SearchMatch SearchMatches::At(std::size_t index) const {
-  const auto after = std::upper_bound(
-      runs_.begin(), runs_.end(), index,
-      [](std::size_t wanted, const Run& run) { return wanted < run.firstMatch; });
+  const auto after =
+      std::upper_bound(runs_.begin(), runs_.end(), index,
+                       [](std::size_t wanted, const Run& run) { return wanted < run.firstMatch; });
   const Run& run = *(after - 1);
   std::size_t text = run.firstText;
   for (std::size_t match = run.firstMatch; match < index; ++match) text += lengths_[match];

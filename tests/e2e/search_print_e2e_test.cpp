@@ -56,7 +56,10 @@ TEST(SearchPrintE2eTest, FindADayThenPrintIt) {
   ASSERT_TRUE(session.ExpectText("12-25-1994 XMAS DINNER AT MOM'S"));
   session.Press(VTERM_KEY_ENTER);
   ASSERT_TRUE(session.Expect(
-      [&] { return session.Text(25, 53, 70) == "SUN  Dec. 25, 1994" && !session.ScreenContains("Search for:"); },
+      [&] {
+        return session.Text(25, 53, 70) == "SUN  Dec. 25, 1994" &&
+               !session.ScreenContains("Search for:");
+      },
       "the main screen on the found day"));
   EXPECT_EQ(session.Text(11, 12, 31), "XMAS DINNER AT MOM'S");
 
@@ -64,13 +67,17 @@ TEST(SearchPrintE2eTest, FindADayThenPrintIt) {
   ASSERT_TRUE(session.ExpectText("[F]ull Schedule"));
   session.Type("F");
   ASSERT_TRUE(session.Expect(
-      [&] { return session.Text(25, 53, 70) == "MON  Dec. 05, 1994" && !session.ScreenContains("[F]ull"); },
+      [&] {
+        return session.Text(25, 53, 70) == "MON  Dec. 05, 1994" &&
+               !session.ScreenContains("[F]ull");
+      },
       "the main screen on today after printing"));
   const std::string printed = FileBytes(report);
   EXPECT_EQ(printed.rfind("Appointment Schedule for SUN  Dec. 25, 1994\r\n\r\n", 0), 0u);
   EXPECT_NE(printed.find("\r\n07:00 am XMAS DINNER AT MOM'S" + std::string(47, ' ') + "\r\n"),
             std::string::npos);
-  EXPECT_NE(printed.find("\r\n11:00 pm " + std::string(kSlotBytes, ' ') + "\r\n"), std::string::npos);
+  EXPECT_NE(printed.find("\r\n11:00 pm " + std::string(kSlotBytes, ' ') + "\r\n"),
+            std::string::npos);
   EXPECT_EQ(printed.substr(printed.size() - 20), "\r\nEnd of Report\r\n\f\r\n");
 
   session.Press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));

@@ -43,7 +43,9 @@ class PrintScheduleTest : public testing::EditorTest {
   }
 
   void Press(int key) { terminal.Pause(1).Key(key); }
-  void ClickAt(int row, int col, int button = kButtonLeft) { terminal.Pause(1).Click(row, col, button); }
+  void ClickAt(int row, int col, int button = kButtonLeft) {
+    terminal.Pause(1).Click(row, col, button);
+  }
 
   // Runs printing to its end (a wait with the script used up would throw).
   void Print() { ASSERT_NO_THROW(PrintSchedule(state)); }
@@ -174,8 +176,7 @@ TEST_F(PrintScheduleTest, F1OnTheMainScreenPrintsTheDayShown) {
   EXPECT_THROW(RedisplayMainScreen(state), ScriptExhausted);
   DayRecord tuesday = DayRecord::Blank();
   tuesday.At(2).Assign("TUESDAY LINE");
-  EXPECT_EQ(Printed(),
-            ScheduleReport(tuesday, "TUE  Dec. 06, 1994", ReportKind::AppointmentsOnly));
+  EXPECT_EQ(Printed(), ScheduleReport(tuesday, "TUE  Dec. 06, 1994", ReportKind::AppointmentsOnly));
   EXPECT_EQ(state.currentDay, kPinnedDay);
   EXPECT_EQ(TextAt(25, 53, 18), kPinnedText);
 }

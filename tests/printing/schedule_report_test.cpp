@@ -25,8 +25,8 @@ std::string Lines(const std::vector<std::string>& lines) {
   return text;
 }
 
-const std::string kHeading = Lines({std::string("Appointment Schedule for ") + kDate, "",
-                                    "Time   Person/Place/Description"});
+const std::string kHeading = Lines(
+    {std::string("Appointment Schedule for ") + kDate, "", "Time   Person/Place/Description"});
 const std::string kTrailer = Lines({"", "End of Report", "\f"});
 
 DayRecord FixtureDay() {
@@ -63,7 +63,8 @@ TEST(ScheduleReportTest, TheFullSchedulePrintsAllSixtyFiveSlots) {
             std::string::npos);
   EXPECT_NE(report.find("\r\n11:00 pm ZZZ"), std::string::npos);
   std::size_t lines = 0;
-  for (std::size_t at = report.find("\r\n"); at != std::string::npos; at = report.find("\r\n", at + 2)) {
+  for (std::size_t at = report.find("\r\n"); at != std::string::npos;
+       at = report.find("\r\n", at + 2)) {
     ++lines;
   }
   EXPECT_EQ(lines, 71u);

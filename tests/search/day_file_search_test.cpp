@@ -55,7 +55,7 @@ TEST(SlotMatcherTest, FindsEachSlotThatHoldsTheTextOnce) {
   record.At(2).Assign("dentist in small letters");
   record.At(3).Assign("DENTIST AND DENTIST AGAIN");
   record.At(4).Assign(std::string(65, '.') + "AB");  // runs into slot 5 ...
-  record.At(5).Assign("CD");                          // ... which starts "CD"
+  record.At(5).Assign("CD");                         // ... which starts "CD"
   record.At(7).Assign("  LEADING BLANKS");
   record.At(8).Assign("LUNCH \"AT NOON\"");
   record.At(65).Assign(std::string(58, '-') + "LAST WORD");
@@ -64,15 +64,15 @@ TEST(SlotMatcherTest, FindsEachSlotThatHoldsTheTextOnce) {
     std::vector<int> slots;
   };
   const Case cases[] = {
-      {"DENTIST", {1, 3}},                // exact case only, one entry per slot
+      {"DENTIST", {1, 3}},  // exact case only, one entry per slot
       {"dentist", {2}},
-      {"DR  MILLER", {}},                 // blanks inside must match
-      {"ABCD", {}},                       // across two slots is no match
+      {"DR  MILLER", {}},  // blanks inside must match
+      {"ABCD", {}},        // across two slots is no match
       {"AB", {4}},
       {"D", {1, 3, 5, 7, 65}},
       {"  LEADING", {7}},
       {"\"AT NOON\"", {8}},
-      {"LAST WORD", {65}},                // the record's very last bytes
+      {"LAST WORD", {65}},  // the record's very last bytes
       {"-LAST WORD", {65}},
       {"ORD", {65}},
       {"A LONGER TEXT THAN SIXTEEN BYTES", {}},
@@ -222,8 +222,9 @@ TEST_F(DayFileSearchTest, ADamagedLastRecordIsSearchedAsTheStoreReadsIt) {
 TEST_F(DayFileSearchTest, TwoProcessesSearchingAtOnceGetTheirOwnMatches) {
   constexpr int kRecords = 400;
   for (int day = 1; day <= kRecords; ++day) {
-    AppendRawRecord(kFile, static_cast<DayNumber>(day),
-                    {{1, day % 4 == 0 ? "NORTH OFFICE" : "SOUTH OFFICE"}, {2, "ROOM " + std::to_string(day)}});
+    AppendRawRecord(
+        kFile, static_cast<DayNumber>(day),
+        {{1, day % 4 == 0 ? "NORTH OFFICE" : "SOUTH OFFICE"}, {2, "ROOM " + std::to_string(day)}});
   }
   struct Searcher {
     const char* word;
