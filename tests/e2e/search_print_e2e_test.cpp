@@ -8,6 +8,7 @@
 #include <iterator>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
 #include "tests/support/scratch_directory.h"
 
@@ -39,14 +40,10 @@ TEST(SearchPrintE2eTest, FindADayThenPrintIt) {
     out << RawRecord(5480, 4, "NEW YEAR BRUNCH") << RawRecord(5473, 1, "XMAS DINNER AT MOM'S");
   }
   const std::filesystem::path report = directory / "report.txt";
-  LaunchOptions options;
-  options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY,
-                  "--printer=" + report.string()};
-  options.workingDirectory = directory.string();
+  LaunchOptions options = VeltranoOnPinnedToday(directory);
+  options.argv.push_back("--printer=" + report.string());
   TerminalSession session(options);
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
-  ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
+  PassTitleToToday(session);
 
   session.Press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(2)));
   ASSERT_TRUE(session.ExpectText("Search for:"));
@@ -68,7 +65,7 @@ TEST(SearchPrintE2eTest, FindADayThenPrintIt) {
   session.Type("F");
   ASSERT_TRUE(session.Expect(
       [&] {
-        return session.Text(25, 53, 70) == "MON  Dec. 05, 1994" &&
+        return session.Text(25, 53, 70) == kPinnedTodayText &&
                !session.ScreenContains("[F]ull");
       },
       "the main screen on today after printing"));
