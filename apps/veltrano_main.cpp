@@ -21,7 +21,9 @@
 #include "mainscreen/date_texts.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
+#include "printing/print_schedule.h"
 #include "repeat/repeat_dialog.h"
+#include "search/search_screen.h"
 
 namespace {
 
@@ -49,10 +51,12 @@ int Run(const StartOptions& options) {
   state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
-  state.sub.repeatSchedule = RunRepeatScheduling;
   state.sub.editDay = RunDayEditor;
-  state.sub.deleteDays = RunDeleteDays;
+  state.sub.printDay = PrintSchedule;
+  state.sub.search = RunSearch;
   state.sub.calculator = OpenCalculator;
+  state.sub.deleteDays = RunDeleteDays;
+  state.sub.repeatSchedule = RunRepeatScheduling;
   try {
     StartVeltrano(state);
   } catch (const FatalError& error) {

@@ -48,11 +48,11 @@ void WriteAt(Screen& screen, int row, int col, std::string_view text, int attrib
 
 class PickSession {
  public:
-  PickSession(Console& console, const std::vector<std::string>& entries, int& current,
-              int& firstVisible, int normalAttribute, int highlightAttribute, Window window)
+  PickSession(Console& console, const PickEntries& entries, int& current, int& firstVisible,
+              int normalAttribute, int highlightAttribute, Window window)
       : console_(console),
         entries_(entries),
-        count_(static_cast<int>(entries.size())),
+        count_(entries.Count()),
         current_(current),
         first_(firstVisible),
         normal_(normalAttribute),
@@ -195,15 +195,16 @@ class PickSession {
         WriteAt(console_.screen, row, col, blank, normal_);
         continue;
       }
-      const std::string_view text = std::string_view(entries_[entry - 1]).substr(
-          0, static_cast<std::size_t>(window_.width));
+      const std::string entryText = entries_.Entry(entry);
+      const std::string_view text =
+          std::string_view(entryText).substr(0, static_cast<std::size_t>(window_.width));
       WriteAt(console_.screen, row, col, text, entry == current_ ? highlight_ : normal_);
     }
     MouseShow(console_);
   }
 
   Console& console_;
-  const std::vector<std::string>& entries_;
+  const PickEntries& entries_;
   const int count_;
   int& current_;
   int& first_;
@@ -214,16 +215,34 @@ class PickSession {
   bool leftPressCounted_;
 };
 
+// A list held whole by its caller.
+class VectorEntries : public PickEntries {
+ public:
+  explicit VectorEntries(const std::vector<std::string>& entries) : entries_(entries) {}
+  int Count() const override { return static_cast<int>(entries_.size()); }
+  std::string Entry(int index) const override { return entries_[index - 1]; }
+
+ private:
+  const std::vector<std::string>& entries_;
+};
+
 }  // namespace
 
 void PickList(Console& console, const std::vector<std::string>& entries, int& current,
               int& firstVisible, int& key, int normalAttribute, int highlightAttribute,
               int rowsPerColumn, int columns, int gap, int& top, int& left) {
-  if (entries.empty() || rowsPerColumn < 1 || columns < 1) {
+  PickList(console, VectorEntries(entries), current, firstVisible, key, normalAttribute,
+           highlightAttribute, rowsPerColumn, columns, gap, top, left);
+}
+
+void PickList(Console& console, const PickEntries& entries, int& current, int& firstVisible,
+              int& key, int normalAttribute, int highlightAttribute, int rowsPerColumn,
+              int columns, int gap, int& top, int& left) {
+  if (entries.Count() < 1 || rowsPerColumn < 1 || columns < 1) {
     throw std::invalid_argument("PickList needs at least one entry, row and column");
   }
   const Window window{top, left, rowsPerColumn, columns, gap,
-                      static_cast<int>(entries.front().size())};
+                      static_cast<int>(entries.Entry(1).size())};
   PickSession session(console, entries, current, firstVisible, normalAttribute,
                       highlightAttribute, window);
   key = session.Run();

@@ -267,5 +267,40 @@ TEST_F(PickListTest, AnEmptyListIsRefused) {
   EXPECT_THROW(Pick(), std::invalid_argument);
 }
 
+// A source that makes its entries on request and counts the requests.
+class CountingEntries : public PickEntries {
+ public:
+  explicit CountingEntries(int count) : count_(count) {}
+  int Count() const override { return count_; }
+  std::string Entry(int index) const override {
+    ++asked;
+    std::string text = std::to_string(index);
+    return text + std::string(kWidth - text.size(), '.');
+  }
+  mutable int asked = 0;
+
+ private:
+  int count_;
+};
+
+// Two million entries: each move asks for no more than the window it draws.
+TEST_F(PickListTest, ASourceIsAskedOnlyForTheEntriesDrawn) {
+  const CountingEntries source(2'000'000);
+  current = 1'999'990;
+  first = 1'999'990;
+  for (int i = 0; i < 5; ++i) terminal.Key(kKeyDown);
+  terminal.Key(kKeyRight).Key(kKeyEnter);
+  int key = 0;
+  PickList(console, source, current, first, key, kNormal, kHighlight, rows, columns, gap, top,
+           left);
+  EXPECT_EQ(key, kKeyEnter);
+  EXPECT_EQ(current, 2'000'000);
+  EXPECT_EQ(first, 1'999'981);
+  EXPECT_EQ(SlotText(22), "2000000...");
+  EXPECT_EQ(SlotAttribute(22), kHighlight);
+  // Entry 1 for the width, then seven draws of the 20 rows' entries.
+  EXPECT_LE(source.asked, 1 + 7 * rows);
+}
+
 }  // namespace
 }  // namespace veltrano

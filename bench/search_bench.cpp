@@ -1,0 +1,136 @@
+// Benchmark of a full search of a 20,000-record vl.dat (87 MB, page cache warm)
+// against the plain way of reading the file: one sequential read() pass in
+// blocks of 1 MB, in the same run. Two searches: a word that stands in 1% of
+// the days, and the empty text (every slot a match, 1.3 million entries).
+// Counters: bytes and read calls per search (from /proc/self/io), the matches,
+// the bytes held for them, and the ratio of the search's time to the plain pass's.
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/read_counters.h"
+#include "search/day_file_search.h"
+
+namespace veltrano {
+namespace {
+
+constexpr int kRecords = 20000;
+constexpr const char* kRareWord = "ZEPHYRINE";  // in every 100th day
+
+using Clock = std::chrono::steady_clock;
+
+// Days 1..20,000 with a dozen lines each of ordinary words; removed at exit.
+class BenchFile {
+ public:
+  BenchFile() {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "veltrano-search-bench-XXXXXX").string();
+    if (::mkdtemp(pattern.data()) == nullptr) return;
+    directory_ = pattern;
+    name_ = (directory_ / "vl.dat").string();
+    Write();
+  }
+  ~BenchFile() {
+    std::error_code ignored;
+    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
+  }
+  const std::string& name() const { return name_; }
+
+ private:
+  void Write() const {
+    static const std::array<const char*, 12> kWords = {
+        "DR MILLER", "DENTIST", "LUNCH WITH SUE", "BOARD MEETING", "CALL BANK", "STAFF",
+        "ROOM 4",    "CLIENT",  "REVIEW BUDGET",  "PICK UP CAR",   "GYM",       "ORDER PAPER"};
+    std::ofstream out(name_, std::ios::binary | std::ios::trunc);
+    for (int day = 1; day <= kRecords; ++day) {
+      DayRecord record = DayRecord::Blank();
+      record.SetDay(static_cast<DayNumber>(day));
+      for (int line = 0; line < 12; ++line) {
+        std::string text = std::string(kWords[(day + line) % kWords.size()]) + " - " +
+                           kWords[(day * 7 + line) % kWords.size()] + " " +
+                           std::to_string(day * 13 + line);
+        if (line == 5 && day % 100 == 0) text += std::string(" ") + kRareWord;
+        record.At(1 + line * 5).Assign(text);
+      }
+      out.write(reinterpret_cast<const char*>(&record), sizeof record);
+    }
+  }
+
+  std::filesystem::path directory_;
+  std::string name_;
+};
+
+const BenchFile& File() {
+  static const BenchFile file;
+  return file;
+}
+
+// The plain way: read the whole file once, 1 MB at a time, and touch nothing.
+std::size_t PlainReadPass(const std::string& name) {
+  std::vector<char> block(1 << 20);
+  const int fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
+  std::size_t total = 0;
+  for (ssize_t got; (got = ::read(fd, block.data(), block.size())) > 0;) {
+    total += static_cast<std::size_t>(got);
+  }
+  ::close(fd);
+  return total;
+}
+
+double SecondsSince(Clock::time_point start) {
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Seconds for one plain pass, the average of several (the cache warmed first).
+double PlainPassSeconds(const std::string& name) {
+  constexpr int kPasses = 10;
+  PlainReadPass(name);
+  const auto start = Clock::now();
+  for (int i = 0; i < kPasses; ++i) benchmark::DoNotOptimize(PlainReadPass(name));
+  return SecondsSince(start) / kPasses;
+}
+
+void BM_PlainReadPass(benchmark::State& state) {
+  const std::string& name = File().name();
+  const bench::ReadCounter reads(state);
+  for (auto _ : state) benchmark::DoNotOptimize(PlainReadPass(name));
+}
+
+void Search(benchmark::State& state, std::string_view text) {
+  const std::string& name = File().name();
+  const double plain = PlainPassSeconds(name);
+  std::size_t matches = 0;
+  std::size_t held = 0;
+  double perSearch = 0;
+  {
+    const bench::ReadCounter reads(state);
+    const auto start = Clock::now();
+    for (auto _ : state) {
+      const SearchMatches found = SearchDayFile(name, text);
+      matches = found.Size();
+      held = found.BytesHeld();
+    }
+    perSearch = SecondsSince(start) / static_cast<double>(state.iterations());
+  }
+  state.counters["matches"] = static_cast<double>(matches);
+  state.counters["match_bytes"] = static_cast<double>(held);
+  state.counters["x_plain_read"] = perSearch / plain;
+}
+
+void BM_SearchWordInOnePercent(benchmark::State& state) { Search(state, kRareWord); }
+void BM_SearchEmptyText(benchmark::State& state) { Search(state, ""); }
+
+BENCHMARK(BM_PlainReadPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWordInOnePercent)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchEmptyText)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace veltrano

@@ -1,0 +1,98 @@
+// The printing steps: read the day, ask which report, print it. A failed read
+// or print goes to the main error handler: [R]etry prints the whole report
+// again, [A]bort goes back to the main screen on today.
+#include "printing/print_schedule.h"
+
+#include <optional>
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/screen_images.h"
+#include "console/sound.h"
+#include "errors/error_screens.h"
+#include "mainscreen/main_screen.h"
+#include "printing/printer_output.h"
+#include "printing/schedule_report.h"
+#include "store/day_file.h"
+
+namespace veltrano {
+
+namespace {
+
+struct ChoiceKey {
+  int key;
+  ReportKind kind;
+};
+
+constexpr ChoiceKey kChoiceKeys[] = {
+    {'F', ReportKind::FullSchedule},     {'f', ReportKind::FullSchedule},
+    {'A', ReportKind::AppointmentsOnly}, {'a', ReportKind::AppointmentsOnly},
+};
+
+// The letters of "[F]ull Schedule" and "[A]ppointments Only" take a click of any button.
+struct ChoiceCell {
+  int row, col;
+  ReportKind kind;
+};
+
+constexpr ChoiceCell kChoiceCells[] = {
+    {14, 32, ReportKind::FullSchedule},
+    {15, 32, ReportKind::AppointmentsOnly},
+};
+
+bool IsClick(int key) { return key >= kClickLeft && key <= kClickMiddle; }
+
+std::optional<ReportKind> KindFor(int key, int row, int col) {
+  for (const ChoiceKey& choice : kChoiceKeys) {
+    if (choice.key == key) return choice.kind;
+  }
+  if (!IsClick(key)) return std::nullopt;
+  for (const ChoiceCell& cell : kChoiceCells) {
+    if (cell.row == row && cell.col == col) return cell.kind;
+  }
+  return std::nullopt;
+}
+
+// The record found by its number is taken only while it still holds the day
+// (another copy's deletion may have moved the records since); otherwise the
+// day is looked up afresh.
+DayRecord ReadDay(const ProgramState& state) {
+  DayRecord record = DayRecord::Blank();
+  if (state.recordNumber == 0) return record;
+  if (state.recordNumber <= CountDayRecords(state.fileName)) {
+    record = ReadDayRecord(state.fileName, state.recordNumber);
+    if (record.Day() == state.currentDay) return record;
+  }
+  if (FindDayRecord(state.fileName, state.currentDay, record) == 0) return DayRecord::Blank();
+  return record;
+}
+
+// The box until Esc or a choice; anything else beeps and shows it again.
+std::optional<ReportKind> AskReportKind(ProgramState& state) {
+  Console& console = state.console;
+  for (;;) {
+    MouseShow(console);
+    WaitMouseRelease(console);
+    ShowScreen(console, images::PrintChoiceScreen, PresentationFor(state.displayMode));
+    int row = 0;
+    int col = 0;
+    const int key = WaitKeyOrClick(console, row, col);
+    MouseHide(console);
+    if (key == kKeyEsc) return std::nullopt;
+    if (const std::optional<ReportKind> kind = KindFor(key, row, col)) return kind;
+    PlayErrorBeep(console);
+  }
+}
+
+}  // namespace
+
+void PrintSchedule(ProgramState& state) {
+  ErrorHandler handler(state.console, HandlerPolicy::Main, &state.marker);
+  const DayRecord day = handler.Run([&] { return ReadDay(state); });
+  const std::optional<ReportKind> kind = AskReportKind(state);
+  if (!kind) return;
+  const std::string report = ScheduleReport(day, state.apptText, *kind);
+  handler.Run([&] { AppendToPrinter(state.printerPath, report); });
+}
+
+}  // namespace veltrano

@@ -1,0 +1,99 @@
+// The search pass. A record's 65 slots lie back to back, so one substring scan
+// runs over all of them at once; a hit that straddles two slots is no match,
+// and after a match the scan goes on at the next slot (each slot counts once).
+#include "search/day_file_search.h"
+
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include "store/record_scan.h"
+
+namespace veltrano {
+
+namespace {
+
+// The first place at or after `from` where `text` (two bytes or more) stands
+// in bytes[0, length). Sixteen places are tested at once for the text's first
+// and last byte; only where both fit are the bytes between compared.
+std::size_t FindFrom(const char* bytes, std::size_t length, std::size_t from,
+                     std::string_view text) {
+  const std::size_t size = text.size();
+  std::size_t at = from;
+#if defined(__SSE2__)
+  constexpr std::size_t kLanes = 16;
+  const __m128i first = _mm_set1_epi8(text.front());
+  const __m128i last = _mm_set1_epi8(text.back());
+  for (; at + size - 1 + kLanes <= length; at += kLanes) {
+    const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at));
+    const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at + size - 1));
+    auto both = static_cast<unsigned>(_mm_movemask_epi8(
+        _mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+    for (; both != 0; both &= both - 1) {
+      const std::size_t place = at + static_cast<std::size_t>(__builtin_ctz(both));
+      if (std::memcmp(bytes + place + 1, text.data() + 1, size - 2) == 0) return place;
+    }
+  }
+#endif
+  for (; at + size <= length; ++at) {
+    if (bytes[at] == text.front() && std::memcmp(bytes + at, text.data(), size) == 0) return at;
+  }
+  return std::string_view::npos;
+}
+
+// The same for a text of any length but empty.
+std::size_t FindText(const char* bytes, std::size_t length, std::size_t from,
+                     std::string_view text) {
+  if (text.size() > 1) return FindFrom(bytes, length, from, text);
+  const void* hit = std::memchr(bytes + from, text.front(), length - from);
+  return hit == nullptr ? std::string_view::npos
+                        : static_cast<std::size_t>(static_cast<const char*>(hit) - bytes);
+}
+
+}  // namespace
+
+std::string_view SearchTextOf(std::string_view field) {
+  const std::size_t first = field.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  const std::size_t last = field.find_last_not_of(' ');
+  return field.substr(first, last - first + 1);
+}
+
+void SlotMatcher::Collect(const DayRecord& record, SearchMatches& matches) const {
+  SlotSet found;
+  if (text_.empty()) {
+    found.set();
+    matches.AddSlots(record, found);
+    return;
+  }
+  const char* const slots = record.slots.front().text.data();
+  const std::size_t length = sizeof(record.slots);
+  std::size_t from = 0;
+  while (from + text_.size() <= length) {
+    const std::size_t at = FindText(slots, length, from, text_);
+    if (at == std::string_view::npos) break;
+    const std::size_t slot = at / kSlotWidth;
+    const std::size_t nextSlot = (slot + 1) * kSlotWidth;
+    if (at + text_.size() <= nextSlot) {
+      found.set(slot);
+      from = nextSlot;
+    } else {
+      from = at + 1;
+    }
+  }
+  matches.AddSlots(record, found);
+}
+
+SearchMatches SearchDayFile(const std::string& fileName, std::string_view text) {
+  const SlotMatcher matcher(text);
+  SearchMatches matches;
+  ScanDayRecords(fileName, [&](int, const DayRecord& record) {
+    matcher.Collect(record, matches);
+    return true;
+  });
+  return matches;
+}
+
+}  // namespace veltrano

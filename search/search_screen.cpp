@@ -1,0 +1,116 @@
+// The search screen's steps: ask, search, list, choose. The matches are this
+// copy's own, in memory; no file but vl.dat is read and none is written.
+#include "search/search_screen.h"
+
+#include <optional>
+#include <string>
+
+#include "console/input.h"
+#include "console/key_codes.h"
+#include "console/pick_list.h"
+#include "console/screen_images.h"
+#include "console/screen_primitives.h"
+#include "errors/error_screens.h"
+#include "lineeditor/line_editor.h"
+#include "mainscreen/main_screen.h"
+#include "search/day_file_search.h"
+
+namespace veltrano {
+
+namespace {
+
+constexpr int kFieldRow = 14;
+constexpr int kFieldColumn = 31;
+constexpr int kFieldWidth = 32;
+
+struct ListWindow {
+  int top = 5;
+  int left = 2;
+  int rows = 10;
+  int normal = 31;      // bright white on blue
+  int highlight = 121;  // light blue on light grey
+};
+
+// The matches as the list shows them: "mm-dd-yyyy", a blank, the whole slot.
+class MatchEntries : public PickEntries {
+ public:
+  explicit MatchEntries(const SearchMatches& matches) : matches_(matches) {}
+  int Count() const override { return static_cast<int>(matches_.Size()); }
+  std::string Entry(int index) const override {
+    const SearchMatch match = matches_.At(static_cast<std::size_t>(index - 1));
+    return FormatDate(match.day) + ' ' + std::string(match.slot.View());
+  }
+
+ private:
+  const SearchMatches& matches_;
+};
+
+// The pointer is hidden between the steps and shown only while one waits.
+
+// The text typed into the box; nothing when the user leaves with Esc.
+std::optional<std::string> AskSearchText(ProgramState& state) {
+  Console& console = state.console;
+  ShowScreen(console, images::SearchScreen, PresentationFor(state.displayMode));
+  MouseShow(console);
+  WaitMouseRelease(console);
+  std::string field(kFieldWidth, ' ');
+  int exitCode = 0;
+  int row = kFieldRow;
+  int col = kFieldColumn;
+  int cursorCol = kFieldColumn;
+  EditLine(console, field, exitCode, row, col, /*numericOnly=*/0, /*upperCase=*/1, cursorCol);
+  MouseHide(console);
+  if (exitCode == kKeyEsc) return std::nullopt;
+  return std::string(SearchTextOf(field));
+}
+
+// The highlighted match when the list ends by anything but Esc.
+std::optional<std::size_t> ChooseMatch(Console& console, const SearchMatches& matches) {
+  const ListWindow window;
+  DrawBox(console.screen, 4, 1, 15, Screen::kCols, 2, 30);
+  int current = 1;
+  int first = 1;
+  int key = 0;
+  int top = window.top;
+  int left = window.left;
+  MouseShow(console);
+  PickList(console, MatchEntries(matches), current, first, key, window.normal, window.highlight,
+           window.rows, 1, 0, top, left);
+  MouseHide(console);
+  if (key == kKeyEsc) return std::nullopt;
+  return static_cast<std::size_t>(current - 1);
+}
+
+// A day the date texts cannot show ("%%%%%%%%%%" in the list) is not taken:
+// the main screen could not paint it.
+void TakeDay(ProgramState& state, DayNumber day) {
+  if (day >= FirstFormattableDay && day <= LastFormattableDay) state.currentDay = day;
+}
+
+void SearchAndChoose(ProgramState& state) {
+  const std::optional<std::string> text = AskSearchText(state);
+  if (!text) return;
+  ErrorHandler handler(state.console, HandlerPolicy::Search);
+  const SearchMatches matches = handler.Run([&] { return SearchDayFile(state.fileName, *text); });
+  if (matches.Empty()) return;
+  const std::optional<std::size_t> chosen = ChooseMatch(state.console, matches);
+  if (chosen) TakeDay(state, matches.At(*chosen).day);
+}
+
+}  // namespace
+
+void RunSearch(ProgramState& state) {
+  Console& console = state.console;
+  MouseHide(console);
+  ScreenSave saved;
+  SaveRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
+  try {
+    SearchAndChoose(state);
+  } catch (const AbortRequested& abort) {
+    if (abort.policy != HandlerPolicy::Search) throw;
+  }
+  RestoreRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
+  MouseShow(console);
+}
+
+}  // namespace veltrano
