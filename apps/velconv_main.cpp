@@ -5,7 +5,6 @@
 // Invariant: every way out restores the terminal before anything is printed.
 #include <unistd.h>
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -14,6 +13,7 @@
 
 #include "console/console.h"
 #include "console/curses_terminal.h"
+#include "console/terminal_locale.h"
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
 #include "store/io_error.h"
@@ -78,7 +78,7 @@ int Run() {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::setlocale(LC_ALL, "");
+  UseTerminalLocale();
   if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
     std::fputs(kHelp, stdout);
     return 0;
