@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <filesystem>
+#include <system_error>
 #include <vector>
 
 #include "store/file_lock.h"
@@ -73,10 +75,31 @@ void WriteCompactedCopy(const FileHandle& from, off_t length, int dropped, const
   SyncFile(to);
 }
 
+// Where the records really lie: vl.dat itself or, when vl.dat is a link the
+// store agreed to follow, the file it names. The copy is renamed over that file,
+// so the link (and every copy that reads through it) keeps naming one file.
+std::filesystem::path RealDayFile(const std::string& fileName) {
+  const auto link = StatLink(fileName);
+  if (!link || !S_ISLNK(link->st_mode)) return fileName;
+  std::error_code error;
+  std::filesystem::path target = std::filesystem::canonical(fileName, error);
+  if (error) ThrowErrno(error.value(), fileName + ": resolve link");
+  return target;
+}
+
+// The copy is made beside the file it replaces: a rename cannot cross drives.
+std::string CopyNameBeside(const std::filesystem::path& dayFile) {
+  return (dayFile.parent_path() / kCompactionFileName).string();
+}
+
+std::string DirectoryOf(const std::filesystem::path& dayFile) {
+  return dayFile.has_parent_path() ? dayFile.parent_path().string() : std::string(".");
+}
+
 // The rename is durable only once the directory is; a file system that cannot
 // sync a directory (EINVAL on some network drives) still did the rename.
-void SyncDirectoryOfRename() {
-  FileHandle directory = OpenFile(".", O_RDONLY | O_DIRECTORY);
+void SyncDirectoryOfRename(const std::string& directoryName) {
+  FileHandle directory = OpenFile(directoryName, O_RDONLY | O_DIRECTORY);
   try {
     SyncFile(directory);
   } catch (const IoError& error) {
@@ -85,20 +108,21 @@ void SyncDirectoryOfRename() {
   directory.Close();
 }
 
-// Writes vl.tmp whole and renames it over `fileName`; vl.tmp is removed again
+// Writes vl.tmp whole and renames it over `dayFile`; vl.tmp is removed again
 // if anything fails before the rename.
-void ReplaceByCompactedCopy(const std::string& fileName, const FileHandle& from, off_t length,
-                            int dropped) {
-  RemoveFile(kCompactionFileName);
-  FileHandle copy = OpenFile(kCompactionFileName, O_WRONLY | O_CREAT | O_EXCL);
+void ReplaceByCompactedCopy(const std::filesystem::path& dayFile, const FileHandle& from,
+                            off_t length, int dropped) {
+  const std::string copyName = CopyNameBeside(dayFile);
+  RemoveFile(copyName);
+  FileHandle copy = OpenFile(copyName, O_WRONLY | O_CREAT | O_EXCL);
   try {
     // Copies on other accounts must still be able to write the new vl.dat.
     SetFileMode(copy, StatOpenFile(from).st_mode & 07777);
     WriteCompactedCopy(from, length, dropped, copy);
     copy.Close();
-    RenameFile(kCompactionFileName, fileName);
+    RenameFile(copyName, dayFile.string());
   } catch (...) {
-    ::unlink(kCompactionFileName);  // best effort: the first failure is the one to report
+    ::unlink(copyName.c_str());  // best effort: the first failure is the one to report
     throw;
   }
 }
@@ -116,8 +140,9 @@ bool DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber li
     return false;
   }
   if (check) check(listedDay);
-  ReplaceByCompactedCopy(fileName, file->file(), length, dropped);
-  SyncDirectoryOfRename();
+  const std::filesystem::path dayFile = RealDayFile(fileName);
+  ReplaceByCompactedCopy(dayFile, file->file(), length, dropped);
+  SyncDirectoryOfRename(DirectoryOf(dayFile));
   file->Close();
   return true;
 }

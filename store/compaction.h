@@ -23,7 +23,8 @@ using DeletionCheck = std::function<void(DayNumber day)>;
 // that day as the file stands now), runs `check`, and rewrites the file without
 // it and without any record whose day word is 0. Returns false, writing
 // nothing, when the day is no longer in the file (or the file is gone).
-// The temporary file lives in the current directory, beside vl.dat.
+// The temporary file lives beside the file it replaces: vl.dat, or the file that
+// a link at vl.dat names (the link itself stays).
 bool DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
                      const DeletionCheck& check = {});
 

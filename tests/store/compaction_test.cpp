@@ -115,6 +115,17 @@ TEST_F(CompactionTest, ALeftoverTemporaryFileOrALinkPlantedThereIsReplacedNotFol
   EXPECT_FALSE(std::filesystem::is_symlink(kFile));
 }
 
+TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
+  std::filesystem::create_directory("shared");
+  WriteDays("shared/real.dat", {1, 2, 3});
+  ASSERT_EQ(::symlink("shared/real.dat", kFile), 0);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 2));
+  EXPECT_TRUE(std::filesystem::is_symlink(kFile)) << "other copies read through the link";
+  EXPECT_EQ(ReadFileBytes("shared/real.dat"), BytesOf({1, 3}));
+  EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+  EXPECT_FALSE(std::filesystem::exists(std::string("shared/") + kCompactionFileName));
+}
+
 TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
   WriteDays(kFile, {1, 2});
   ASSERT_EQ(::chmod(kFile, 0660), 0);
