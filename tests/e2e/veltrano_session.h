@@ -2,8 +2,8 @@
 // launch in a directory of the test's own (through a prefix such as prlimit or
 // setpriv where a test needs one), the title screen passed, the main screen on
 // today waited for, the day editor opened, and F10 quitting.
-// Invariant: each step waits for the screen it leads to and fails fatally when
-// that screen does not come, so a test goes on only from where it expects.
+// Invariant: each step that leads to a screen waits for it and fails fatally
+// when it does not come, so a test goes on only from where it expects.
 #pragma once
 
 #include <gtest/gtest.h>
