@@ -16,12 +16,14 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "store/day_file.h"
 #include "store/day_index.h"
 #include "store/file_lock.h"
 #include "store/record_io.h"
 #include "store/record_scan.h"
+#include "tests/support/scratch_directory.h"
 
 namespace veltrano {
 namespace {
@@ -30,27 +32,12 @@ namespace {
 // may grow), removed at exit.
 class BenchFiles {
  public:
-  BenchFiles() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) != nullptr) directory_ = pattern;
-  }
-  ~BenchFiles() {
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
-
   // A file of days 1..records, each with a line in slot 1.
   std::string FileOf(int records) {
     auto& name = files_[records];
     if (!name.empty()) return name;
     name = PathOf("vl" + std::to_string(records) + ".dat");
-    std::ofstream out(name, std::ios::binary | std::ios::trunc);
-    for (int day = 1; day <= records; ++day) {
-      DayRecord record = DayRecord::Blank();
-      record.SetDay(static_cast<DayNumber>(day));
-      record.At(1).Assign("Appointment " + std::to_string(day));
-      out.write(reinterpret_cast<const char*>(&record), sizeof record);
-    }
+    bench::WriteNumberedDays(name, records);
     return name;
   }
 
@@ -62,9 +49,9 @@ class BenchFiles {
   }
 
  private:
-  std::string PathOf(const std::string& file) const { return (directory_ / file).string(); }
+  std::string PathOf(const std::string& file) const { return (directory_.path() / file).string(); }
 
-  std::filesystem::path directory_;
+  testing::ScratchDirectory directory_{"veltrano-bench"};
   std::map<int, std::string> files_;
 };
 

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "console/console.h"
 #include "console/scripted_terminal.h"
@@ -20,6 +21,7 @@
 #include "store/file_lock.h"
 #include "store/record_io.h"
 #include "store/record_scan.h"
+#include "tests/support/scratch_directory.h"
 
 namespace veltrano {
 namespace {
@@ -30,28 +32,12 @@ constexpr int kEveryMonday = 5;
 // vl.dat of days 1..kFileRecords in a temporary directory, removed at exit.
 class ExpansionFile {
  public:
-  ExpansionFile() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-repeat-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    directory_ = pattern;
-    name_ = (directory_ / "vl.dat").string();
-    std::ofstream out(name_, std::ios::binary | std::ios::trunc);
-    for (int day = 1; day <= kFileRecords; ++day) {
-      DayRecord record = DayRecord::Blank();
-      record.SetDay(static_cast<DayNumber>(day));
-      record.At(1).Assign("Appointment " + std::to_string(day));
-      out.write(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-  }
-  ~ExpansionFile() {
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
+  ExpansionFile() { bench::WriteNumberedDays(name_, kFileRecords); }
   const std::string& name() const { return name_; }
 
  private:
-  std::filesystem::path directory_;
-  std::string name_;
+  testing::ScratchDirectory directory_{"veltrano-repeat"};
+  std::string name_ = (directory_.path() / "vl.dat").string();
 };
 
 const std::string& FileName() {

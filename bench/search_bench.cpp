@@ -18,6 +18,7 @@
 
 #include "bench/read_counters.h"
 #include "search/day_file_search.h"
+#include "tests/support/scratch_directory.h"
 
 namespace veltrano {
 namespace {
@@ -30,18 +31,7 @@ using Clock = std::chrono::steady_clock;
 // Days 1..20,000 with a dozen lines each of ordinary words; removed at exit.
 class BenchFile {
  public:
-  BenchFile() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "veltrano-search-bench-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) return;
-    directory_ = pattern;
-    name_ = (directory_ / "vl.dat").string();
-    Write();
-  }
-  ~BenchFile() {
-    std::error_code ignored;
-    if (!directory_.empty()) std::filesystem::remove_all(directory_, ignored);
-  }
+  BenchFile() { Write(); }
   const std::string& name() const { return name_; }
 
  private:
@@ -64,8 +54,8 @@ class BenchFile {
     }
   }
 
-  std::filesystem::path directory_;
-  std::string name_;
+  testing::ScratchDirectory directory_{"veltrano-search-bench"};
+  std::string name_ = (directory_.path() / "vl.dat").string();
 };
 
 const BenchFile& File() {

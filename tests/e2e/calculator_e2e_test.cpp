@@ -6,16 +6,15 @@
 
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
 
 namespace veltrano::e2e {
 namespace {
 
 constexpr int kAnsiRed = 1;
 constexpr int kAnsiBrightWhite = 15;
-const VTermKey kF3 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(3));
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
+constexpr VTermKey kF3 = FunctionKey(3);
 
 // Every cell's text and colours, row by row: what "as it was" compares.
 std::string Cells(const TerminalSession& session) {
@@ -29,17 +28,11 @@ std::string Cells(const TerminalSession& session) {
   return cells;
 }
 
-TEST(CalculatorE2eTest, F3AddsTwoAndThreeAndQPutsTheMainScreenBack) {
-  testing::ScratchDirectory scratch("veltrano-calc-e2e");
-  LaunchOptions options;
-  options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-  options.workingDirectory = scratch.path().string();
-  TerminalSession session(options);
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
-  // Row 25 reaches the terminal last in every update.
-  ASSERT_TRUE(session.Expect([&] { return session.Text(25, 53, 70) == "MON  Dec. 05, 1994"; },
-                             "the main screen on today"));
+using CalculatorE2eTest = PinnedTodayE2eTest;
+
+TEST_F(CalculatorE2eTest, F3AddsTwoAndThreeAndQPutsTheMainScreenBack) {
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   const std::string mainScreen = Cells(session);
 
   session.Press(kF3);
@@ -64,8 +57,7 @@ TEST(CalculatorE2eTest, F3AddsTwoAndThreeAndQPutsTheMainScreenBack) {
   session.Type("q");
   ASSERT_TRUE(session.Expect([&] { return Cells(session) == mainScreen; },
                              "the main screen back as it was"));
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 }  // namespace

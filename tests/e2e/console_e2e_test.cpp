@@ -3,19 +3,14 @@
 // the key and click codes the program received, the glyphs and the colours the
 // terminal shows come out. Every wait is a condition with a time limit.
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 
 #include "console/cp437.h"
+#include "tests/e2e/shell_command.h"
 #include "tests/e2e/vterm_harness.h"
 
 namespace veltrano::e2e {
@@ -95,8 +90,6 @@ struct KeyCase {
   std::function<void(TerminalSession&)> send;
   const char* expected;
 };
-
-VTermKey FunctionKey(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)); }
 
 void Raw(TerminalSession& session, const char* bytes) { session.SendBytes(bytes); }
 
@@ -360,13 +353,6 @@ TEST_F(DemoTest, FewerColoursAndNoColoursDegradeToBoldAndReverse) {
   }
 }
 
-bool TerminfoExists(const std::string& name) {
-  for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
-    if (std::filesystem::exists(std::string(dir) + "/" + name[0] + "/" + name)) return true;
-  }
-  return false;
-}
-
 // tmux-256color asks for the old X10 mouse form (kmous=\E[M).
 TEST_F(DemoTest, X10MouseReportsWorkUnderTmuxTerminfo) {
   if (!TerminfoExists("tmux-256color")) GTEST_SKIP() << "no tmux-256color terminfo here";
@@ -398,18 +384,11 @@ TEST_F(DemoTest, ATerminalThatCannotPlaceTheCursorIsRefusedPlainly) {
 }
 
 TEST(DemoWithoutTerminal, SaysItNeedsATerminal) {
-  const std::filesystem::path errors =
-      std::filesystem::temp_directory_path() / ("console_demo_" + std::to_string(getpid()));
-  const std::string command =
-      std::string(CONSOLE_DEMO_BINARY) + " </dev/null >/dev/null 2>" + errors.string();
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  std::ifstream in(errors);
-  std::stringstream text;
-  text << in.rdbuf();
-  std::filesystem::remove(errors);
-  EXPECT_NE(text.str().find("needs a terminal"), std::string::npos) << text.str();
+  // What it writes on its error stream only.
+  const auto [status, errors] =
+      RunShellCommand("'" + std::string(CONSOLE_DEMO_BINARY) + "' </dev/null 2>&1 >/dev/null");
+  EXPECT_EQ(status, 1);
+  EXPECT_NE(errors.find("needs a terminal"), std::string::npos) << errors;
 }
 
 }  // namespace

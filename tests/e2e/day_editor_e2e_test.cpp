@@ -8,59 +8,35 @@
 #include <csignal>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kRecordBytes = 4357;
+using testing::ReadFileBytes;
+
 constexpr int kAnsiBlack = 0;
 constexpr int kAnsiLightGrey = 7;
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
 
-class DayEditorE2eTest : public ::testing::Test {
+class DayEditorE2eTest : public PinnedTodayE2eTest {
  protected:
-  LaunchOptions Options() const {
-    LaunchOptions options;
-    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-    options.workingDirectory = directory_.string();
-    return options;
-  }
-
-  std::string DataFile() const {
-    std::ifstream in(directory_ / "vl.dat", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
-  // Past the title screen into the editor on today.
+  // Past the title screen into the editor on today, its marker made.
   void OpenToday(TerminalSession& session) {
-    ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-    session.Type("x");
-    ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
-    session.Press(VTERM_KEY_ENTER);
-    ASSERT_TRUE(session.ExpectText("F10/Save"));
+    ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(session));
     ASSERT_TRUE(std::filesystem::exists(Marker()));
   }
 
-  std::filesystem::path Marker() const { return directory_ / "5453.use"; }
-
-  testing::ScratchDirectory scratch_{"veltrano-editor-e2e"};
-  const std::filesystem::path& directory_ = scratch_.path();
+  std::filesystem::path Marker() const { return directory_ / kPinnedTodayMarker; }
 };
 
 TEST_F(DayEditorE2eTest, TypeInSmallLettersAndSave) {
   TerminalSession session(Options());
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
-  ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(session.ExpectText("F10/Save"));
-  EXPECT_TRUE(std::filesystem::exists(directory_ / "5453.use"));
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(session));
+  EXPECT_TRUE(std::filesystem::exists(Marker()));
 
   session.Type("lunch with ann");
   ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 25) == "LUNCH WITH ANN"; },
@@ -74,22 +50,21 @@ TEST_F(DayEditorE2eTest, TypeInSmallLettersAndSave) {
   ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 25) == "LUNCH WITH ANN"; },
                              "the main screen shows the saved line"));
 
-  const std::string bytes = DataFile();
-  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kRecordBytes));
+  const std::string bytes = ReadFileBytes(DayFile());
+  ASSERT_EQ(bytes.size(), static_cast<std::size_t>(kRecordSize));
   EXPECT_EQ(static_cast<unsigned char>(bytes[0]), 0x4D) << "day 5453, low byte first";
   EXPECT_EQ(static_cast<unsigned char>(bytes[1]), 0x15);
-  std::string slots(kRecordBytes - 2, ' ');
+  std::string slots(kRecordSize - 2, ' ');
   slots.replace(0, 14, "LUNCH WITH ANN");
   EXPECT_EQ(bytes.substr(2), slots);
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "5453.use"));
+  EXPECT_FALSE(std::filesystem::exists(Marker()));
 
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 TEST_F(DayEditorE2eTest, InsertCursorLastsOneLineAndAClickChoosesALine) {
   TerminalSession session(Options());
-  OpenToday(session);
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   ASSERT_TRUE(session.Expect(
       [&] { return session.CursorShape() == VTERM_PROP_CURSORSHAPE_UNDERLINE; }, "overwrite"));
   session.Press(VTERM_KEY_INS);
@@ -114,10 +89,9 @@ TEST_F(DayEditorE2eTest, InsertCursorLastsOneLineAndAClickChoosesALine) {
 
   session.Press(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(session.ExpectText("F10/Quit"));
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.dat")) << "Esc writes nothing";
+  EXPECT_FALSE(std::filesystem::exists(DayFile())) << "Esc writes nothing";
   EXPECT_FALSE(std::filesystem::exists(Marker()));
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 // A function key that this terminal type's description does not know (F10 of
@@ -125,7 +99,7 @@ TEST_F(DayEditorE2eTest, InsertCursorLastsOneLineAndAClickChoosesALine) {
 // sequence. It must not act as Esc, which would throw the day's typing away.
 TEST_F(DayEditorE2eTest, AnUnknownKeySequenceIsNotEsc) {
   TerminalSession session(Options());
-  OpenToday(session);
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   session.Type("kept");
   ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 15) == "KEPT"; }, "typed"));
   for (const char* sequence : {"\x1b[99~", "\x1b[1;9Z", "\x1bOz"}) session.SendBytes(sequence);
@@ -136,18 +110,18 @@ TEST_F(DayEditorE2eTest, AnUnknownKeySequenceIsNotEsc) {
   EXPECT_EQ(session.Text(11, 12, 16), "KEPT!");
   session.Press(kF10);
   ASSERT_TRUE(session.ExpectText("F10/Quit"));
-  EXPECT_EQ(DataFile().substr(2, 5), "KEPT!");
+  EXPECT_EQ(testing::SlotOfOnlyRecord(DayFile(), 1), "KEPT!");
 }
 
 TEST_F(DayEditorE2eTest, HangUpWhileEditingReleasesTheDayAndWritesNothing) {
   TerminalSession session(Options());
-  OpenToday(session);
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   session.Type("unsaved");
   ASSERT_TRUE(session.Expect([&] { return session.Text(11, 12, 18) == "UNSAVED"; }, "typed"));
   session.SendSignal(SIGHUP);
   EXPECT_EQ(session.WaitForExit(), 128 + SIGHUP);
   EXPECT_FALSE(std::filesystem::exists(Marker()));
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.dat"));
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
 }
 
 }  // namespace

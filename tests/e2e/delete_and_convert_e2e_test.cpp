@@ -2,59 +2,35 @@
 // real terminal, and velconv converting three old files, on a terminal (its
 // progress screen read through libvterm) and without one (plain lines on a pipe).
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
+#include "tests/e2e/shell_command.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kRecordBytes = 4357;
-const VTermKey kF4 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(4));
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
+using testing::MakeRecord;
+using testing::ReadFileBytes;
+using testing::RecordBytes;
+using testing::WriteFileBytes;
 
-std::string ReadBytes(const std::filesystem::path& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
+constexpr VTermKey kF4 = FunctionKey(4);
 
-void WriteBytes(const std::filesystem::path& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string Record(int day, const std::string& firstSlot) {
-  std::string record(kRecordBytes, ' ');
-  record[0] = static_cast<char>(day & 0xFF);
-  record[1] = static_cast<char>((day >> 8) & 0xFF);
-  record.replace(2, firstSlot.size(), firstSlot);
-  return record;
-}
-
-class DeleteAndConvertE2eTest : public ::testing::Test {
- protected:
-  testing::ScratchDirectory scratch_{"veltrano-e2e-delete"};
-  const std::filesystem::path& directory_ = scratch_.path();
-};
+using DeleteAndConvertE2eTest = PinnedTodayE2eTest;
 
 TEST_F(DeleteAndConvertE2eTest, F4EnterOnTheFirstDayThenF10DeletesExactlyThatDay) {
-  const std::string first = Record(5453, "FIRST");
-  const std::string second = Record(5454, "SECOND");
-  const std::string third = Record(61, "THIRD");
-  WriteBytes(directory_ / "vl.dat", first + second + third);
+  const std::string first = RecordBytes(MakeRecord(5453, "FIRST"));
+  const std::string second = RecordBytes(MakeRecord(5454, "SECOND"));
+  const std::string third = RecordBytes(MakeRecord(61, "THIRD"));
+  WriteFileBytes(DayFile(), first + second + third);
 
-  LaunchOptions options;
-  options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-  options.workingDirectory = directory_.string();
-  TerminalSession session(options);
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   ASSERT_TRUE(session.ExpectText("F4/Delete"));
   session.Press(kF4);
   ASSERT_TRUE(session.Expect(
@@ -71,15 +47,9 @@ TEST_F(DeleteAndConvertE2eTest, F4EnterOnTheFirstDayThenF10DeletesExactlyThatDay
   ASSERT_TRUE(session.Expect([&] { return !session.ScreenContains("Delete Record(s)"); },
                              "back on the main screen"));
   ASSERT_TRUE(session.ExpectText("F4/Delete"));
-  EXPECT_EQ(ReadBytes(directory_ / "vl.dat"), second + third);
+  EXPECT_EQ(ReadFileBytes(DayFile()), second + third);
   EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.tmp"));
-  // The main screen discards keys typed before it waits again: quit until it has.
-  std::optional<int> status;
-  for (int attempt = 0; attempt < 20 && !status; ++attempt) {
-    session.Press(kF10);
-    status = session.WaitForExit(std::chrono::milliseconds(500));
-  }
-  EXPECT_EQ(status, 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 // Three old day files, each 65 records of 67 bytes.
@@ -91,13 +61,13 @@ void WriteOldFiles(const std::filesystem::path& directory) {
       slot.resize(67, ' ');
       bytes += slot;
     }
-    WriteBytes(directory / name, bytes);
+    WriteFileBytes(directory / name, bytes);
   }
 }
 
 void ExpectThreeDaysConverted(const std::filesystem::path& directory) {
-  const std::string bytes = ReadBytes(directory / "vl.dat");
-  EXPECT_EQ(bytes.size(), 3u * kRecordBytes);
+  const std::string bytes = ReadFileBytes(directory / "vl.dat");
+  EXPECT_EQ(bytes.size(), 3u * kRecordSize);
   for (const char* name : {"3652.apt", "3653.APT", "5453.apt"}) {
     EXPECT_FALSE(std::filesystem::exists(directory / name)) << name;
     EXPECT_NE(bytes.find(std::string(name) + " line 65"), std::string::npos) << name;
@@ -106,10 +76,7 @@ void ExpectThreeDaysConverted(const std::filesystem::path& directory) {
 
 TEST_F(DeleteAndConvertE2eTest, VelconvOnATerminalConvertsThreeOldFiles) {
   WriteOldFiles(directory_);
-  LaunchOptions options;
-  options.argv = {VELCONV_BINARY};
-  options.workingDirectory = directory_.string();
-  TerminalSession session(options);
+  TerminalSession session(ProgramIn(directory_, VELCONV_BINARY));
   ASSERT_TRUE(session.ExpectText("Conversion Ended . . ."));
   EXPECT_EQ(session.WaitForExit(), 0);
   ExpectThreeDaysConverted(directory_);
@@ -117,17 +84,10 @@ TEST_F(DeleteAndConvertE2eTest, VelconvOnATerminalConvertsThreeOldFiles) {
 
 TEST_F(DeleteAndConvertE2eTest, VelconvWithoutATerminalPrintsPlainLines) {
   WriteOldFiles(directory_);
-  WriteBytes(directory_ / "0.apt", "");
-  const std::string command =
-      "cd '" + directory_.string() + "' && '" + VELCONV_BINARY + "' </dev/null 2>&1";
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  ASSERT_NE(pipe, nullptr);
-  std::string output;
-  char buffer[256];
-  while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  const int status = ::pclose(pipe);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1) << output;  // 0.apt left
+  WriteFileBytes(directory_ / "0.apt", "");
+  const auto [status, output] =
+      RunShellCommand("cd '" + directory_.string() + "' && '" + VELCONV_BINARY + "' </dev/null 2>&1");
+  EXPECT_EQ(status, 1) << output;  // 0.apt left
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences on a pipe";
   EXPECT_EQ(output.rfind("Conversion Started . . .\n", 0), 0u) << output;
   EXPECT_NE(output.find("Converting File: 3653.APT\n"), std::string::npos) << output;
@@ -136,12 +96,9 @@ TEST_F(DeleteAndConvertE2eTest, VelconvWithoutATerminalPrintsPlainLines) {
   ExpectThreeDaysConverted(directory_);
   EXPECT_TRUE(std::filesystem::exists(directory_ / "0.apt"));
 
-  std::FILE* help = ::popen(("'" + std::string(VELCONV_BINARY) + "' --help").c_str(), "r");
-  ASSERT_NE(help, nullptr);
-  std::string helpText;
-  while (std::fgets(buffer, sizeof buffer, help) != nullptr) helpText += buffer;
-  EXPECT_EQ(::pclose(help), 0);
-  EXPECT_NE(helpText.find("Usage: velconv"), std::string::npos);
+  const CommandResult help = RunShellCommand("'" + std::string(VELCONV_BINARY) + "' --help");
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.output.find("Usage: velconv"), std::string::npos);
 }
 
 }  // namespace

@@ -7,47 +7,27 @@
 
 #include <csignal>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
+#include "tests/support/day_file_bytes.h"
 #include "tests/support/scratch_directory.h"
 
 namespace veltrano::e2e {
 namespace {
 
-constexpr const char* kToday = "MON  Dec. 05, 1994";
+constexpr const char* kToday = kPinnedTodayText;
 constexpr int kAnsiBlue = 4;
 constexpr int kAnsiBrightWhite = 15;
 constexpr int kAnsiBrightYellow = 11;
 
-class MainScreenE2eTest : public ::testing::Test {
+class MainScreenE2eTest : public PinnedTodayE2eTest {
  protected:
-  LaunchOptions Options(std::vector<std::string> arguments) const {
-    LaunchOptions options;
-    options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-    options.argv.insert(options.argv.end(), arguments.begin(), arguments.end());
-    options.workingDirectory = directory_.string();
-    return options;
-  }
-
-  // Past the title screen with a key, onto the main screen.
-  void PassTitle(TerminalSession& session) {
-    ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-    session.Type("x");
-    ASSERT_TRUE(session.Expect([&] { return AppointmentDate(session) == kToday; },
-                               "the main screen on today"));
-  }
-
-  static std::string AppointmentDate(const TerminalSession& session) {
-    return session.Text(25, 53, 70);
-  }
-
   // Opens the day on screen in the editor, then ends the program with `signal`:
   // the day's marker must be gone afterwards.
   void EndWhileEditing(TerminalSession& session, const std::string& marker, int signal) {
-    session.Press(VTERM_KEY_ENTER);
-    ASSERT_TRUE(session.ExpectText("F10/Save"));
+    ASSERT_NO_FATAL_FAILURE(OpenInEditor(session));
     ASSERT_TRUE(std::filesystem::exists(directory_ / marker));
     session.SendSignal(signal);
     ASSERT_TRUE(session.WaitForExit().has_value());
@@ -55,9 +35,6 @@ class MainScreenE2eTest : public ::testing::Test {
   }
 
   bool DirectoryIsEmpty() const { return std::filesystem::is_empty(directory_); }
-
-  testing::ScratchDirectory scratch_{"veltrano-e2e"};
-  const std::filesystem::path& directory_ = scratch_.path();
 };
 
 TEST_F(MainScreenE2eTest, HelpPrintsThreeLinesAndTouchesNothing) {
@@ -75,8 +52,8 @@ TEST_F(MainScreenE2eTest, HelpPrintsThreeLinesAndTouchesNothing) {
 }
 
 TEST_F(MainScreenE2eTest, StartMoveAndQuitByClick) {
-  TerminalSession session(Options({}));
-  PassTitle(session);
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   EXPECT_EQ(session.Text(25, 15, 32), kToday);
   EXPECT_EQ(session.Text(25, 53, 70), kToday);
 
@@ -113,32 +90,27 @@ TEST_F(MainScreenE2eTest, StartMoveAndQuitByClick) {
 
 TEST_F(MainScreenE2eTest, CtrlCIsAKeyAndSigtermReleasesTheMarker) {
   TerminalSession session(Options({"/B"}));
-  PassTitle(session);
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   EXPECT_EQ(session.Cell(1, 1).bg, 0);  // monochrome: the frame on black
   session.SendBytes("\x03");
   // A key that arrives while the refusal beep sounds is thrown away with the
   // type-ahead, so press until the screen answers.
   const std::string yesterday = "SUN  Dec. 04, 1994";
-  for (int tries = 0; tries < 10 && AppointmentDate(session) == kToday; ++tries) {
-    session.Press(VTERM_KEY_LEFT);
-    (void)session.Expect([&] { return AppointmentDate(session) == yesterday; }, "a move",
-                         std::chrono::milliseconds(1000));
-  }
-  ASSERT_TRUE(session.Running());
-  ASSERT_EQ(AppointmentDate(session), yesterday);
+  ASSERT_TRUE(PressUntil(session, VTERM_KEY_LEFT, [&] { return AppointmentDate(session) == yesterday; },
+                         "a move"));
   EndWhileEditing(session, "5452.use", SIGTERM);
 }
 
 // Many windows open at 80 x 24: the program says what it needs, and the title
 // and main screen follow once the window is large enough.
 TEST_F(MainScreenE2eTest, ATooSmallWindowSaysWhatItNeedsUntilResized) {
-  LaunchOptions options = Options({});
+  LaunchOptions options = Options();
   options.rows = 24;
   TerminalSession session(options);
   ASSERT_TRUE(session.ExpectText("80 x 25"));
   EXPECT_FALSE(session.ScreenContains("V E L T R A N O"));
   session.Resize(25, 80);
-  PassTitle(session);
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   EXPECT_EQ(session.Cell(1, 1).text, "╔");
 }
 
@@ -159,13 +131,11 @@ bool EveryoneCanEnter(const std::filesystem::path& path) {
 TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
   constexpr int kNobody = 65534;
   using std::filesystem::perms;
-  const std::filesystem::path dayFile = directory_ / "vl.dat";
-  { std::ofstream(dayFile) << std::string(4357, ' '); }
+  const std::filesystem::path dayFile = DayFile();
+  testing::WriteFileBytes(dayFile, std::string(kRecordSize, ' '));
   std::filesystem::permissions(dayFile, perms::none);
   std::filesystem::permissions(directory_, perms::all);
-  LaunchOptions options;
-  options.argv = {VELTRANO_BINARY};
-  options.workingDirectory = directory_.string();
+  LaunchOptions options = VeltranoIn(directory_);
   testing::ScratchDirectory programDirectory{"veltrano-program"};
   if (geteuid() == 0) {
     if (!EveryoneCanEnter(directory_)) {
@@ -177,32 +147,26 @@ TEST_F(MainScreenE2eTest, AnUnreadableDayFileStillLetsTheUserQuit) {
     std::filesystem::permissions(programDirectory.path(), perms::owner_all | perms::group_read |
                                                               perms::group_exec | perms::others_read |
                                                               perms::others_exec);
-    options.argv = {"setpriv", "--reuid=" + std::to_string(kNobody),
-                    "--regid=" + std::to_string(kNobody), "--clear-groups", program.string()};
+    options = Through({"setpriv", "--reuid=" + std::to_string(kNobody), "--regid=" + std::to_string(kNobody),
+                       "--clear-groups"},
+                      ProgramIn(directory_, program.string()));
   }
   TerminalSession session(options);
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
+  ASSERT_NO_FATAL_FAILURE(PassTitle(session));
   ASSERT_TRUE(session.ExpectText(" 70  File Locked - Check With Other Operators [A]bort/[R]etry"));
   session.Type("a");
   ASSERT_TRUE(session.Expect(
-      [&] {
-        const std::string today = session.Text(25, 15, 32);
-        return today != std::string(18, ' ') && AppointmentDate(session) == today &&
-               !session.ScreenContains("File Locked");
-      },
+      [&] { return OnTheMainScreenOnToday(session) && !session.ScreenContains("File Locked"); },
       "the main screen on today"));
-  session.Press(static_cast<VTermKey>(VTERM_KEY_FUNCTION(10)));
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 // A fatal class ends the program after a key, the terminal restored and the
 // line still there to read.
 TEST_F(MainScreenE2eTest, ADayFileThatIsADirectoryEndsWithItsLineReadable) {
-  std::filesystem::create_directory(directory_ / "vl.dat");
-  TerminalSession session(Options({}));
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
+  std::filesystem::create_directory(DayFile());
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(PassTitle(session));
   const std::string line = " 75  Bad File Mode - Stay on This Screen and Call Technical Support";
   ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, 67) == line; }, "the line on row 2"));
   session.Type("q");
@@ -213,8 +177,8 @@ TEST_F(MainScreenE2eTest, ADayFileThatIsADirectoryEndsWithItsLineReadable) {
 
 // A closed window or ssh session (SIGHUP) frees the day like SIGTERM does.
 TEST_F(MainScreenE2eTest, SighupWhileADayIsOpenReleasesTheMarker) {
-  TerminalSession session(Options({}));
-  PassTitle(session);
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   EndWhileEditing(session, "5453.use", SIGHUP);
 }
 

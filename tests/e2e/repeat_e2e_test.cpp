@@ -5,51 +5,38 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <map>
 #include <string>
 
+#include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kRecordBytes = 4357;
-constexpr int kSlotBytes = 67;
-const VTermKey kF1 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(1));
-const VTermKey kF8 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(8));
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
+constexpr VTermKey kF1 = FunctionKey(1);
+constexpr VTermKey kF8 = FunctionKey(8);
 
 // Each record's day number and the slots that hold anything but blanks.
 std::map<int, std::map<int, std::string>> Records(const std::filesystem::path& file) {
-  std::ifstream in(file, std::ios::binary);
-  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string blank(kSlotWidth, ' ');
   std::map<int, std::map<int, std::string>> records;
-  for (std::size_t at = 0; at + kRecordBytes <= bytes.size(); at += kRecordBytes) {
-    const int day = static_cast<unsigned char>(bytes[at]) | static_cast<unsigned char>(bytes[at + 1]) << 8;
-    auto& slots = records[day];
-    for (int slot = 1; slot <= 65; ++slot) {
-      const std::string text = bytes.substr(at + 2 + (slot - 1) * kSlotBytes, kSlotBytes);
-      if (text != std::string(kSlotBytes, ' ')) slots[slot] = text;
+  for (const DayRecord& record : testing::StoredRecords(file)) {
+    auto& slots = records[record.Day()];
+    for (int slot = 1; slot <= kSlotCount; ++slot) {
+      const std::string text(record.At(slot).View());
+      if (text != blank) slots[slot] = text;
     }
   }
   return records;
 }
 
-TEST(RepeatE2eTest, EveryMondayAtNineForThirtyDays) {
-  testing::ScratchDirectory scratch("veltrano-repeat-e2e");
-  LaunchOptions options;
-  options.argv = {"faketime", "1994-12-05 10:00:00", VELTRANO_BINARY};
-  options.workingDirectory = scratch.path().string();
-  TerminalSession session(options);
+using RepeatE2eTest = PinnedTodayE2eTest;
 
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
-  ASSERT_TRUE(session.ExpectText("MON  Dec. 05, 1994"));
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(session.ExpectText("F10/Save"));
+TEST_F(RepeatE2eTest, EveryMondayAtNineForThirtyDays) {
+  TerminalSession session(Options());
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(session));
   session.Press(kF8);
   ASSERT_TRUE(session.ExpectText("Repeat Scheduling"));
   ASSERT_TRUE(session.ExpectText("1st MON"));
@@ -80,21 +67,20 @@ TEST(RepeatE2eTest, EveryMondayAtNineForThirtyDays) {
   ASSERT_TRUE(session.Expect([&] { return session.ScreenContains("WEEKLY REVIEW"); },
                              "the main screen read the day afresh"));
 
-  const auto records = Records(scratch.path() / "vl.dat");
+  const auto records = Records(DayFile());
   // 12-05, 12-12, 12-19, 12-26 and 01-02: the Mondays up to 01-04-1995.
   const int mondays[] = {5453, 5460, 5467, 5474, 5481};
   EXPECT_EQ(records.size(), std::size(mondays));
   std::string text = "WEEKLY REVIEW";
-  text.resize(kSlotBytes, ' ');
+  text.resize(kSlotWidth, ' ');
   for (const int day : mondays) {
     SCOPED_TRACE(day);
     ASSERT_TRUE(records.count(day));
     EXPECT_EQ(records.at(day), (std::map<int, std::string>{{9, text}}));
   }
-  EXPECT_FALSE(std::filesystem::exists(scratch.path() / "5453.use"));
+  EXPECT_FALSE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
 
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 }  // namespace

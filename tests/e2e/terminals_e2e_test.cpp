@@ -8,8 +8,6 @@
 // every terminating signal while a day is open. The program runs on the real
 // date, so nothing depends on a date wrapper.
 #include <gtest/gtest.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -17,75 +15,36 @@
 #include <cstdlib>
 #include <csignal>
 #include <filesystem>
-#include <fstream>
-#include <functional>
-#include <iterator>
 #include <set>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/shell_command.h"
+#include "tests/e2e/veltrano_session.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kRecordBytes = 4357;
+using testing::ReadFileBytes;
+
 constexpr int kFirstListRow = 11;
 constexpr int kFirstTextCol = 12;
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
 
-bool TerminfoExists(const std::string& name) {
-  for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
-    if (std::filesystem::exists(std::string(dir) + "/" + name[0] + "/" + name)) return true;
-  }
-  return false;
-}
-
-class TerminalsE2eTest : public ::testing::Test {
+class TerminalsE2eTest : public VeltranoE2eTest {
  protected:
   LaunchOptions Options(const std::string& term = "xterm-256color") const {
-    LaunchOptions options;
-    options.argv = {VELTRANO_BINARY};
-    options.workingDirectory = directory_.string();
+    LaunchOptions options = VeltranoIn(directory_);
     options.term = term;
     return options;
   }
 
-  static std::string AppointmentDate(const TerminalSession& session) {
-    return session.Text(25, 53, 70);
-  }
-
-  // Past the title screen onto the main screen; the day it shows.
-  std::string PassTitle(TerminalSession& session) {
-    EXPECT_TRUE(session.ExpectText("V E L T R A N O"));
-    session.Type("x");
-    // The main screen opens on today: both date texts of row 25 the same.
-    EXPECT_TRUE(session.Expect(
-        [&] {
-          const std::string today = session.Text(25, 15, 32);
-          return today.find_first_not_of(' ') != std::string::npos && AppointmentDate(session) == today;
-        },
-        "the main screen on today"));
-    return AppointmentDate(session);
-  }
-
-  // The main screen throws away keys typed while it repaints (type-ahead), so
-  // a key there is pressed again until the screen answers.
-  static ::testing::AssertionResult PressUntil(TerminalSession& session, VTermKey key,
-                                               const std::function<bool()>& answered,
-                                               const std::string& what) {
-    constexpr int kTries = 10;
-    for (int tries = 0; tries < kTries && !answered() && session.Running(); ++tries) {
-      session.Press(key);
-      (void)session.Expect(answered, what, std::chrono::milliseconds(1000));
-    }
-    return session.Expect(answered, what);
-  }
-
-  ::testing::AssertionResult ExpectEditing(TerminalSession& session) {
-    return session.ExpectText("F10/Save");
+  // Past the title screen into the editor on the day the main screen opens on.
+  static void OpenToday(TerminalSession& session) {
+    ASSERT_NO_FATAL_FAILURE(PassTitleToMainScreen(session));
+    ASSERT_NO_FATAL_FAILURE(OpenInEditor(session));
   }
 
   ::testing::AssertionResult ExpectLine(TerminalSession& session, const std::string& text) {
@@ -104,30 +63,10 @@ class TerminalsE2eTest : public ::testing::Test {
                           "the page starting at " + label);
   }
 
-  std::vector<std::filesystem::path> Markers() const {
-    std::vector<std::filesystem::path> markers;
-    for (const auto& entry : std::filesystem::directory_iterator(directory_)) {
-      if (entry.path().extension() == ".use") markers.push_back(entry.path());
-    }
-    return markers;
-  }
-
-  std::string DataFile() const {
-    std::ifstream in(directory_ / "vl.dat", std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  std::string DataFile() const { return ReadFileBytes(DayFile()); }
 
   // One record of another day (01-01-1980), so a save of today appends.
-  void WriteOtherDay() {
-    std::string record(kRecordBytes, ' ');
-    record[0] = 1;
-    record[1] = 0;
-    record.replace(2, 7, "KEEP ME");
-    std::ofstream(directory_ / "vl.dat", std::ios::binary) << record;
-  }
-
-  testing::ScratchDirectory scratch_{"veltrano-terminals-e2e"};
-  const std::filesystem::path& directory_ = scratch_.path();
+  void WriteOtherDay() { testing::WriteFileBytes(DayFile(), testing::RecordBytes(testing::MakeRecord(1, "KEEP ME"))); }
 };
 
 struct RawKey {
@@ -143,7 +82,8 @@ TEST_F(TerminalsE2eTest, KeypadHomeEndAndCtrlHomeEndWorkUnderEveryTerminalType) 
       continue;
     }
     TerminalSession session(Options(term));
-    const std::string today = PassTitle(session);
+    ASSERT_NO_FATAL_FAILURE(PassTitleToMainScreen(session));
+    const std::string today = AppointmentDate(session);
 
     // The keypad's + and - move the day (application mode is on).
     ASSERT_TRUE(PressUntil(session, VTERM_KEY_KP_PLUS, [&] { return AppointmentDate(session) != today; },
@@ -194,8 +134,7 @@ TEST_F(TerminalsE2eTest, KeypadHomeEndAndCtrlHomeEndWorkUnderEveryTerminalType) 
 
     session.Press(VTERM_KEY_ESCAPE);
     ASSERT_TRUE(session.ExpectText("F10/Quit"));
-    session.Press(kF10);
-    EXPECT_EQ(session.WaitForExit(), 0);
+    EXPECT_EQ(QuitWithF10(session), 0);
   }
 }
 
@@ -204,9 +143,7 @@ TEST_F(TerminalsE2eTest, KeypadHomeEndAndCtrlHomeEndWorkUnderEveryTerminalType) 
 // editor and throw the line away) followed by text.
 TEST_F(TerminalsE2eTest, AnArrowKeyArrivingSlowlyIsNotEsc) {
   TerminalSession session(Options());
-  PassTitle(session);
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(ExpectEditing(session));
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   session.Type("kept");
   ASSERT_TRUE(ExpectLine(session, "KEPT"));
   for (const char* part : {"\x1b", "O", "B"}) {  // Down, in application cursor mode
@@ -219,33 +156,31 @@ TEST_F(TerminalsE2eTest, AnArrowKeyArrivingSlowlyIsNotEsc) {
   EXPECT_TRUE(ExpectLine(session, "KEPT"));
   session.Press(kF10);
   ASSERT_TRUE(session.ExpectText("F10/Quit"));
-  EXPECT_EQ(DataFile().substr(2, 4), "KEPT");
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(testing::SlotOfOnlyRecord(DayFile(), 1), "KEPT");
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 // Made too small while typing, the window says so; Esc (which the message
 // once invited) is held back, and the line is all there once it is enlarged.
 TEST_F(TerminalsE2eTest, ATooSmallWindowWhileEditingLosesNoTyping) {
   TerminalSession session(Options());
-  PassTitle(session);
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(ExpectEditing(session));
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   session.Type("lunch");
   ASSERT_TRUE(ExpectLine(session, "LUNCH"));
   session.Resize(20, 70);
   ASSERT_TRUE(session.ExpectText("this one is 70 x 20."));
-  EXPECT_TRUE(session.ScreenContains("Keys do nothing until then."));
+  // The message's last phrase: the whole of it is there.
+  ASSERT_TRUE(session.ExpectText("Keys do nothing until then."));
   EXPECT_FALSE(session.ScreenContains("Esc"));
   session.Press(VTERM_KEY_ESCAPE);
   session.Type("zz");
   session.Resize(25, 80);
-  ASSERT_TRUE(ExpectEditing(session));
+  ASSERT_TRUE(session.ExpectText("F10/Save"));
   session.Type(" at one");
   ASSERT_TRUE(ExpectLine(session, "LUNCH AT ONE"));
   session.Press(kF10);
   ASSERT_TRUE(session.ExpectText("F10/Quit"));
-  EXPECT_EQ(DataFile().substr(2, 12), "LUNCH AT ONE");
+  EXPECT_EQ(testing::SlotOfOnlyRecord(DayFile(), 1), "LUNCH AT ONE");
   // On the main screen nothing typed can be lost: there Esc quits unseen.
   session.Resize(24, 80);
   ASSERT_TRUE(session.ExpectText("or press Esc to quit."));
@@ -262,9 +197,7 @@ TEST_F(TerminalsE2eTest, EveryTerminatingSignalWhileEditingLeavesNoMarkerAndWrit
   for (const int signal : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM}) {
     SCOPED_TRACE(::testing::Message() << "signal " << signal);
     TerminalSession session(Options());
-    PassTitle(session);
-    session.Press(VTERM_KEY_ENTER);
-    ASSERT_TRUE(ExpectEditing(session));
+    ASSERT_NO_FATAL_FAILURE(OpenToday(session));
     ASSERT_EQ(Markers().size(), 1u);
     session.Type("unsaved");
     ASSERT_TRUE(ExpectLine(session, "UNSAVED"));
@@ -297,12 +230,8 @@ TEST_F(TerminalsE2eTest, ASaveUnderAFileSizeLimitLeavesVlDatAsItWasAndShowsError
   if (!ProgramOnPath("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   WriteOtherDay();
   const std::string before = DataFile();
-  LaunchOptions options = Options();
-  options.argv.insert(options.argv.begin(), {"prlimit", "--fsize=6000"});
-  TerminalSession session(options);
-  PassTitle(session);
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(ExpectEditing(session));
+  TerminalSession session(Through({"prlimit", "--fsize=6000"}, Options()));
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   session.Type("dentist");
   ASSERT_TRUE(ExpectLine(session, "DENTIST"));
   session.Press(kF10);
@@ -323,11 +252,10 @@ TEST_F(TerminalsE2eTest, AUtf8LocaleThatIsNotInstalledStillShowsTheGlyphs) {
   LaunchOptions options = Options();
   options.locale = "xx_XX.UTF-8";
   TerminalSession session(options);
-  PassTitle(session);
+  ASSERT_NO_FATAL_FAILURE(PassTitleToMainScreen(session));
   EXPECT_EQ(session.Cell(1, 1).text, "╔");
   EXPECT_EQ(session.Cell(4, 47).text, "←");
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 // Without UTF-8 the editor's four scroll marks (page up, line up, line down,
@@ -336,9 +264,7 @@ TEST_F(TerminalsE2eTest, WithoutUtf8TheScrollMarksStayApart) {
   LaunchOptions options = Options();
   options.locale = "C";
   TerminalSession session(options);
-  PassTitle(session);
-  session.Press(VTERM_KEY_ENTER);
-  ASSERT_TRUE(ExpectEditing(session));
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
   const auto distinctMarks = [&] {
     std::set<std::string> marks;
     for (const int row : {11, 12, 22, 23}) marks.insert(session.Cell(row, 79).text);
@@ -347,13 +273,7 @@ TEST_F(TerminalsE2eTest, WithoutUtf8TheScrollMarksStayApart) {
   EXPECT_TRUE(session.Expect([&] { return distinctMarks() == 4; }, "four different scroll marks"));
   session.Press(VTERM_KEY_ESCAPE);
   ASSERT_TRUE(session.ExpectText("F10/Quit"));
-  session.Press(kF10);
-  EXPECT_EQ(session.WaitForExit(), 0);
-}
-
-std::string ReadFile(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 std::size_t Occurrences(const std::string& text, const std::string& word) {
@@ -364,16 +284,14 @@ std::size_t Occurrences(const std::string& text, const std::string& word) {
 
 // Refused at start-up, the program says why once, under its name, with what to do.
 TEST_F(TerminalsE2eTest, StartUpRefusalsSayWhyOnceWithAHint) {
-  const std::filesystem::path errors = directory_ / "stderr.txt";
-  const std::string command =
-      std::string(VELTRANO_BINARY) + " </dev/null >/dev/null 2>" + errors.string();
-  const int status = std::system(command.c_str());
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 1);
-  const std::string noTerminal = ReadFile(errors);
+  // What it writes on its error stream only.
+  const CommandResult refused =
+      RunShellCommand("cd '" + directory_.string() + "' && '" + VELTRANO_BINARY + "' </dev/null 2>&1 >/dev/null");
+  EXPECT_EQ(refused.status, 1);
+  const std::string& noTerminal = refused.output;
   EXPECT_EQ(noTerminal.rfind("veltrano: needs a terminal: start it in a terminal window", 0), 0u) << noTerminal;
   EXPECT_EQ(Occurrences(noTerminal, "veltrano"), 1u) << noTerminal;
-  EXPECT_FALSE(std::filesystem::exists(directory_ / "vl.dat"));
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
 
   struct TermCase {
     const char* term;

@@ -9,26 +9,19 @@
 #include <csignal>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kRecordBytes = 4357;
-constexpr int kSlotBytes = 67;
 constexpr int kAnsiLightGrey = 7;
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
 
-class TwoCopiesE2eTest : public ::testing::Test {
+class TwoCopiesE2eTest : public PinnedTodayE2eTest {
  protected:
-  LaunchOptions Options() const { return VeltranoOnPinnedToday(directory_); }
-
   static ::testing::AssertionResult ShowsLine(TerminalSession& copy, int row, const std::string& text) {
     return copy.Expect([&] { return copy.Text(row, 12, 11 + static_cast<int>(text.size())) == text; },
                        "\"" + text + "\" on row " + std::to_string(row));
@@ -57,31 +50,17 @@ class TwoCopiesE2eTest : public ::testing::Test {
     EXPECT_EQ(StoredSlot(2), "LUNCH");
   }
 
-  static void Quit(TerminalSession& copy) {
-    copy.Press(kF10);
-    EXPECT_EQ(copy.WaitForExit(), 0);
-  }
+  static void Quit(TerminalSession& copy) { EXPECT_EQ(QuitWithF10(copy), 0); }
 
   // Slot `slot` of the only record in vl.dat.
-  std::string StoredSlot(int slot) const {
-    std::ifstream in(directory_ / "vl.dat", std::ios::binary);
-    const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-    EXPECT_EQ(bytes.size(), static_cast<std::size_t>(kRecordBytes)) << "one record for the day";
-    if (bytes.size() < static_cast<std::size_t>(kRecordBytes)) return {};
-    const std::string text = bytes.substr(2 + kSlotBytes * (slot - 1), kSlotBytes);
-    return text.substr(0, text.find_last_not_of(' ') + 1);
-  }
-
-  testing::ScratchDirectory scratch_{"veltrano-two-copies"};
-  const std::filesystem::path& directory_ = scratch_.path();
+  std::string StoredSlot(int slot) const { return testing::SlotOfOnlyRecord(DayFile(), slot); }
 };
 
 TEST_F(TwoCopiesE2eTest, EnterAfterAnotherCopysSaveEditsTheDayAsSaved) {
   TerminalSession first(Options());
-  PassTitleToToday(first);  // shows today, still without appointments
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(first));  // shows today, still without appointments
   TerminalSession second(Options());
-  OpenTodayInEditor(second);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(second));
   TypeAndSave(second, 11, "doctor", "DOCTOR");
 
   first.Press(VTERM_KEY_ENTER);
@@ -92,10 +71,9 @@ TEST_F(TwoCopiesE2eTest, EnterAfterAnotherCopysSaveEditsTheDayAsSaved) {
 
 TEST_F(TwoCopiesE2eTest, RetryOnEditDeniedEditsTheDayAsTheOtherCopySavedIt) {
   TerminalSession first(Options());
-  PassTitleToToday(first);
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(first));
   TerminalSession second(Options());
-  OpenTodayInEditor(second);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(second));
 
   first.Press(VTERM_KEY_ENTER);
   ASSERT_TRUE(first.ExpectText("Edit Denied - File In Use By Another User [A]bort/[R]etry"));
@@ -111,15 +89,13 @@ TEST_F(TwoCopiesE2eTest, RetryOnEditDeniedEditsTheDayAsTheOtherCopySavedIt) {
 // takes it over instead of being refused, and deletes it when it leaves.
 TEST_F(TwoCopiesE2eTest, AMarkerLeftByAKilledCopyIsTakenOver) {
   TerminalSession killed(Options());
-  OpenTodayInEditor(killed);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(killed));
   killed.SendSignal(SIGKILL);
   ASSERT_EQ(killed.WaitForExit(), 128 + SIGKILL);
   ASSERT_TRUE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
 
   TerminalSession next(Options());
-  OpenTodayInEditor(next);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(next));
   EXPECT_FALSE(next.ScreenContains("Edit Denied"));
   TypeAndSave(next, 11, "doctor", "DOCTOR");
   EXPECT_FALSE(std::filesystem::exists(directory_ / kPinnedTodayMarker));

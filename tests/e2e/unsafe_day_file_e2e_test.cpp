@@ -7,24 +7,19 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
 
-const VTermKey kF10 = static_cast<VTermKey>(VTERM_KEY_FUNCTION(10));
 constexpr const char* kBadFileMode = "Bad File Mode - Stay on This Screen and Call Technical Support";
 
-class UnsafeDayFileE2eTest : public ::testing::Test {
+class UnsafeDayFileE2eTest : public PinnedTodayE2eTest {
  protected:
-  LaunchOptions Options() const { return VeltranoOnPinnedToday(directory_); }
-
   // After the fatal line: any key ends the program, the terminal restored.
   static void EndsOnItsLine(TerminalSession& session, const std::string& line) {
     ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, static_cast<int>(line.size())) == line; },
@@ -33,17 +28,13 @@ class UnsafeDayFileE2eTest : public ::testing::Test {
     EXPECT_EQ(session.WaitForExit(), 1);
     EXPECT_FALSE(session.AltScreen());
   }
-
-  testing::ScratchDirectory scratch_{"veltrano-unsafe-e2e"};
-  const std::filesystem::path& directory_ = scratch_.path();
 };
 
 TEST_F(UnsafeDayFileE2eTest, AFatalErrorWhileEditingDeletesTheMarker) {
   TerminalSession session(Options());
-  OpenTodayInEditor(session);
-  if (HasFatalFailure()) return;
+  ASSERT_NO_FATAL_FAILURE(OpenTodayInEditor(session));
   ASSERT_TRUE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
-  std::filesystem::create_directory(directory_ / "vl.dat");
+  std::filesystem::create_directory(DayFile());
   session.Press(kF10);
   EndsOnItsLine(session, std::string(" 75  ") + kBadFileMode);
   EXPECT_FALSE(std::filesystem::exists(directory_ / kPinnedTodayMarker));
@@ -52,15 +43,14 @@ TEST_F(UnsafeDayFileE2eTest, AFatalErrorWhileEditingDeletesTheMarker) {
 TEST_F(UnsafeDayFileE2eTest, ALinkOfAnotherUsersIsRefusedOnItsLine) {
   if (geteuid() != 0) GTEST_SKIP() << "only root can make a link that belongs to another user";
   const std::filesystem::path victim = directory_ / "victim.dat";
-  { std::ofstream(victim) << std::string(4357, ' '); }
-  std::filesystem::create_symlink("victim.dat", directory_ / "vl.dat");
-  ASSERT_EQ(lchown((directory_ / "vl.dat").c_str(), 65534, 65534), 0);
+  testing::WriteFileBytes(victim, std::string(kRecordSize, ' '));
+  std::filesystem::create_symlink("victim.dat", DayFile());
+  ASSERT_EQ(lchown(DayFile().c_str(), 65534, 65534), 0);
   TerminalSession session(Options());
-  ASSERT_TRUE(session.ExpectText("V E L T R A N O"));
-  session.Type("x");
+  ASSERT_NO_FATAL_FAILURE(PassTitle(session));
   EndsOnItsLine(session, std::string(" 76  ") + kBadFileMode);
   EXPECT_TRUE(session.ScreenContains("vl.dat: a symbolic link that belongs to another user is not followed"));
-  EXPECT_EQ(std::filesystem::file_size(victim), 4357u);
+  EXPECT_EQ(std::filesystem::file_size(victim), static_cast<std::uintmax_t>(kRecordSize));
 }
 
 }  // namespace

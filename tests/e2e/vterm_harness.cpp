@@ -20,6 +20,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <optional>
 #include <stdexcept>
 
@@ -152,6 +153,13 @@ std::string EncodeUtf8(std::uint32_t code) {
   std::string out;
   AppendUtf8(out, code);
   return out;
+}
+
+bool TerminfoExists(const std::string& name) {
+  for (const char* dir : {"/usr/share/terminfo", "/lib/terminfo", "/etc/terminfo"}) {
+    if (std::filesystem::exists(std::string(dir) + "/" + name[0] + "/" + name)) return true;
+  }
+  return false;
 }
 
 TerminalSession::TerminalSession(const LaunchOptions& options)

@@ -59,6 +59,11 @@ struct CellInfo {
 // One character as UTF-8, the form cell texts are read in.
 std::string EncodeUtf8(std::uint32_t code);
 
+constexpr VTermKey FunctionKey(int n) { return static_cast<VTermKey>(VTERM_KEY_FUNCTION(n)); }
+
+// Whether this machine has a terminfo entry for terminal type `name`.
+bool TerminfoExists(const std::string& name);
+
 class TerminalSession {
  public:
   explicit TerminalSession(const LaunchOptions& options);

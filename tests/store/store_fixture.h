@@ -15,7 +15,6 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <iterator>
 #include <optional>
 #include <new>
 #include <stdexcept>
@@ -27,6 +26,7 @@
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::testing {
 
@@ -61,26 +61,6 @@ inline int ErrorNumberOf(const std::function<void()>& operation) {
     return error.number();
   }
   return 0;
-}
-
-inline std::string ReadFileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-inline void WriteFileBytes(const std::string& name, const std::string& bytes) {
-  std::ofstream(name, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-inline std::string RecordBytes(const DayRecord& record) {
-  return std::string(reinterpret_cast<const char*>(&record), sizeof record);
-}
-
-inline DayRecord MakeRecord(DayNumber day, const std::string& firstSlot) {
-  DayRecord record = DayRecord::Blank();
-  record.SetDay(day);
-  record.At(1).Assign(firstSlot);
-  return record;
 }
 
 // A vl.dat holding one record per day, each with "day <n>" in slot 1.
