@@ -21,6 +21,7 @@
 #include "console/console.h"
 #include "console/scripted_terminal.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::testing {
 
@@ -68,11 +69,6 @@ inline std::string StripLine(char op, const std::string& text, int end = 47) {
   line[0] = op;
   line.replace(static_cast<std::size_t>(end - kStripColumn + 1) - text.size(), text.size(), text);
   return line;
-}
-
-inline std::string FileBytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class CalculatorTest : public ::testing::Test {

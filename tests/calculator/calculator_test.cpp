@@ -141,7 +141,7 @@ TEST_F(AddingMachineTest, TheTapeOfTheWorkedExample) {
                                std::string(19, ' ') + "12.50 *\n" +
                                std::string(8, ' ') + "+" + std::string(11, ' ') + "7.50\n" +
                                std::string(8, ' ') + "= " + std::string(9, ' ') + "20.00 *\n";
-  EXPECT_EQ(FileBytes(tapeFile), expected);
+  EXPECT_EQ(ReadFileBytes(tapeFile), expected);
 }
 
 TEST_F(AddingMachineTest, TheTapeAppendsAndPrintsWhatTheScreenShows) {
@@ -161,7 +161,7 @@ TEST_F(AddingMachineTest, TheTapeAppendsAndPrintsWhatTheScreenShows) {
                                std::string(20, ' ') + "7.00\n" +
                                std::string(20, ' ') + "7.00 *\n" +
                                std::string(8, ' ') + "*\n";  // Esc ends the line begun
-  EXPECT_EQ(FileBytes(tapeFile), expected);
+  EXPECT_EQ(ReadFileBytes(tapeFile), expected);
 }
 
 TEST_F(AddingMachineTest, F7ThrowsTheTypedDigitsAwayAndSwitchesTheTapeBothWays) {
@@ -178,7 +178,7 @@ TEST_F(AddingMachineTest, F7ThrowsTheTypedDigitsAwayAndSwitchesTheTapeBothWays) 
   terminal.Type("3+").Key(kKeyF7).Pause(1).Type("4=").Key('q');
   Calculate();
   // The line with "+" was begun on the tape and ends when the tape goes off.
-  EXPECT_EQ(FileBytes(tapeFile), std::string(20, ' ') + "3.00\n" + std::string(20, ' ') +
+  EXPECT_EQ(ReadFileBytes(tapeFile), std::string(20, ' ') + "3.00\n" + std::string(20, ' ') +
                                      "3.00 *\n" + std::string(8, ' ') + "+\n");
 }
 
@@ -208,7 +208,7 @@ TEST_F(AddingMachineTest, ThePrinterBecomingReadyEndsTheWait) {
   Calculate();
   EXPECT_EQ(terminal.Ticks(), 200u);
   EXPECT_LE(terminal.wakeUps, 42) << "40 ticks of watching, then one wait for the key";
-  EXPECT_EQ(FileBytes(printer), std::string(20, ' ') + "1.00\n" + std::string(20, ' ') +
+  EXPECT_EQ(ReadFileBytes(printer), std::string(20, ' ') + "1.00\n" + std::string(20, ' ') +
                                     "1.00 *\n" + std::string(8, ' ') + "=" + std::string(11, ' ') +
                                     "2.00\n" + std::string(8, ' ') + "= " + std::string(10, ' ') +
                                     "1.00 *\n");

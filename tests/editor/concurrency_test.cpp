@@ -30,7 +30,7 @@ bool InAnotherProcess(const std::function<bool()>& work) {
 
 // As deleting days does: a complete copy without the first record, renamed over vl.dat.
 bool ReplaceWithoutFirstRecord(const std::string& fileName) {
-  const std::string bytes = FileBytes(fileName);
+  const std::string bytes = ReadFileBytes(fileName);
   {
     std::ofstream copy("vl.tmp", std::ios::binary | std::ios::trunc);
     copy << bytes.substr(kRecordSize);
@@ -52,11 +52,11 @@ TEST_F(EditorConcurrencyTest, SaveLandsInTheDaysRecordAfterTheFileWasCompacted) 
   AppendRawRecord(state.fileName, 100, {{1, "FIRST"}});
   AppendRawRecord(state.fileName, kEditedDay, {{1, "TARGET"}});
   AppendRawRecord(state.fileName, 200, {{1, "THIRD"}});
-  const std::string third = FileBytes(state.fileName).substr(2 * kRecordSize);
+  const std::string third = ReadFileBytes(state.fileName).substr(2 * kRecordSize);
   terminal.Type("edited");
   SaveAfter([this] { return ReplaceWithoutFirstRecord(state.fileName); });
   EditDay();
-  const std::string bytes = FileBytes(state.fileName);
+  const std::string bytes = ReadFileBytes(state.fileName);
   ASSERT_EQ(bytes.size(), 2u * kRecordSize);
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("EDITED"));
   EXPECT_EQ(bytes.substr(kRecordSize), third) << "the day after it is untouched";
@@ -71,7 +71,7 @@ TEST_F(EditorConcurrencyTest, NewDayIsAppendedAfterADayAnotherCopyAppended) {
     return true;
   });
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName).size(), 3u * kRecordSize);
+  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 3u * kRecordSize);
   EXPECT_EQ(StoredSlot(300, 1), SlotOf("THEIRS"));
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("NEW DAY"));
   EXPECT_EQ(state.recordNumber, 3);
@@ -93,7 +93,7 @@ TEST_F(EditorConcurrencyTest, AnotherWritersLinesSurviveAndALineBothChangedIsThi
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("MINE"));
   EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("KEPT"));
   EXPECT_EQ(StoredSlot(kEditedDay, 3), SlotOf("THEIRS THREE"));
-  EXPECT_EQ(FileBytes(state.fileName).size(), static_cast<std::size_t>(kRecordSize));
+  EXPECT_EQ(ReadFileBytes(state.fileName).size(), static_cast<std::size_t>(kRecordSize));
 }
 
 // Clear date blanks the lines this copy saw; a line another writer added

@@ -29,10 +29,10 @@ TEST_F(DayCommandsTest, ClipboardCarriesALineFromOneDayToAnother) {
 
 TEST_F(DayCommandsTest, CutThenEscKeepsTheFileButFillsTheClipboard) {
   AppendRawRecord(state.fileName, kEditedDay, {{1, "DOCTOR"}});
-  const std::string before = FileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.fileName);
   terminal.Key(kKeyF5).Key(kKeyEsc);
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.fileName), before);
   EXPECT_EQ(state.clipboard, SlotOf("DOCTOR"));
 }
 
@@ -63,10 +63,10 @@ TEST_F(DayCommandsTest, CutOfABlankLinePastesABlankLine) {
 
 TEST_F(DayCommandsTest, ClearDateThenEscLeavesTheFile) {
   AppendRawRecord(state.fileName, kEditedDay, {{1, "A"}, {30, "B"}, {65, "C"}});
-  const std::string before = FileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.fileName);
   terminal.Key(kKeyDown).Key(kKeyF3).Key(kKeyEsc);
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.fileName), before);
 }
 
 TEST_F(DayCommandsTest, ClearDateThenSaveWritesABlankRecord) {
@@ -75,7 +75,7 @@ TEST_F(DayCommandsTest, ClearDateThenSaveWritesABlankRecord) {
   terminal.Key(kKeyDown).Key(kKeyF3);
   terminal.Type("x").Key(kKeyLeft).Key(kKeyF10);
   EditDay();
-  const std::string bytes = FileBytes(state.fileName);
+  const std::string bytes = ReadFileBytes(state.fileName);
   ASSERT_EQ(bytes.size(), 2u * 4357) << "the record stays in the file";
   std::string expected(65 * 67, ' ');
   expected[67] = 'X';  // typed after the clear, into slot 2
@@ -98,7 +98,7 @@ TEST_F(DayCommandsTest, ClearDateBlanksTheListAndKeepsTheLine) {
 TEST_F(DayCommandsTest, NewDateSavesEvenWithoutAChange) {
   terminal.Key(kKeyF2);
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName).size(), 4357u);
+  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 4357u);
   EXPECT_FALSE(MarkerLeft());
 }
 

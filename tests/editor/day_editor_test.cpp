@@ -25,10 +25,10 @@ using DayEditorTest = EditorTest;
 
 TEST_F(DayEditorTest, SavingADayWithoutARecordAppendsOneRecord) {
   AppendRawRecord(state.fileName, 61, {{1, "breakfast"}});
-  const std::string before = FileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.fileName);
   terminal.Key(kKeyF10);
   EditDay();
-  const std::string after = FileBytes(state.fileName);
+  const std::string after = ReadFileBytes(state.fileName);
   ASSERT_EQ(after.size(), before.size() + 4357);
   EXPECT_EQ(after.substr(0, before.size()), before) << "the other day is untouched";
   EXPECT_EQ(static_cast<unsigned char>(after[4357]), 0x61);
@@ -42,23 +42,23 @@ TEST_F(DayEditorTest, SavingWritesBackIntoTheDaysRecord) {
   AppendRawRecord(state.fileName, 61, {});
   AppendRawRecord(state.fileName, kEditedDay, {{2, "DENTIST"}});
   AppendRawRecord(state.fileName, kEditedDay, {{2, "second copy"}});
-  const std::string third = FileBytes(state.fileName).substr(2 * 4357);
+  const std::string third = ReadFileBytes(state.fileName).substr(2 * 4357);
   terminal.Type("lunch").Key(kKeyF10);
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName).size(), 3u * 4357);
+  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 3u * 4357);
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("LUNCH"));
   EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("DENTIST"));
-  EXPECT_EQ(FileBytes(state.fileName).substr(2 * 4357), third)
+  EXPECT_EQ(ReadFileBytes(state.fileName).substr(2 * 4357), third)
       << "only the first record is the day's";
   EXPECT_EQ(state.recordNumber, 2);
 }
 
 TEST_F(DayEditorTest, EscLeavesTheFileAsItWas) {
   AppendRawRecord(state.fileName, kEditedDay, {{1, "  keep me"}, {5, "and me"}});
-  const std::string before = FileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.fileName);
   terminal.Type("changed").Key(kKeyDown).Key(kKeyF3).Key(kKeyEsc);
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.fileName), before);
   EXPECT_FALSE(MarkerLeft());
 }
 
@@ -256,7 +256,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
   for (const LabelClick& test : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << test.row << ", column " << test.col);
     AppendRawRecord(state.fileName, kEditedDay, {{3, "alpha"}});  // a save changes it
-    const std::string before = FileBytes(state.fileName);
+    const std::string before = ReadFileBytes(state.fileName);
     state.clipboard = "PASTED";
     printed = calculated = repeated = 0;
     terminal.Key(kKeyDown).Key(kKeyDown).Buttons(test.button, test.row, test.col);
@@ -268,7 +268,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
     }
     const std::string line = Trim(state.dayBuffer.At(3).View());
     std::vector<std::string> effects;
-    if (FileBytes(state.fileName) != before) effects.push_back("saved");
+    if (ReadFileBytes(state.fileName) != before) effects.push_back("saved");
     if (printed) effects.push_back("printed");
     if (calculated) effects.push_back("calculated");
     if (repeated) effects.push_back("repeated");
@@ -302,7 +302,7 @@ TEST_F(DayEditorTest, PrintSavesAndComesBackOnPageOne) {
 TEST_F(DayEditorTest, PrintWithoutPrintingComesBackOnPageOne) {
   terminal.Key(kKeyCtrlEnd).Type("late").Key(kKeyF1).Type("Q").Key(kKeyF10);
   EditDay();
-  EXPECT_EQ(FileBytes(state.fileName).size(), 4357u) << "the second save found the first";
+  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 4357u) << "the second save found the first";
   EXPECT_EQ(StoredSlot(kEditedDay, 53), SlotOf("LATE"));
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("Q"));
   EXPECT_EQ(terminal.Shown().At(9, 59).ch, 221) << "the glance bar shows the saved 08:00 pm";
@@ -410,7 +410,7 @@ TEST_F(DayEditorTest, EveryWayOutDeletesTheMarker) {
 
 TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker) {
   AppendRawRecord(state.fileName, kEditedDay, {{1, "OLD"}});
-  const std::string before = FileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.fileName);
   OpenDay(kEditedDay);
   terminal.Type("new").Key(kKeyF10);
   BeforeKey(kKeyF10, [] { FailNthFileOperation(1, EACCES); });
@@ -424,7 +424,7 @@ TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker)
   ClearFileFaults();
   EXPECT_NE(terminal.Shown().Text(2, 1, 80).find("70  File Locked"), std::string::npos);
   EXPECT_EQ(TextAt(2, 1, 80).find("File Locked"), std::string::npos) << "row 2 is put back";
-  EXPECT_EQ(FileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.fileName), before);
   EXPECT_FALSE(MarkerLeft());
 }
 

@@ -19,16 +19,12 @@
 #include "mainscreen/date_texts.h"
 #include "store/day_file.h"
 #include "tests/mainscreen/main_screen_fixture.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::testing {
 
 inline constexpr DayNumber kEditedDay = 5473;  // 12-25-1994
 inline constexpr DayNumber kOtherDay = 5480;   // 01-01-1995
-
-inline std::string FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The 67 bytes of `text`, blank-padded: a slot as the file holds it.
 inline std::string SlotOf(const std::string& text) {

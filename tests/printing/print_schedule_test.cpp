@@ -21,7 +21,7 @@ namespace veltrano {
 namespace {
 
 using testing::AppendRawRecord;
-using testing::FileBytes;
+using testing::ReadFileBytes;
 using testing::kPinnedDay;
 using testing::kPinnedText;
 
@@ -49,7 +49,7 @@ class PrintScheduleTest : public testing::EditorTest {
 
   // Runs printing to its end (a wait with the script used up would throw).
   void Print() { ASSERT_NO_THROW(PrintSchedule(state)); }
-  std::string Printed() const { return FileBytes(state.printerPath); }
+  std::string Printed() const { return ReadFileBytes(state.printerPath); }
   std::string Report(const DayRecord& record, ReportKind kind) const {
     return ScheduleReport(record, kPinnedText, kind);
   }

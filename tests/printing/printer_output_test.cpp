@@ -15,16 +15,13 @@
 
 #include "store/io_error.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano {
 namespace {
 
+using testing::ReadFileBytes;
 using testing::ScratchDirectory;
-
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 int DeviceFaultOf(const std::string& destination, const std::string& text) {
   try {
@@ -48,7 +45,7 @@ TEST_F(PrinterOutputTest, AFileIsCreatedThenAppendedTo) {
   const std::string report = PathOf("report.txt");
   AppendToPrinter(report, "FIRST\r\n");
   AppendToPrinter(report, "SECOND\r\n");
-  EXPECT_EQ(FileBytes(report), "FIRST\r\nSECOND\r\n");
+  EXPECT_EQ(ReadFileBytes(report), "FIRST\r\nSECOND\r\n");
 }
 
 TEST_F(PrinterOutputTest, AnUnreachableDestinationIsADeviceFault) {

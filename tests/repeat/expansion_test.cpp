@@ -54,7 +54,7 @@ TEST_F(ExpansionTest, NewDaysAreAppendedAndOccupiedSlotsKeepTheirText) {
   EXPECT_EQ(StoredSlot("12-12-1994", 3), Padded("STAFF MEETING|DENTIST"));
   EXPECT_EQ(StoredSlot("12-06-1994", 3), Padded("TUESDAY THING"));
   // The new days follow the old records, in the order visited, holding only the new line.
-  const std::string bytes = FileBytes(state.fileName);
+  const std::string bytes = ReadFileBytes(state.fileName);
   ASSERT_EQ(bytes.size(), 4u * kRecordSize);
   for (const auto& [record, date] : {std::pair{3, "12-05-1994"}, std::pair{4, "12-19-1994"}}) {
     SCOPED_TRACE(date);
@@ -85,9 +85,9 @@ TEST_F(ExpansionTest, AnEndBeforeTheStartWritesNothing) {
   EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-19-1994", "12-05-1994"), ExpansionEnd::Completed);
   EXPECT_FALSE(std::filesystem::exists(state.fileName));
   StoreDay("12-12-1994", 3, "DENTIST");
-  const std::string before = FileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.fileName);
   Expand(kEveryMonday, 3, "LUNCH", "12-19-1994", "12-05-1994");
-  EXPECT_EQ(FileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.fileName), before);
 }
 
 TEST_F(ExpansionTest, DayZeroIsSkipped) {

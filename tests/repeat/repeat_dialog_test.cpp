@@ -26,7 +26,7 @@ class RepeatDialogTest : public RepeatTest {
     console.screen.Locate(1, 1);
     console.screen.Print("THE DAY EDITOR WAS HERE");
     StoreDay("12-05-1994", 3, "DENTIST");
-    fileBefore = FileBytes(state.fileName);
+    fileBefore = ReadFileBytes(state.fileName);
     screenBefore = console.screen;
   }
 
@@ -84,7 +84,7 @@ TEST_F(RepeatDialogTest, EveryWayOutWritesNothingAndPutsTheScreenBack) {
       if (step == 4) keys.push_back('a');  // typed, then thrown away
       keys.insert(keys.end(), exit.begin(), exit.end());
       Run(keys);
-      EXPECT_EQ(FileBytes(state.fileName), fileBefore);
+      EXPECT_EQ(ReadFileBytes(state.fileName), fileBefore);
       EXPECT_TRUE(ScreenPutBack());
     }
   }

@@ -17,6 +17,7 @@
 #include "store/day_file.h"
 #include "store/record_scan.h"
 #include "tests/mainscreen/main_screen_fixture.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::testing {
 
@@ -25,11 +26,6 @@ inline std::string Padded(const std::string& text) {
   std::string slot = text;
   slot.resize(kSlotWidth, ' ');
   return slot;
-}
-
-inline std::string FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
 class RepeatTest : public MainScreenTest {

@@ -17,22 +17,19 @@
 #include "mainscreen/main_screen.h"
 #include "store/fault_seam.h"
 #include "tests/mainscreen/main_screen_fixture.h"
+#include "tests/support/day_file_bytes.h"
 
 namespace veltrano {
 namespace {
 
 using testing::AppendRawRecord;
 using testing::kPinnedDay;
+using testing::ReadFileBytes;
 using testing::kPinnedText;
 
 constexpr DayNumber kNewYear = 5480;  // 01-01-1995
 constexpr DayNumber kChristmas = 5473;  // 12-25-1994
 constexpr const char* kFile = "vl.dat";
-
-std::string FileBytes(const std::string& name) {
-  std::ifstream in(name, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 class SearchScreenTest : public testing::MainScreenTest {
  protected:
@@ -142,7 +139,7 @@ TEST_F(SearchScreenTest, EscInTheBoxAndAMissChangeNothingAndSoundNothing) {
     EXPECT_TRUE(terminal.ToneFrequencies().empty());
     EXPECT_EQ(terminal.Bells(), 0);
   }
-  EXPECT_EQ(FileBytes("srch.tmp"), "5480,\"ANOTHER COPY'S LINE\"\r\n");
+  EXPECT_EQ(ReadFileBytes("srch.tmp"), "5480,\"ANOTHER COPY'S LINE\"\r\n");
   EXPECT_EQ(std::filesystem::last_write_time("srch.tmp"), stamp);
 }
 
