@@ -27,7 +27,8 @@ struct FatalError {
   int number;
   std::string line;
   std::string cause;
-  std::string Message() const { return cause.empty() ? line : line + "\n" + cause; }
+  // The line, then "veltrano: " and the cause, for stderr once the terminal is restored.
+  std::string Message() const { return cause.empty() ? line : line + "\nveltrano: " + cause; }
 };
 
 class ErrorHandler {

@@ -90,7 +90,7 @@ TEST_F(ErrorScreenTest, AFatalFailureCarriesItsCause) {
     ADD_FAILURE() << "no FatalError";
   } catch (const FatalError& error) {
     EXPECT_EQ(error.cause, "vl.dat: not followed");
-    EXPECT_EQ(error.Message(), error.line + "\nvl.dat: not followed");
+    EXPECT_EQ(error.Message(), error.line + "\nveltrano: vl.dat: not followed");
   }
 }
 
