@@ -23,20 +23,15 @@ namespace veltrano {
 namespace {
 
 // Record `listed` if it still holds `day`, else the first record of `day`; 0: gone.
-// A plain pass rather than the lookup by day: word 0 (a listed 12-31-1979) is
+// A plain pass rather than the day index: word 0 (a listed 12-31-1979) is
 // looked for here too.
 int ChooseRecord(const FileHandle& file, off_t length, int listed, DayNumber day) {
   if (listed >= 1 && listed <= RecordCountForLength(length) &&
       ReadRecordAt(file, listed).Day() == day) {
     return listed;
   }
-  int found = 0;
-  ScanRecordsIn(file, length, [&](int number, const DayRecord& record) {
-    if (record.Day() != day) return true;
-    found = number;
-    return false;
-  });
-  return found;
+  DayRecord ignored;
+  return FindRecordIn(file, length, day, ignored);
 }
 
 // Collects the surviving records and writes them a block at a time.
