@@ -53,16 +53,12 @@ std::optional<ReportKind> KindFor(int key, int row, int col) {
   return std::nullopt;
 }
 
-// The record found by its number is taken only while it still holds the day
-// (another copy's deletion may have moved the records since); otherwise the
-// day is looked up afresh.
+// Found afresh by its day under one lock (another copy's deletion may have
+// moved the records since the record number was taken); a day without a
+// record prints blank and reads nothing.
 DayRecord ReadDay(const ProgramState& state) {
   DayRecord record = DayRecord::Blank();
   if (state.recordNumber == 0) return record;
-  if (state.recordNumber <= CountDayRecords(state.fileName)) {
-    record = ReadDayRecord(state.fileName, state.recordNumber);
-    if (record.Day() == state.currentDay) return record;
-  }
   if (FindDayRecord(state.fileName, state.currentDay, record) == 0) return DayRecord::Blank();
   return record;
 }
