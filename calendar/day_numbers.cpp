@@ -105,21 +105,26 @@ DayNumber ParseDate(std::string_view text) {
   return static_cast<DayNumber>(DayNumberOf(*year - 1900, *month, *day));
 }
 
-std::string FormatDate(int n) {
-  if (n < FirstFormattableDay || n > LastFormattableDay) return std::string(10, '%');
+CalendarDate CalendarDateOf(int n) {
   const int s = n >= 0 ? 1 : -1;
   const int q = (n + 1401) / 1461;
   const int y = (n - s - q) / 365 + (n > 0 ? 80 : 79);
   const int k = n > 0 ? 77 : 80;
   const int lastDayOfYearBefore = (y - 80) * 365 + (y - k) / 4;
   const int dayOfYear = n - lastDayOfYearBefore;
-  if (dayOfYear == 0) return "12-31-" + std::to_string(1900 + y - 1);
+  if (dayOfYear == 0) return {12, 31, 1900 + y - 1};
 
   const int leap = IsLeapOffset(y) ? 1 : 0;
   int month = 12;
   while (kMonthStart[month] + 1 + (month >= 3 ? leap : 0) > dayOfYear) --month;
   const int day = dayOfYear - kMonthStart[month] - (month >= 3 ? leap : 0);
-  return Pad2(month) + "-" + Pad2(day) + "-" + std::to_string(1900 + y);
+  return {month, day, 1900 + y};
+}
+
+std::string FormatDate(int n) {
+  if (n < FirstFormattableDay || n > LastFormattableDay) return std::string(10, '%');
+  const CalendarDate date = CalendarDateOf(n);
+  return Pad2(date.month) + "-" + Pad2(date.day) + "-" + std::to_string(date.year);
 }
 
 int WeekdayOf(int day) {

@@ -18,6 +18,13 @@ inline constexpr DayNumber LastParsableDay = 31412;       // 12-31-2065
 
 // "mm-dd-yyyy" (and the looser forms the separator rules allow) to a day number.
 DayNumber ParseDate(std::string_view text);
+struct CalendarDate {
+  int month;  // 1..12
+  int day;    // 1..31
+  int year;   // 1900..2065
+};
+// The calendar date of a day in FirstFormattableDay..LastFormattableDay.
+CalendarDate CalendarDateOf(int day);
 // Ten characters "mm-dd-yyyy", or ten '%' outside FirstFormattableDay..LastFormattableDay.
 std::string FormatDate(int day);
 // 1 = Sunday .. 7 = Saturday.

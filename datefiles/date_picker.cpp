@@ -2,8 +2,6 @@
 // table of moves). The mouse is not read: clicks do nothing here.
 #include "datefiles/date_picker.h"
 
-#include <cstdlib>
-
 #include "console/input.h"
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
@@ -50,9 +48,8 @@ void PaintPicker(Screen& screen, DayNumber picked) {
                std::string("   ") + kArrowUp + ' ' + kArrowDown + ' ' + kArrowLeftRight +
                    " + -  F10/Exit  ");
   WriteHelpRow(screen, kBottomRow, "    Enter = Use Date    ");
-  const std::string date = FormatDate(picked);
-  DrawCalendar(screen, std::atoi(date.substr(0, 2).c_str()), std::atoi(date.substr(3, 2).c_str()),
-               std::atoi(date.substr(6, 4).c_str()), kTopRow + 1, kLeftColumn, kBackground,
+  const CalendarDate date = CalendarDateOf(picked);
+  DrawCalendar(screen, date.month, date.day, date.year, kTopRow + 1, kLeftColumn, kBackground,
                kPanelText, 1);
 }
 

@@ -8,7 +8,6 @@
 #include "mainscreen/main_screen.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 
 #include "console/input.h"
@@ -16,10 +15,10 @@
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
 #include "console/sound.h"
+#include "errors/error_screens.h"
 #include "mainscreen/calendar_panel.h"
 #include "mainscreen/click_areas.h"
 #include "mainscreen/date_texts.h"
-#include "errors/error_screens.h"
 #include "mainscreen/glance_bar.h"
 #include "mainscreen/list_area.h"
 #include "store/day_file.h"
@@ -75,11 +74,11 @@ void PrepareRestart(ProgramState& state) {
 }
 
 void SetAppointmentDate(ProgramState& state) {
-  const std::string date = FormatDate(state.currentDay);
-  state.month = std::atoi(date.substr(0, 2).c_str());
-  state.day = std::atoi(date.substr(3, 2).c_str());
-  state.year = std::atoi(date.substr(6, 4).c_str());
-  state.apptText = DateText(date);
+  const CalendarDate date = CalendarDateOf(state.currentDay);
+  state.month = date.month;
+  state.day = date.day;
+  state.year = date.year;
+  state.apptText = DateText(FormatDate(state.currentDay));
 }
 
 void PaintFrame(ProgramState& state) {

@@ -2,8 +2,6 @@
 // place in the list (seven groups of five weekday entries, then the 31 days).
 #include "repeat/repeat_rule.h"
 
-#include <cstdio>
-#include <cstdlib>
 
 namespace veltrano {
 namespace {
@@ -84,8 +82,7 @@ bool RuleSelects(const RepeatRule& rule, int weekday, int dayOfMonth) {
 }
 
 bool RuleSelectsDay(const RepeatRule& rule, int day) {
-  const std::string date = FormatDate(day);
-  return RuleSelects(rule, WeekdayOf(day), std::atoi(date.substr(3, 2).c_str()));
+  return RuleSelects(rule, WeekdayOf(day), CalendarDateOf(day).day);
 }
 
 }  // namespace veltrano
