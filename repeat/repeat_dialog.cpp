@@ -13,13 +13,13 @@
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
 #include "console/sound.h"
+#include "console/text_helpers.h"
 #include "datefiles/date_picker.h"
 #include "lineeditor/line_editor.h"
 #include "mainscreen/click_areas.h"
 #include "mainscreen/date_texts.h"
 #include "mainscreen/main_screen.h"
 #include "repeat/expansion.h"
-#include "repeat/slot_merge.h"
 
 namespace veltrano {
 namespace {

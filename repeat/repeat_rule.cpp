@@ -2,6 +2,7 @@
 // place in the list (seven groups of five weekday entries, then the 31 days).
 #include "repeat/repeat_rule.h"
 
+#include <cstdio>
 
 namespace veltrano {
 namespace {

@@ -3,13 +3,9 @@
 
 #include <string>
 
-namespace veltrano {
+#include "console/text_helpers.h"
 
-std::string_view TrimBlanks(std::string_view text) {
-  const auto first = text.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
-}
+namespace veltrano {
 
 void PutTextInFront(Slot& slot, std::string_view text) {
   const std::string old(TrimBlanks(slot.View()));

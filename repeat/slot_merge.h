@@ -14,7 +14,4 @@ namespace veltrano {
 // becomes `text` trimmed, "|" and the slot's old text trimmed.
 void PutTextInFront(Slot& slot, std::string_view text);
 
-// `text` without the blanks (and only the blanks) at either end.
-std::string_view TrimBlanks(std::string_view text);
-
 }  // namespace veltrano

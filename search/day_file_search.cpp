@@ -12,6 +12,7 @@
 #include <immintrin.h>
 #endif
 
+#include "console/text_helpers.h"
 #include "store/record_scan.h"
 
 namespace veltrano {
@@ -87,12 +88,7 @@ std::size_t FindText(const char* bytes, std::size_t length, std::size_t from,
 
 }  // namespace
 
-std::string_view SearchTextOf(std::string_view field) {
-  const std::size_t first = field.find_first_not_of(' ');
-  if (first == std::string_view::npos) return {};
-  const std::size_t last = field.find_last_not_of(' ');
-  return field.substr(first, last - first + 1);
-}
+std::string_view SearchTextOf(std::string_view field) { return TrimBlanks(field); }
 
 void SlotMatcher::Collect(const DayRecord& record, SearchMatches& matches) const {
   SlotSet found;

@@ -13,7 +13,7 @@
 #include <string>
 
 #include "console/key_codes.h"
-#include "repeat/slot_merge.h"
+#include "console/text_helpers.h"
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
