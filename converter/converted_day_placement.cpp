@@ -2,12 +2,9 @@
 // record count taken under that lock.
 #include "converter/converted_day_placement.h"
 
-#include <unistd.h>
-
 #include <cstring>
 
 #include "store/file_lock.h"
-#include "store/io_error.h"
 #include "store/record_io.h"
 
 namespace veltrano {
@@ -19,13 +16,7 @@ bool SameBytes(const DayRecord& a, const DayRecord& b) {
 
 void AppendAndSync(const LockedFile& file, off_t length, const DayRecord& record) {
   const int recordNumber = AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), length));
-  try {
-    WriteRecordAt(file.file(), length, recordNumber, record);
-    SyncFile(file.file());
-  } catch (const IoError&) {
-    (void)::ftruncate(file.file().fd(), length);  // best effort: the failure is what counts
-    throw;
-  }
+  WriteRecordDurably(file.file(), length, recordNumber, record);
 }
 
 }  // namespace

@@ -10,8 +10,8 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <cstdint>
 #include <climits>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <utility>
@@ -40,23 +40,6 @@ void RefuseDayZero(const std::string& fileName, DayNumber day) {
 
 LockedFile OpenForWriting(const std::string& fileName) {
   return *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
-}
-
-// Writes the record and makes it durable, so a full disk that shows only at
-// sync is reported as a failed save. A write or sync that fails part way (a
-// disk that fills after some of the bytes) would leave a fragment of a record
-// past the old end, which later reads take for a record: the file is cut back
-// to its length under the lock before the failure is reported.
-void WriteAndSync(const FileHandle& file, off_t length, int recordNumber, const DayRecord& record) {
-  try {
-    WriteRecordAt(file, length, recordNumber, record);
-    SyncFile(file);
-  } catch (const IoError&) {
-    if (RecordOffset(recordNumber) + kRecordSize > length) {
-      (void)::ftruncate(file.fd(), length);  // best effort: the first failure is the one to report
-    }
-    throw;
-  }
 }
 
 // The record this copy saved last, and the file as the save left it.
@@ -172,7 +155,7 @@ void WriteDayRecord(const std::string& fileName, int recordNumber, const DayReco
   if (recordNumber < 1 || recordNumber > std::int64_t{count} + 1) {
     ThrowBadRecordNumber(fileName, recordNumber);
   }
-  WriteAndSync(file.file(), length, recordNumber, record);
+  WriteRecordDurably(file.file(), length, recordNumber, record);
   file.Close();
 }
 
@@ -206,7 +189,7 @@ int UpdateDayRecord(const std::string& fileName, DayNumber day,
                    : AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), before.size));
     change(record);
     record.SetDay(day);
-    WriteAndSync(file.file(), before.size, recordNumber, record);
+    WriteRecordDurably(file.file(), before.size, recordNumber, record);
     const FileState after = StateOf(file.file());
     memory.index.NoteWrite(recordNumber, day, after);
     file.Close();

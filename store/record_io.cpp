@@ -2,6 +2,8 @@
 // scan costs one system call per block of records instead of one per record.
 #include "store/record_io.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <vector>
 
@@ -55,6 +57,19 @@ void WriteRecordAt(const FileHandle& file, off_t length, int recordNumber, const
   const auto* recordBytes = reinterpret_cast<const char*>(&record);
   bytes.insert(bytes.end(), recordBytes, recordBytes + kRecordSize);
   WriteAt(file, bytes.data(), bytes.size(), length);
+}
+
+void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
+                        const DayRecord& record) {
+  try {
+    WriteRecordAt(file, length, recordNumber, record);
+    SyncFile(file);
+  } catch (const IoError&) {
+    if (RecordOffset(recordNumber) + kRecordSize > length) {
+      (void)::ftruncate(file.fd(), length);  // best effort: the first failure is the one to report
+    }
+    throw;
+  }
 }
 
 int FindRecordIn(const FileHandle& file, off_t length, DayNumber day, DayRecord& record) {

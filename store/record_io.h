@@ -33,6 +33,13 @@ off_t RecordOffset(int recordNumber);
 DayRecord ReadRecordAt(const FileHandle& file, int recordNumber);
 // `length` is the file's length under the lock.
 void WriteRecordAt(const FileHandle& file, off_t length, int recordNumber, const DayRecord& record);
+// WriteRecordAt, then fsync, so a full disk that shows only at the sync is a
+// failed write. A write or sync that fails part way past the old end (a disk
+// that fills after some of the bytes) would leave a fragment that later reads
+// take for a record: the file is cut back to `length` before the failure is
+// reported.
+void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
+                        const DayRecord& record);
 // The first record whose day word is `day` (and it in `record`), or 0. Reads the
 // day words a block of records at a time.
 int FindRecordIn(const FileHandle& file, off_t length, DayNumber day, DayRecord& record);
