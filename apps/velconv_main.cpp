@@ -16,7 +16,6 @@
 #include "console/terminal_locale.h"
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
-#include "store/io_error.h"
 
 namespace {
 
@@ -89,10 +88,7 @@ int main(int argc, char** argv) {
   }
   try {
     return Run();
-  } catch (const IoError& error) {
-    std::fprintf(stderr, "velconv: %s\n", error.what());
-    return 2;
-  } catch (const std::exception& error) {
+  } catch (const std::exception& error) {  // an IoError names the file and the cause
     std::fprintf(stderr, "velconv: %s\n", error.what());
     return 2;
   }
