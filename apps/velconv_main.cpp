@@ -1,10 +1,11 @@
-// velconv: converts the previous version's day files (*.apt) of the current
-// directory into vl.dat. On a terminal it shows its progress screen; otherwise
+// velconv: converts the previous version's day files (*.apt) of the data
+// directory (--data=DIR, else the current one) into vl.dat. On a terminal it shows its progress screen; otherwise
 // (a script, a log, a dumb terminal) plain lines. Exit status: 0 every file converted, 1 some
 // left in place (the reasons printed), 2 an I/O failure (file and cause named).
 // Invariant: every way out restores the terminal before anything is printed.
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -16,6 +17,7 @@
 #include "console/terminal_locale.h"
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
+#include "options/command_line.h"
 
 namespace {
 
@@ -23,13 +25,26 @@ using namespace veltrano;
 
 constexpr const char* kDayFile = "vl.dat";
 
-constexpr const char* kHelp =
-    "Usage: velconv\n"
-    "Run in the data directory. Moves the day files of the previous version\n"
-    "(one file per day, named <day number>.apt) into vl.dat, one record each, and\n"
-    "deletes each old file once its record is safely written. Files it cannot\n"
-    "convert are left in place and listed. Safe while copies of veltrano run.\n"
-    "Exit status: 0 all converted, 1 some files left, 2 an I/O failure.\n";
+constexpr const char* kUsage = "Usage: velconv [--data=DIR]";
+
+constexpr OptionSpec kOptions[] = {
+    {"data", 0, "DIR", "the data directory (default: the current directory)"},
+    kHelpOption,
+    kVersionOption,
+};
+
+void PrintHelp() {
+  std::printf("%s\n", kUsage);
+  std::fputs("Moves the day files of the previous version (one file per day, named\n"
+             "<day number>.apt) in the data directory into vl.dat, one record each, and\n"
+             "deletes each old file once its record is safely written. Files it cannot\n"
+             "convert are left in place and listed. Safe while copies of veltrano run.\n\n",
+             stdout);
+  std::fputs(OptionTable(kOptions).c_str(), stdout);
+  std::fputs("\nExit status: 0 all converted, 1 some files left, 2 an I/O failure or a\n"
+             "command line that is not understood.\n",
+             stdout);
+}
 
 int StatusOf(const ConversionReport& report) { return report.left.empty() ? 0 : 1; }
 
@@ -78,12 +93,26 @@ int Run() {
 
 int main(int argc, char** argv) {
   UseTerminalLocale();
-  if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-    std::fputs(kHelp, stdout);
+  ParsedOptions options;
+  try {
+    options = ParseOptions(kOptions, CommandArguments(argc, argv));
+    if (!options.operands.empty()) {
+      throw UsageError("takes no arguments, only options: '" + options.operands.front() + "'");
+    }
+  } catch (const UsageError& error) {
+    return RefuseUsage(stderr, "velconv", kUsage, error);
+  }
+  if (options.Has("help")) {
+    PrintHelp();
     return 0;
   }
-  if (argc > 1) {
-    std::fprintf(stderr, "velconv: takes no arguments (velconv --help says what it does)\n");
+  if (options.Has("version")) {
+    PrintVersion(stdout, "velconv");
+    return 0;
+  }
+  const std::string data = options.Value("data").value_or(".");
+  if (::chdir(data.c_str()) != 0) {
+    std::fprintf(stderr, "velconv: %s: %s\n", data.c_str(), std::strerror(errno));
     return 2;
   }
   try {

@@ -3,15 +3,21 @@
 // no file), the real terminal, the program-wide state and its sub-functions.
 // Invariant: every way out restores the terminal; the orderly ones also delete
 // this copy's in-use marker.
+#include <unistd.h>
+
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "calculator/calculator_command.h"
 #include "console/adapter.h"
+#include "console/printer.h"
 #include "console/console.h"
 #include "console/curses_terminal.h"
 #include "console/terminal_locale.h"
@@ -21,6 +27,7 @@
 #include "mainscreen/date_texts.h"
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
+#include "options/command_line.h"
 #include "printing/print_schedule.h"
 #include "repeat/repeat_dialog.h"
 #include "search/search_screen.h"
@@ -69,6 +76,23 @@ int Run(const StartOptions& options) {
   return EndWith(*terminal, state.marker, "", 0);
 }
 
+// A printer path relative to where veltrano was started, made absolute before
+// the data directory becomes the working directory.
+std::string AnchoredPrinter(const std::string& destination) {
+  if (destination.empty() || destination.front() == kCommandMark || destination.front() == '/') {
+    return destination;
+  }
+  return (std::filesystem::current_path() / destination).string();
+}
+
+// The data directory becomes the working directory, where every file the
+// program keeps is named; false (the cause said) when it cannot.
+bool EnterDataDirectory(const std::string& directory) {
+  if (directory.empty() || ::chdir(directory.c_str()) == 0) return true;
+  std::fprintf(stderr, "veltrano: %s: %s\n", directory.c_str(), std::strerror(errno));
+  return false;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -78,14 +102,24 @@ int main(int argc, char** argv) {
   std::signal(SIGXFSZ, SIG_IGN);
   StartOptions options;
   try {
-    options = ParseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
-  } catch (const CommandLineError& error) {
-    std::fprintf(stderr, "veltrano: %s\n", error.what());
-    return 2;
+    options = ParseCommandLine(CommandArguments(argc, argv));
+  } catch (const UsageError& error) {
+    return RefuseUsage(stderr, "veltrano", kVeltranoUsage, error);
+  }
+  if (options.fullHelp) {
+    PrintFullHelp(stdout);
+    return 0;
+  }
+  if (options.version) {
+    PrintVersion(stdout, "veltrano");
+    return 0;
   }
   if (options.display == DisplayChoice::Help) {
     PrintHelp(stdout);
     return 0;
   }
+  options.printerPath = AnchoredPrinter(options.printerPath);
+  if (!EnterDataDirectory(options.dataDirectory)) return 1;
+  if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
   return Run(options);
 }

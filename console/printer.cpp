@@ -5,7 +5,8 @@
 // Destinations: a parallel-port device (it answers LPGETSTATUS) is ready when
 // its status is good before and after each of the two characters; any other
 // destination that exists (a file reports are appended to, a pipe with a
-// reader, another device) is ready when it opens for writing at once. A file
+// reader, another device) is ready when it opens for writing at once; a
+// command ("|lp") is always ready. A file
 // that does not exist yet is ready when its directory exists and may be written
 // to, since printing creates it; a missing name under /dev is a missing device
 // and never ready.
@@ -18,6 +19,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 #include <string_view>
 
@@ -96,7 +98,34 @@ int MissingDestinationReady(const std::string& destination) {
   return access(directory.c_str(), W_OK | X_OK) == 0 ? kReady : kNotReady;
 }
 
+bool IsExecutable(const std::string& path) {
+  struct stat status{};
+  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
+}
+
+bool OnPath(std::string_view program) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    const std::size_t colon = rest.find(':');
+    std::string directory(rest.substr(0, colon));
+    if (directory.empty()) directory = ".";
+    if (IsExecutable(directory + "/" + std::string(program))) return true;
+    if (colon == std::string_view::npos) break;
+    rest.remove_prefix(colon + 1);
+  }
+  return false;
+}
+
 }  // namespace
+
+std::string DefaultPrinterDestination() {
+  const char* chosen = std::getenv("VELTRANO_PRINTER");
+  if (chosen != nullptr && *chosen != '\0') return chosen;
+  if (access(kDefaultPrinter, W_OK) == 0) return kDefaultPrinter;
+  if (OnPath("lp")) return kSpoolerPrinter;
+  return kDefaultPrinter;
+}
 
 bool PrinterStatusGood(int status) {
   constexpr int kMustBeClear = kOutOfPaper | kIoError | kTimedOut | kUnusedBits;
@@ -105,6 +134,8 @@ bool PrinterStatusGood(int status) {
 
 int PrinterReady(const std::string& destination) {
   if (destination.empty()) return kNotReady;
+  // A command's readiness is its exit status, known only once it has printed.
+  if (destination.front() == kCommandMark) return kReady;
   const OpenFile file(open(destination.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? MissingDestinationReady(destination) : kNotReady;
   if (IsCharacterDevice(file.get())) {

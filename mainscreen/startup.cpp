@@ -8,13 +8,18 @@
 #include "console/screen_images.h"
 #include "console/text_helpers.h"
 #include "mainscreen/main_screen.h"
+#include "options/command_line.h"
 
 namespace veltrano {
 
 namespace {
 
-constexpr const char* kPrinterOption = "--printer";
-constexpr const char* kHelpOption = "--help";
+constexpr OptionSpec kStartOptions[] = {
+    {"data", 0, "DIR", "the data directory: vl.dat and the in-use markers (default: here)"},
+    {"printer", 0, "DEST", "where reports and the tape go: a file or device, or |COMMAND"},
+    kHelpOption,
+    kVersionOption,
+};
 
 struct LastCharacterRule {
   char last;
@@ -38,40 +43,23 @@ DisplayChoice ChoiceForDisplayText(std::string text) {
   return DisplayChoice::Adapter;
 }
 
-// True when `argument` was a long option (and is therefore no display text).
-bool TakeLongOption(const std::string& argument, StartOptions& options, bool& help) {
-  if (argument == kHelpOption) {
-    help = true;
-    return true;
-  }
-  const std::string printerPrefix = std::string(kPrinterOption) + "=";
-  if (argument.rfind(printerPrefix, 0) == 0) {
-    options.printerPath = argument.substr(printerPrefix.size());
-    if (options.printerPath.empty()) {
-      throw CommandLineError("--printer= needs a path, for instance --printer=/dev/lp0");
-    }
-    return true;
-  }
-  if (argument == kPrinterOption) {
-    throw CommandLineError("--printer needs a path: --printer=PATH");
-  }
-  return false;
-}
-
 }  // namespace
 
+const char* const kVeltranoUsage = "Usage: veltrano [/B | /C | /?] [--data=DIR] [--printer=DEST]";
+
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
+  const ParsedOptions parsed = ParseOptions(kStartOptions, arguments, DashWords::AreOperands);
   StartOptions options;
-  bool help = false;
+  options.printerPath = parsed.Value("printer").value_or("");
+  options.dataDirectory = parsed.Value("data").value_or("");
+  options.fullHelp = parsed.Has("help");
+  options.version = parsed.Has("version");
   std::string displayText;
-  bool first = true;
-  for (const std::string& argument : arguments) {
-    if (TakeLongOption(argument, options, help)) continue;
-    if (!first) displayText += ' ';
-    displayText += argument;
-    first = false;
+  for (std::size_t at = 0; at < parsed.operands.size(); ++at) {
+    if (at > 0) displayText += ' ';
+    displayText += parsed.operands[at];
   }
-  options.display = help ? DisplayChoice::Help : ChoiceForDisplayText(displayText);
+  options.display = ChoiceForDisplayText(displayText);
   return options;
 }
 
@@ -92,6 +80,28 @@ void PrintHelp(std::FILE* out) {
   std::fputs("Valid command line options:\n", out);
   std::fputs("  /B - Force monochrome display.\n", out);
   std::fputs("  /C - Force color mode\n", out);
+}
+
+void PrintFullHelp(std::FILE* out) {
+  std::fprintf(out, "%s\n", kVeltranoUsage);
+  std::fputs("A full-screen appointment book for an 80 x 25 terminal.\n\n", out);
+  std::fputs("  /B                 monochrome display (also b, -b: the last character counts)\n", out);
+  std::fputs("  /C                 colour display (the default)\n", out);
+  std::fputs("  /?                 the three-line summary of /B and /C\n", out);
+  std::fputs(OptionTable(kStartOptions).c_str(), out);
+  std::fputs("\nPrinter destinations (DEST):\n"
+             "  PATH               a device (/dev/lp0) or a file, created and appended to\n"
+             "  '|COMMAND'         run COMMAND with /bin/sh -c for each report (and for the\n"
+             "                     tape while it is on); it reads the text on its input,\n"
+             "                     e.g. --printer='|lp -d QUEUE -o raw' for a CUPS queue\n"
+             "Without --printer: $VELTRANO_PRINTER; else /dev/lp0 where it can be written;\n"
+             "else '|lp -s -o raw' when lp is installed; else /dev/lp0 (a device fault).\n"
+             "\nEnvironment:\n"
+             "  VELTRANO_PRINTER   the printer destination when --printer is not given\n"
+             "  ESCDELAY           milliseconds to wait after Esc for the rest of a key's\n"
+             "                     sequence (default 100; raise it over a slow link)\n"
+             "  TERM, LANG         the terminal type; a UTF-8 locale shows the line glyphs\n",
+             out);
 }
 
 void StartVeltrano(ProgramState& state) {

@@ -1,38 +1,43 @@
-// Start-up: the command line (long options first, then the last character of
-// the rest chooses the display), the help lines, the title screen and the first
+// Start-up: the command line (GNU-style long options first, then the last
+// character of the rest chooses the display), the help lines, the title screen and the first
 // main screen. The command line is read before the terminal is opened, so the
 // help answers without touching the terminal or any file.
 #pragma once
 
 #include <cstdio>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
 #include "mainscreen/program_state.h"
 
 namespace veltrano {
 
 enum class DisplayChoice { Colour, Monochrome, Adapter, Help };
 
+// What the command line asked for. An empty printer destination means the
+// default one (chosen when the terminal opens); an empty data directory the
+// current directory.
 struct StartOptions {
   DisplayChoice display = DisplayChoice::Colour;
-  std::string printerPath = kDefaultPrinter;
+  std::string printerPath;
+  std::string dataDirectory;
+  bool fullHelp = false;  // --help: every option, not just the three lines of "/?"
+  bool version = false;
 };
 
-// A long option that cannot be used as given; the message says why.
-struct CommandLineError : std::runtime_error {
-  using std::runtime_error::runtime_error;
-};
-
-// `arguments` without the program name. --printer=PATH and --help are taken
-// out; the rest, joined with single blanks, decides by its last character.
+// `arguments` without the program name. --printer, --data, --help and
+// --version (with "=VALUE" or the value as the next argument) are taken out;
+// the rest, joined with single blanks, decides the display by its last
+// character. Throws UsageError for an option it does not know.
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments);
+// The usage line a refused command line is answered with.
+extern const char* const kVeltranoUsage;
 // DisplayMode (0 colour, 1 monochrome) for a choice other than Help.
 int ResolveDisplayMode(DisplayChoice choice, int adapterType);
-// The three help lines.
+// The three help lines of "/?".
 void PrintHelp(std::FILE* out);
+// --help: the usage, every option and the environment.
+void PrintFullHelp(std::FILE* out);
 
 // The title screen until a key, then the main screen until the user quits.
 void StartVeltrano(ProgramState& state);

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "console/printer.h"
+#include "options/command_line.h"
 #include "mainscreen/date_texts.h"
 #include "mainscreen/startup.h"
 
@@ -39,10 +39,10 @@ TEST(CommandLine, OnlyTheLastCharacterCounts) {
       {{"/?"}, -1, -1},
       {{"?"}, -1, -1},
       {{"/B?"}, -1, -1},
-      {{"--help"}, -1, -1},
-      {{"/B", "--help"}, -1, -1},
       {{"/B", "--printer=/tmp/out"}, 1, 1},  // long options do not count
       {{"--printer=/tmp/out"}, 0, 0},
+      {{"/B", "--printer", "/tmp/out"}, 1, 1},  // nor does the value after one
+      {{"--data", "/tmp/b", "/C"}, 0, 0},
   };
   for (const CommandLineCase& c : cases) {
     std::string shown;
@@ -59,11 +59,36 @@ TEST(CommandLine, OnlyTheLastCharacterCounts) {
   }
 }
 
-TEST(CommandLine, PrinterDestination) {
-  EXPECT_EQ(ParseCommandLine({}).printerPath, kDefaultPrinter);
-  EXPECT_EQ(ParseCommandLine({"--printer=/tmp/tape.txt", "/B"}).printerPath, "/tmp/tape.txt");
-  EXPECT_THROW(ParseCommandLine({"--printer="}), CommandLineError);
-  EXPECT_THROW(ParseCommandLine({"--printer"}), CommandLineError);
+TEST(CommandLine, LongOptions) {
+  const StartOptions none = ParseCommandLine({});
+  EXPECT_EQ(none.printerPath, "");  // the default destination, chosen later
+  EXPECT_EQ(none.dataDirectory, "");
+  EXPECT_FALSE(none.fullHelp);
+  EXPECT_FALSE(none.version);
+  const StartOptions given = ParseCommandLine({"--printer=|lp -o raw", "/B", "--data", "/srv/book"});
+  EXPECT_EQ(given.printerPath, "|lp -o raw");
+  EXPECT_EQ(given.dataDirectory, "/srv/book");
+  EXPECT_TRUE(ParseCommandLine({"/B", "--help"}).fullHelp);
+  EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  for (const std::vector<std::string>& refused :
+       {std::vector<std::string>{"--printer="}, {"--printer"}, {"--data"}, {"--colour"}, {"--help=x"}}) {
+    SCOPED_TRACE(refused.front());
+    EXPECT_THROW(ParseCommandLine(refused), UsageError);
+  }
+}
+
+TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
+  std::FILE* out = std::tmpfile();
+  ASSERT_NE(out, nullptr);
+  PrintFullHelp(out);
+  std::rewind(out);
+  std::string text;
+  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
+  std::fclose(out);
+  for (const char* named : {"/B", "/C", "/?", "--data=DIR", "--printer=DEST", "--help", "--version",
+                            "ESCDELAY", "VELTRANO_PRINTER", "|lp -s -o raw"}) {
+    EXPECT_NE(text.find(named), std::string::npos) << named;
+  }
 }
 
 TEST(CommandLine, HelpPrintsExactlyThreeLines) {
