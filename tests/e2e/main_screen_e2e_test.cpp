@@ -38,7 +38,7 @@ class MainScreenE2eTest : public PinnedTodayE2eTest {
 };
 
 TEST_F(MainScreenE2eTest, HelpPrintsThreeLinesAndTouchesNothing) {
-  for (const char* argument : {"/?", "--help"}) {
+  for (const char* argument : {"/?", "?", "/B?"}) {
     SCOPED_TRACE(argument);
     TerminalSession session(Options({argument}));
     ASSERT_EQ(session.WaitForExit(), 0);
