@@ -113,6 +113,10 @@ std::optional<LockedFile> LockedFile::Open(const std::string& name, LockKind kin
   }
 }
 
+void LockOpenFile(const FileHandle& file, LockKind kind) {
+  AcquireLock(file, kind, Clock::now() + lockTimeout);
+}
+
 off_t LockedFile::Size() const { return StatOpenFile(file_).st_size; }
 
 milliseconds LockTimeout() { return lockTimeout; }

@@ -45,6 +45,10 @@ class LockedFile {
   FileHandle file_;
 };
 
+// Takes `kind` of lock on an already open file (vl.del, which is never
+// replaced) within LockTimeout(); IoError 70 when another copy keeps it.
+void LockOpenFile(const FileHandle& file, LockKind kind);
+
 // How long Open waits for a lock held by another copy (3 seconds unless changed).
 std::chrono::milliseconds LockTimeout();
 void SetLockTimeout(std::chrono::milliseconds timeout);

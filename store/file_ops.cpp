@@ -140,6 +140,16 @@ void RenameFile(const std::string& from, const std::string& to) {
   Checked(from + ": rename", [&] { return ::rename(from.c_str(), to.c_str()); });
 }
 
+void SyncDirectory(const std::string& name) {
+  FileHandle directory = OpenFile(name, O_RDONLY | O_DIRECTORY);
+  try {
+    SyncFile(directory);
+  } catch (const IoError& error) {
+    if (error.number() != ErrorNumberFromErrno(EINVAL)) throw;
+  }
+  directory.Close();
+}
+
 void SyncCurrentDirectory() {
   FileHandle directory = OpenFile(".", O_RDONLY | O_DIRECTORY);
   SyncFile(directory);

@@ -57,6 +57,10 @@ void SetFileMode(const FileHandle& file, mode_t mode);
 bool RemoveFile(const std::string& name);
 // Replaces `to` by `from` in one step.
 void RenameFile(const std::string& from, const std::string& to);
+// Makes the entries of directory `name` (a rename, a new file) durable; a file
+// system that cannot sync a directory (EINVAL on some network drives) still
+// made the change.
+void SyncDirectory(const std::string& name);
 // Makes the current directory's entries (a rename, a new file) durable.
 void SyncCurrentDirectory();
 
