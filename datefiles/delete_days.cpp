@@ -82,17 +82,22 @@ int PickDay(Console& console, const std::vector<std::string>& entries, int& curr
 
 bool DeletesHighlighted(int key) { return key == kKeyEnter || key == kDoubleClick; }
 
+std::vector<std::string> EntriesFor(const std::vector<DayNumber>& days) {
+  std::vector<std::string> entries;
+  entries.reserve(days.size());
+  for (DayNumber day : days) entries.push_back(FormatDate(day));
+  return entries;
+}
+
 }  // namespace
 
 std::vector<std::string> ListStoredDays(const std::string& fileName, std::vector<DayNumber>& days) {
-  std::vector<std::string> entries;
   days.clear();
   ScanDayRecords(fileName, [&](int, const DayRecord& record) {
     days.push_back(record.Day());
-    entries.push_back(FormatDate(record.Day()));
     return true;
   });
-  return entries;
+  return EntriesFor(days);
 }
 
 void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandler& handler) {
@@ -101,17 +106,20 @@ void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandle
   DrawDeletionScreen(console.screen);
   {
     PointerShown pointer(console);
-    for (;;) {
-      std::vector<DayNumber> days;
-      const std::vector<std::string> entries =
-          handler.Run([&] { return ListStoredDays(fileName, days); });
-      if (entries.empty()) break;
+    std::vector<DayNumber> days;
+    std::vector<std::string> entries = handler.Run([&] { return ListStoredDays(fileName, days); });
+    while (!entries.empty()) {
       int current = 1;
       const int key = PickDay(console, entries, current);
       if (key == kKeyF10) break;
-      if (!DeletesHighlighted(key)) continue;
-      const DayNumber day = days[static_cast<std::size_t>(current - 1)];
-      handler.Run([&] { DeleteDayRecord(fileName, current, day, RefuseDayInUse); });
+      if (DeletesHighlighted(key)) {
+        // The list after a deletion is the file the compaction just wrote.
+        const DayNumber day = days[static_cast<std::size_t>(current - 1)];
+        days = handler.Run([&] { return DeleteDayRecord(fileName, current, day, RefuseDayInUse).days; });
+        entries = EntriesFor(days);
+      } else {
+        entries = handler.Run([&] { return ListStoredDays(fileName, days); });
+      }
     }
   }
   RestoreRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);

@@ -1,8 +1,9 @@
 // Deleting day records (F4 on the main screen): a list of every record of the
 // day-record file in file order; Enter or a double click deletes the
 // highlighted day at once through the store's compaction, F10 returns.
-// Invariant: the list is read afresh from the file after every key that ends
-// the pick, and the caller's screen is put back on every way out but [A]bort
+// Invariant: after every key that ends the pick the list is the file as it
+// stands (read afresh, or after a deletion as the compaction just wrote it,
+// so a deletion reads the file once), and the caller's screen is put back on every way out but [A]bort
 // (after which the main screen repaints from scratch).
 #pragma once
 

@@ -1,19 +1,25 @@
 // The compaction: every step goes through file_ops, so the fault seam reaches
-// each of them. Order: lock vl.dat, choose the record, check, remove any old
-// vl.tmp, create it afresh (O_EXCL: a link planted at the name is never
-// followed), copy the records a block at a time, sync, close, rename over
-// vl.dat, sync the directory, release. A failure before the rename removes
-// vl.tmp and leaves vl.dat untouched.
+// each of them. Order: lock vl.dat, see whether the listed record still holds
+// the day (then check), remove any old vl.tmp, create it afresh (O_EXCL: a
+// link planted at the name is never followed), copy the records a block at a
+// time in one pass that also finds the day when the list was stale (then
+// check), sync, keep the dropped records in vl.del, close, rename over vl.dat,
+// sync the directory, release. A failure before the rename removes vl.tmp and
+// leaves vl.dat untouched.
 #include "store/compaction.h"
 
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 #include <filesystem>
+#include <optional>
 #include <system_error>
 #include <vector>
 
+#include "store/deleted_days.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
@@ -22,16 +28,15 @@
 namespace veltrano {
 namespace {
 
-// Record `listed` if it still holds `day`, else the first record of `day`; 0: gone.
-// A plain pass rather than the day index: word 0 (a listed 12-31-1979) is
-// looked for here too.
-int ChooseRecord(const FileHandle& file, off_t length, int listed, DayNumber day) {
-  if (listed >= 1 && listed <= RecordCountForLength(length) &&
-      ReadRecordAt(file, listed).Day() == day) {
-    return listed;
-  }
-  DayRecord ignored;
-  return FindRecordIn(file, length, day, ignored);
+// Whether record `listed` still holds `day` (the list was not made stale).
+bool ListedRecordHolds(const FileHandle& file, off_t length, int listed, DayNumber day) {
+  return listed >= 1 && listed <= RecordCountForLength(length) &&
+         ReadRecordAt(file, listed).Day() == day;
+}
+
+bool HoldsText(const DayRecord& record) {
+  return std::any_of(record.slots.begin(), record.slots.end(),
+                     [](const Slot& slot) { return slot.IsFilled(); });
 }
 
 // Collects the surviving records and writes them a block at a time.
@@ -60,14 +65,44 @@ class CopyWriter {
   off_t written_ = 0;
 };
 
-void WriteCompactedCopy(const FileHandle& from, off_t length, int dropped, const FileHandle& to) {
+// What one pass over the locked file found and wrote.
+struct CopyPass {
+  int dropped = 0;                      // the deleted day's record; 0: none found
+  std::vector<DroppedRecord> toKeep;    // for vl.del: word-0 records with text, then the day
+  std::vector<DayNumber> allDays;       // every record's word, as the file stands
+  std::vector<DayNumber> copiedDays;    // every record's word, as the copy stands
+};
+
+// Copies every record but the deleted day's (record `listed`, or else the first
+// that holds `day`) and the word-0 ones, and syncs the copy.
+CopyPass WriteCompactedCopy(const FileHandle& from, off_t length, int listed, DayNumber day,
+                            const FileHandle& to) {
+  CopyPass pass;
+  std::optional<DayRecord> deleted;
   CopyWriter writer(to);
   ScanRecordsIn(from, length, [&](int number, const DayRecord& record) {
-    if (number != dropped && record.Day() != 0) writer.Add(record);
+    pass.allDays.push_back(record.Day());
+    const bool isTheDay = listed != 0 ? number == listed : pass.dropped == 0 && record.Day() == day;
+    if (isTheDay) {
+      pass.dropped = number;
+      deleted = record;
+    } else if (record.Day() == 0) {
+      if (HoldsText(record)) pass.toKeep.push_back({DeletionKind::EmptiedRecord, record});
+    } else {
+      writer.Add(record);
+      pass.copiedDays.push_back(record.Day());
+    }
     return true;
   });
   writer.Flush();
   SyncFile(to);
+  if (deleted) {
+    const bool emptied = deleted->Day() == 0;
+    if (!emptied || HoldsText(*deleted)) {
+      pass.toKeep.push_back({emptied ? DeletionKind::EmptiedRecord : DeletionKind::DeletedDay, *deleted});
+    }
+  }
+  return pass;
 }
 
 // Where the records really lie: vl.dat itself or, when vl.dat is a link the
@@ -91,31 +126,30 @@ std::string DirectoryOf(const std::filesystem::path& dayFile) {
   return dayFile.has_parent_path() ? dayFile.parent_path().string() : std::string(".");
 }
 
-// The rename is durable only once the directory is; a file system that cannot
-// sync a directory (EINVAL on some network drives) still did the rename.
-void SyncDirectoryOfRename(const std::string& directoryName) {
-  FileHandle directory = OpenFile(directoryName, O_RDONLY | O_DIRECTORY);
-  try {
-    SyncFile(directory);
-  } catch (const IoError& error) {
-    if (error.number() != ErrorNumberFromErrno(EINVAL)) throw;
-  }
-  directory.Close();
-}
-
-// Writes vl.tmp whole and renames it over `dayFile`; vl.tmp is removed again
-// if anything fails before the rename.
-void ReplaceByCompactedCopy(const std::filesystem::path& dayFile, const FileHandle& from,
-                            off_t length, int dropped) {
+// Writes vl.tmp whole, keeps what it drops in vl.del, and renames it over
+// `dayFile`; vl.tmp is removed again if anything fails before the rename, or
+// if the day is not found (nothing is deleted then).
+DeletionOutcome ReplaceByCompactedCopy(const std::filesystem::path& dayFile, const std::string& fileName,
+                                       const FileHandle& from, off_t length, int listed,
+                                       DayNumber day, const DeletionCheck& check) {
   const std::string copyName = CopyNameBeside(dayFile);
   RemoveFile(copyName);
   FileHandle copy = OpenFile(copyName, O_WRONLY | O_CREAT | O_EXCL);
   try {
     // Copies on other accounts must still be able to write the new vl.dat.
-    SetFileMode(copy, StatOpenFile(from).st_mode & 07777);
-    WriteCompactedCopy(from, length, dropped, copy);
+    const mode_t mode = StatOpenFile(from).st_mode & 07777;
+    SetFileMode(copy, mode);
+    CopyPass pass = WriteCompactedCopy(from, length, listed, day, copy);
+    if (pass.dropped == 0) {
+      copy.Close();
+      RemoveFile(copyName);
+      return {false, std::move(pass.allDays)};
+    }
+    if (check && listed == 0) check(day);
+    KeepDroppedRecords(fileName, pass.toKeep, std::time(nullptr), mode);
     copy.Close();
     RenameFile(copyName, dayFile.string());
+    return {true, std::move(pass.copiedDays)};
   } catch (...) {
     ::unlink(copyName.c_str());  // best effort: the first failure is the one to report
     throw;
@@ -124,22 +158,21 @@ void ReplaceByCompactedCopy(const std::filesystem::path& dayFile, const FileHand
 
 }  // namespace
 
-bool DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
-                     const DeletionCheck& check) {
+DeletionOutcome DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
+                                const DeletionCheck& check) {
   auto file = LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/false);
-  if (!file) return false;
+  if (!file) return {};
   const off_t length = file->Size();
-  const int dropped = ChooseRecord(file->file(), length, listedRecord, listedDay);
-  if (dropped == 0) {
-    file->Close();
-    return false;
-  }
-  if (check) check(listedDay);
+  // A stale list (another copy compacted meanwhile) finds the day in the pass,
+  // and only then is it checked.
+  const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
+  if (check && listed != 0) check(listedDay);
   const std::filesystem::path dayFile = RealDayFile(fileName);
-  ReplaceByCompactedCopy(dayFile, file->file(), length, dropped);
-  SyncDirectoryOfRename(DirectoryOf(dayFile));
+  DeletionOutcome outcome =
+      ReplaceByCompactedCopy(dayFile, fileName, file->file(), length, listed, listedDay, check);
+  if (outcome.deleted) SyncDirectory(DirectoryOf(dayFile));
   file->Close();
-  return true;
+  return outcome;
 }
 
 }  // namespace veltrano

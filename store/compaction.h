@@ -2,11 +2,13 @@
 // through a temporary file that is renamed over vl.dat.
 // Invariant: vl.dat exists under its name at every moment and holds either all
 // of its old records or exactly the new set (the rename is the commit point);
-// vl.tmp never holds the only copy of anything, so a leftover one is replaced.
+// vl.tmp never holds the only copy of anything, so a leftover one is replaced;
+// whatever leaves vl.dat is in vl.del first.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "calendar/day_numbers.h"
 
@@ -18,14 +20,24 @@ inline constexpr const char* kCompactionFileName = "vl.tmp";
 // for a day open in another copy) leaves everything as it was.
 using DeletionCheck = std::function<void(DayNumber day)>;
 
-// Under the store's exclusive lock: finds the record to drop (record
-// `listedRecord` if it still holds `listedDay`, otherwise the first record of
-// that day as the file stands now), runs `check`, and rewrites the file without
-// it and without any record whose day word is 0. Returns false, writing
-// nothing, when the day is no longer in the file (or the file is gone).
+struct DeletionOutcome {
+  bool deleted = false;
+  // The day word of every record of vl.dat once the call is done, in file
+  // order: the list to show next, taken from the compaction's own pass, so a
+  // deletion reads the file once.
+  std::vector<DayNumber> days;
+};
+
+// Under the store's exclusive lock, in one pass over the file: finds the record
+// to drop (record `listedRecord` if it still holds `listedDay`, otherwise the
+// first record of that day as the file stands now), runs `check`, and rewrites
+// the file without it and without any record whose day word is 0. Before the
+// new file takes vl.dat's place, the dropped day and every dropped word-0
+// record that holds text are kept in vl.del (store/deleted_days.h). Deletes
+// nothing when the day is no longer in the file (or the file is gone).
 // The temporary file lives beside the file it replaces: vl.dat, or the file that
 // a link at vl.dat names (the link itself stays).
-bool DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
-                     const DeletionCheck& check = {});
+DeletionOutcome DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
+                                const DeletionCheck& check = {});
 
 }  // namespace veltrano

@@ -1,7 +1,7 @@
 // The deletion screen on the scripted backend: its texts and list, which day
 // Enter, a double click and a single click act on, Esc and F10, an empty or
 // missing file, a list made stale by another process, and a day open in
-// another copy ([R]etry and [A]bort).
+// another copy ([R]etry and [A]bort), and what a deletion keeps.
 #include "datefiles/delete_days.h"
 
 #include <sys/wait.h>
@@ -14,6 +14,8 @@
 #include "console/screen_primitives.h"
 #include "store/compaction.h"
 #include "store/day_file.h"
+#include "store/deleted_days.h"
+#include "tests/support/day_file_bytes.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 
 namespace veltrano::testing {
@@ -138,7 +140,7 @@ TEST_F(DeleteDaysTest, AStaleListDeletesTheDayShownAndNoOther) {
     const pid_t child = ::fork();
     if (child == 0) {
       UpdateDayRecord(kFile, 200, [](DayRecord&) {});
-      ::_exit(DeleteDayRecord(kFile, 1, 101) ? 0 : 1);
+      ::_exit(DeleteDayRecord(kFile, 1, 101).deleted ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -196,6 +198,28 @@ TEST_F(DeleteDaysTest, AMarkerWhoseOwnerIsGoneDoesNotBlockTheDeletion) {
   Press(kKeyF10);
   ASSERT_TRUE(Run());
   EXPECT_EQ(Days(), (std::vector<DayNumber>{102}));
+}
+
+// A record with day word 0 (damage, or another tool) is dropped by the
+// compaction; it goes to the deleted days with the chosen one, and the list
+// shown next is the compacted file.
+TEST_F(DeleteDaysTest, ADeletionKeepsTheDayAndEveryDroppedWordZeroRecordInTheDeletedDays) {
+  WriteDays({0, 101, 102});
+  std::string listAfter;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.key == kKeyF10) listAfter = terminal.Shown().Text(3, 3, 10) + "|" + terminal.Shown().Text(4, 3, 10);
+  };
+  Press(kKeyDown);
+  Press(kKeyEnter);  // 101
+  Press(kKeyF10);
+  ASSERT_TRUE(Run());
+  EXPECT_EQ(listAfter, FormatDate(102) + "|" + std::string(10, ' '));
+  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].kind, DeletionKind::EmptiedRecord);
+  EXPECT_EQ(SlotText(kept[0].record, 1), "day 0");
+  EXPECT_EQ(kept[1].Day(), 101);
+  EXPECT_EQ(SlotText(kept[1].record, 1), "day 101");
 }
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include <random>
 #include <thread>
 
+#include "store/deleted_days.h"
 #include "store/io_error.h"
 #include "tests/store/store_fixture.h"
 
@@ -61,25 +62,31 @@ TEST_F(CompactionTest, DropsTheChosenRecordAndEveryEmptiedOneKeepingTheOrder) {
   for (const DeletionCase& c : cases) {
     SCOPED_TRACE(c.what);
     WriteDays(kFile, c.before);
-    ASSERT_TRUE(DeleteDayRecord(kFile, c.listedRecord, c.listedDay));
+    const DeletionOutcome outcome = DeleteDayRecord(kFile, c.listedRecord, c.listedDay);
+    ASSERT_TRUE(outcome.deleted);
     EXPECT_EQ(ReadFileBytes(kFile), BytesOf(c.after));
+    EXPECT_EQ(outcome.days, c.after) << "the list shown next is not the file";
     EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
   }
   // The duplicate case: the first record of day 7 stayed, the listed third went.
   WriteDays(kFile, {7, 8});
   WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(7, "second copy")));
-  ASSERT_TRUE(DeleteDayRecord(kFile, 3, 7));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 3, 7).deleted);
   EXPECT_EQ(ReadFileBytes(kFile), BytesOf({7, 8}));
 }
 
 TEST_F(CompactionTest, ADayNoLongerInTheFileDeletesNothing) {
   WriteDays(kFile, {1, 2, 3});
   const auto before = *StatPath(kFile);
-  EXPECT_FALSE(DeleteDayRecord(kFile, 2, 99));
+  const DeletionOutcome outcome = DeleteDayRecord(kFile, 2, 99);
+  EXPECT_FALSE(outcome.deleted);
+  EXPECT_EQ(outcome.days, (std::vector<DayNumber>{1, 2, 3}));
+  EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+  EXPECT_FALSE(std::filesystem::exists(kDeletedDaysFileName));
   const auto after = *StatPath(kFile);
   EXPECT_EQ(after.st_ino, before.st_ino);
   EXPECT_EQ(ReadFileBytes(kFile), BytesOf({1, 2, 3}));
-  EXPECT_FALSE(DeleteDayRecord("absent.dat", 1, 1));
+  EXPECT_FALSE(DeleteDayRecord("absent.dat", 1, 1).deleted);
   EXPECT_FALSE(std::filesystem::exists("absent.dat"));
 }
 
@@ -104,12 +111,12 @@ TEST_F(CompactionTest, ACheckThatRefusesLeavesTheFileAsItWas) {
 TEST_F(CompactionTest, ALeftoverTemporaryFileOrALinkPlantedThereIsReplacedNotFollowed) {
   WriteDays(kFile, {1, 2, 3});
   WriteFileBytes(kCompactionFileName, "left by a crash");
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
   EXPECT_EQ(ReadFileBytes(kFile), BytesOf({2, 3}));
 
   WriteFileBytes("victim", "not to be touched");
   ASSERT_EQ(::symlink("victim", kCompactionFileName), 0);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 2));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 2).deleted);
   EXPECT_EQ(ReadFileBytes(kFile), BytesOf({3}));
   EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
   EXPECT_FALSE(std::filesystem::is_symlink(kFile));
@@ -119,7 +126,7 @@ TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
   std::filesystem::create_directory("shared");
   WriteDays("shared/real.dat", {1, 2, 3});
   ASSERT_EQ(::symlink("shared/real.dat", kFile), 0);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 2));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 2).deleted);
   EXPECT_TRUE(std::filesystem::is_symlink(kFile)) << "other copies read through the link";
   EXPECT_EQ(ReadFileBytes("shared/real.dat"), BytesOf({1, 3}));
   EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
@@ -129,21 +136,30 @@ TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
 TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
   WriteDays(kFile, {1, 2});
   ASSERT_EQ(::chmod(kFile, 0660), 0);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
   EXPECT_EQ(StatPath(kFile)->st_mode & 07777, 0660u);
 }
 
-// Fails the n-th file operation of one deletion for n = 1, 2, ... until the
-// deletion runs past its last one. Returns, for each n, whether it succeeded.
+// The days vl.del holds, oldest first.
+std::vector<DayNumber> KeptDays() {
+  std::vector<DayNumber> days;
+  for (const DeletedDay& entry : ListDeletedDays(kFile)) days.push_back(entry.Day());
+  return days;
+}
+
+// Fails the n-th file operation of one deletion (of day 3, into a fresh
+// vl.del) for n = 1, 2, ... until the deletion runs past its last one.
+// Returns, for each n, whether it succeeded.
 std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::string& newBytes) {
   std::vector<bool> succeeded;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing file operation " + std::to_string(n));
     WriteFileBytes(kFile, oldBytes);
+    std::filesystem::remove(kDeletedDaysFileName);
     FailNthFileOperation(n, err);
     bool ok = false;
     try {
-      ok = DeleteDayRecord(kFile, 3, 3);
+      ok = DeleteDayRecord(kFile, 3, 3).deleted;
     } catch (const IoError&) {
     }
     const bool fired = !FileFaultArmed();
@@ -151,6 +167,7 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
     if (!fired) {
       EXPECT_TRUE(ok);
       EXPECT_EQ(ReadFileBytes(kFile), newBytes);
+      EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3}));
       return succeeded;
     }
     succeeded.push_back(ok);
@@ -159,14 +176,18 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
     if (now == oldBytes) {
       EXPECT_FALSE(ok);
       EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+    } else {
+      EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3})) << "the day left vl.dat unkept";
     }
-    // Starting over after any failure finishes the job (or finds it done).
+    // Starting over after any failure finishes the job (or finds it done),
+    // and the day is kept once.
     try {
       DeleteDayRecord(kFile, 3, 3);
     } catch (const IoError& error) {
       ADD_FAILURE() << "the retry failed: " << error.what();
     }
     EXPECT_EQ(ReadFileBytes(kFile), newBytes);
+    EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3}));
   }
 }
 
@@ -178,25 +199,52 @@ TEST_F(CompactionTest, EachFailingFileOperationLeavesTheOldOrTheNewFileWhole) {
   const std::string newBytes = BytesOf(remaining);
 
   const std::vector<bool> withIoErrors = SweepFaults(EIO, oldBytes, newBytes);
-  EXPECT_GE(withIoErrors.size(), 12u);  // lock, create, writes, sync, rename, directory sync ...
+  EXPECT_GE(withIoErrors.size(), 20u);  // lock, create, writes, sync, vl.del's, rename, directory sync ...
   EXPECT_EQ(std::count(withIoErrors.begin(), withIoErrors.end(), true), 0)
       << "a failure was reported as success";
 
-  // EINVAL from the directory sync alone is tolerated (network file systems).
+  // EINVAL from a directory sync alone is tolerated (network file systems):
+  // the one after vl.del was made, and the one after the rename.
   const std::vector<bool> withEinval = SweepFaults(EINVAL, oldBytes, newBytes);
   ASSERT_EQ(withEinval.size(), withIoErrors.size());
-  EXPECT_EQ(std::count(withEinval.begin(), withEinval.end(), true), 1);
+  EXPECT_EQ(std::count(withEinval.begin(), withEinval.end(), true), 2);
+}
+
+// Whether vl.del holds exactly the records that the first `deleted` deletions of
+// `days` (in order) took out, byte for byte, the oldest past the hundred gone;
+// the next day may be there too (kept, but killed before the rename), and the
+// oldest kept may be missing (its place was being written over by it).
+::testing::AssertionResult KeepsTheDeletedDays(const std::vector<DayNumber>& days, int deleted) {
+  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  std::vector<DayNumber> keptDays;
+  for (const DeletedDay& entry : kept) {
+    keptDays.push_back(entry.Day());
+    if (RecordBytes(entry.record) != RecordBytes(MakeRecord(entry.Day(), "day " + std::to_string(entry.Day())))) {
+      return ::testing::AssertionFailure() << "the record of day " << entry.Day() << " is not verbatim";
+    }
+  }
+  const auto want = [&](int from, int to) {
+    return std::vector<DayNumber>(days.begin() + std::max(from, 0), days.begin() + std::max(to, 0));
+  };
+  const int oldest = deleted - kDeletedDaysKept;
+  for (const auto& allowed : {want(oldest, deleted), want(oldest + 1, deleted),
+                              want(oldest + 1, deleted + 1), want(oldest + 2, deleted + 1)}) {
+    if (keptDays == allowed) return ::testing::AssertionSuccess();
+  }
+  return ::testing::AssertionFailure() << keptDays.size() << " days kept after " << deleted
+                                       << " deletions, not the ones deleted";
 }
 
 // A child compacting a 2,000-record file over and over (always deleting its
-// first record) is killed at a random moment; vl.dat must be whole each time.
+// first record) is killed at a random moment; vl.dat must be whole each time,
+// and vl.del must hold every day that left it.
 TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) {
   const std::vector<DayNumber> days = Range(1, 2000);
   const std::string bytes = BytesOf(days);
   // How long one compaction takes here, to spread the kills over a few of them.
   WriteFileBytes(kFile, bytes);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
   const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
 
@@ -206,6 +254,7 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     WriteFileBytes(kFile, bytes);
+    std::filesystem::remove(kDeletedDaysFileName);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -229,11 +278,12 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
     ASSERT_TRUE(std::filesystem::exists(kFile));
     ASSERT_EQ(now.size() % kRecordSize, 0u);
     ASSERT_EQ(now, bytes.substr(bytes.size() - now.size())) << "records lost or torn";
+    ASSERT_TRUE(KeepsTheDeletedDays(days, static_cast<int>((bytes.size() - now.size()) / kRecordSize)));
     // A vl.tmp the kill left behind is simply replaced by the next compaction.
     const int count = static_cast<int>(now.size() / kRecordSize);
     if (count > 0) {
       const DayNumber first = days[days.size() - static_cast<std::size_t>(count)];
-      ASSERT_TRUE(DeleteDayRecord(kFile, 1, first));
+      ASSERT_TRUE(DeleteDayRecord(kFile, 1, first).deleted);
       EXPECT_EQ(ReadFileBytes(kFile), now.substr(kRecordSize));
     }
   }
@@ -251,7 +301,7 @@ TEST_F(CompactionTest, SavesInAnotherProcessRacingDeletionsLandInTheirOwnDays) {
         UpdateDayRecord(kFile, 40, [i](DayRecord& r) { r.At(2).Assign("save " + std::to_string(i)); });
         UpdateDayRecord(kFile, static_cast<DayNumber>(1000 + i), [](DayRecord& r) { r.At(1).Assign("new"); });
       } else if (i < 20) {
-        if (!DeleteDayRecord(kFile, 1, static_cast<DayNumber>(i + 1))) return 4;
+        if (!DeleteDayRecord(kFile, 1, static_cast<DayNumber>(i + 1)).deleted) return 4;
       }
     }
     return 0;

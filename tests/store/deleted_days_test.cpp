@@ -1,0 +1,203 @@
+// The deleted-days file: its byte layout, what a deletion keeps there (the day,
+// and word-0 records that hold text), the last hundred, the most recent of a
+// day and taking it out, places left torn, a retried deletion kept once, and
+// names planted at vl.del (links, hard links, FIFOs) that are refused.
+#include "store/deleted_days.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+
+#include "store/compaction.h"
+#include "tests/store/store_fixture.h"
+
+namespace veltrano::testing {
+namespace {
+
+constexpr const char* kFile = "vl.dat";
+constexpr const char* kDel = "vl.del";
+
+using DeletedDaysTest = StoreTest;
+
+std::vector<DayNumber> DaysOf(const std::vector<DeletedDay>& entries) {
+  std::vector<DayNumber> days;
+  for (const DeletedDay& entry : entries) days.push_back(entry.Day());
+  return days;
+}
+
+void PutLittleEndian(std::string& bytes, std::size_t at, std::uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<char>(value >> (8 * i));
+}
+
+// The entry as the format's description builds it, independently of the store.
+std::string DocumentedEntry(std::uint32_t sequence, std::int64_t when, int kind, const DayRecord& record) {
+  std::string entry(kDeletedEntryHeaderSize, '\0');
+  entry.replace(0, 4, "VLD1");
+  PutLittleEndian(entry, 4, sequence, 4);
+  PutLittleEndian(entry, 8, static_cast<std::uint64_t>(when), 8);
+  entry[16] = static_cast<char>(kind);
+  entry += RecordBytes(record);
+  std::uint32_t hash = 2166136261u;
+  for (std::size_t i = 4; i < entry.size(); ++i) {
+    if (i >= 20 && i < 24) continue;
+    hash = (hash ^ static_cast<unsigned char>(entry[i])) * 16777619u;
+  }
+  PutLittleEndian(entry, 20, hash, 4);
+  return entry;
+}
+
+TEST_F(DeletedDaysTest, ADeletionKeepsTheRecordVerbatimInTheDocumentedLayout) {
+  DayRecord record = MakeRecord(5473, "LUNCH WITH \x03 ANNA");
+  record.At(65).Assign("LAST LINE");
+  WriteFileBytes(kFile, RecordBytes(MakeRecord(61, "stays")) + RecordBytes(record));
+  const std::int64_t before = std::time(nullptr);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 5473).deleted);
+  const std::int64_t after = std::time(nullptr);
+
+  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  ASSERT_EQ(kept.size(), 1u);
+  EXPECT_GE(kept[0].deletedAt, before);
+  EXPECT_LE(kept[0].deletedAt, after);
+  EXPECT_EQ(ReadFileBytes(kDel), DocumentedEntry(1, kept[0].deletedAt, 1, record));
+  EXPECT_EQ(kept[0].kind, DeletionKind::DeletedDay);
+  EXPECT_EQ(RecordBytes(kept[0].record), RecordBytes(record));
+}
+
+TEST_F(DeletedDaysTest, WordZeroRecordsWithTextGoThereTooAndBlankOnesDoNot) {
+  const DayRecord damaged = MakeRecord(0, "SHOWN AS 12-31-1979");
+  WriteFileBytes(kFile, RecordBytes(damaged) + RecordBytes(MakeRecord(61, "a")) +
+                            RecordBytes(DayRecord::Blank()) + std::string(kRecordSize, '\0') +
+                            RecordBytes(MakeRecord(62, "b")));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 5, 62).deleted);
+  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{61}));
+
+  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  ASSERT_EQ(kept.size(), 2u);
+  EXPECT_EQ(kept[0].kind, DeletionKind::EmptiedRecord);
+  EXPECT_EQ(RecordBytes(kept[0].record), RecordBytes(damaged));
+  EXPECT_EQ(kept[1].kind, DeletionKind::DeletedDay);  // the user's day is the newest
+  EXPECT_EQ(kept[1].Day(), 62);
+
+  // A listed 12-31-1979 that the user deletes is an emptied record too.
+  WriteFileBytes(kFile, RecordBytes(MakeRecord(0, "ANOTHER")) + RecordBytes(MakeRecord(61, "a")));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 0).deleted);
+  EXPECT_EQ(ListDeletedDays(kFile).back().kind, DeletionKind::EmptiedRecord);
+  EXPECT_EQ(SlotText(ListDeletedDays(kFile).back().record, 1), "ANOTHER");
+}
+
+TEST_F(DeletedDaysTest, TheLastHundredAreKeptTheOldestGivingWayFirst) {
+  for (int day = 1; day <= 105; ++day) {
+    WriteDays(kFile, {static_cast<DayNumber>(day)});
+    ASSERT_TRUE(DeleteDayRecord(kFile, 1, static_cast<DayNumber>(day)).deleted);
+  }
+  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  ASSERT_EQ(kept.size(), 100u);
+  EXPECT_EQ(kept.front().Day(), 6);
+  EXPECT_EQ(kept.back().Day(), 105);
+  for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i - 1].sequence, kept[i].sequence);
+  EXPECT_EQ(std::filesystem::file_size(kDel), 100u * kDeletedEntrySize);
+}
+
+TEST_F(DeletedDaysTest, TheLatestOfADayIsFoundAndTakenOutOnce) {
+  WriteFileBytes(kFile, RecordBytes(MakeRecord(7, "FIRST")) + RecordBytes(MakeRecord(8, "x")));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 7).deleted);
+  WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(7, "SECOND")));
+  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 7).deleted);
+
+  EXPECT_FALSE(LatestDeletionOf(kFile, 9).has_value());
+  const std::optional<DeletedDay> latest = LatestDeletionOf(kFile, 7);
+  ASSERT_TRUE(latest.has_value());
+  EXPECT_EQ(SlotText(latest->record, 1), "SECOND");
+  EXPECT_TRUE(RemoveDeletedDay(kFile, *latest));
+  EXPECT_FALSE(RemoveDeletedDay(kFile, *latest)) << "taken out twice";
+  EXPECT_EQ(SlotText(LatestDeletionOf(kFile, 7)->record, 1), "FIRST");
+
+  // The place it left is the next deletion's: the file does not grow.
+  const auto size = std::filesystem::file_size(kDel);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 8).deleted);
+  EXPECT_EQ(std::filesystem::file_size(kDel), size);
+  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{7, 8}));
+  EXPECT_FALSE(RemoveDeletedDay("elsewhere/vl.dat", *latest));
+}
+
+TEST_F(DeletedDaysTest, ATornPlaceIsFreeAndEveryOtherEntryStays) {
+  WriteDays(kFile, {1, 2, 3});
+  for (DayNumber day : {1, 2, 3}) ASSERT_TRUE(DeleteDayRecord(kFile, 1, day).deleted);
+  std::string bytes = ReadFileBytes(kDel);
+  bytes[kDeletedEntrySize + 500] ^= 0x20;  // a write of entry 2 cut short
+  WriteFileBytes(kDel, bytes.substr(0, bytes.size() - 10));  // and entry 3 cut off
+  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{1}));
+
+  WriteDays(kFile, {4, 5});
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 4).deleted);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 5).deleted);
+  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{1, 4, 5}));
+  EXPECT_EQ(std::filesystem::file_size(kDel), 3u * kDeletedEntrySize);
+}
+
+TEST_F(DeletedDaysTest, AnIdenticalRecordIsKeptOnceAndRenewed) {
+  const DayRecord record = MakeRecord(40, "SAME");
+  KeepDroppedRecords(kFile, {{DeletionKind::DeletedDay, record}}, 1000, 0600);
+  KeepDroppedRecords(kFile, {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, 0600);
+  KeepDroppedRecords(kFile, {{DeletionKind::DeletedDay, record}}, 1002, 0600);
+  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  EXPECT_EQ(DaysOf(kept), (std::vector<DayNumber>{41, 40}));
+  EXPECT_EQ(kept.back().deletedAt, 1002);
+}
+
+TEST_F(DeletedDaysTest, ANewFileSharesLikeTheDayFileAndAMissingOneIsNotCreated) {
+  EXPECT_TRUE(ListDeletedDays(kFile).empty());
+  EXPECT_FALSE(LatestDeletionOf(kFile, 1).has_value());
+  EXPECT_FALSE(std::filesystem::exists(kDel));
+
+  WriteDays(kFile, {1, 2});
+  ASSERT_EQ(::chmod(kFile, 0660), 0);
+  const mode_t umaskWas = ::umask(077);
+  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
+  ::umask(umaskWas);
+  EXPECT_EQ(StatPath(kDel)->st_mode & 07777, 0660u);
+
+  std::filesystem::create_directory("data");
+  WriteDays("data/vl.dat", {3});
+  ASSERT_TRUE(DeleteDayRecord("data/vl.dat", 1, 3).deleted);
+  EXPECT_EQ(DaysOf(ListDeletedDays("data/vl.dat")), (std::vector<DayNumber>{3}));
+  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{1}));
+}
+
+// Another user of the directory puts something else at vl.del: the deletion
+// is refused (76), nothing outside is written, and vl.dat keeps the day.
+TEST_F(DeletedDaysTest, ANamePlantedAtTheFileIsRefusedAndNothingElseIsWritten) {
+  WriteFileBytes("canary", "not to be touched");
+  const auto canary = *StatPath("canary");
+  struct Plant {
+    const char* what;
+    std::function<void()> plant;
+  };
+  const Plant plants[] = {
+      {"a link to another file", [] { ASSERT_EQ(::symlink("canary", kDel), 0); }},
+      {"a link to nowhere", [] { ASSERT_EQ(::symlink("nowhere", kDel), 0); }},
+      {"a hard link", [] { ASSERT_EQ(::link("canary", kDel), 0); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(kDel, 0600), 0); }},
+  };
+  for (const Plant& p : plants) {
+    SCOPED_TRACE(p.what);
+    std::filesystem::remove(kDel);
+    p.plant();
+    WriteDays(kFile, {1, 2});
+    EXPECT_EQ(ErrorNumberOf([] { DeleteDayRecord(kFile, 1, 1); }), 76);
+    EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{1, 2}));
+    EXPECT_EQ(ErrorNumberOf([] { ListDeletedDays(kFile); }), 76);
+    EXPECT_FALSE(std::filesystem::exists("nowhere"));
+    EXPECT_EQ(ReadFileBytes("canary"), "not to be touched");
+    const auto now = *StatPath("canary");
+    EXPECT_EQ(now.st_mode, canary.st_mode);
+    EXPECT_EQ(now.st_mtim.tv_nsec, canary.st_mtim.tv_nsec);
+  }
+}
+
+}  // namespace
+}  // namespace veltrano::testing
