@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -69,6 +70,10 @@ TEST_F(AddingMachineTest, WorkedCases) {
        {{9, StripLine('=', "%-10000000000.00", 49)},
         {11, StripLine('=', "%-100000000000.00", 50)},
         {13, StripLine('=', kOverflow)}},
+       {}},
+      {"ties round away from zero", typed("0.125+0.625+0="),
+       {{7, StripLine(' ', "0.13")}, {8, StripLine('+', "0.63")}, {9, StripLine('=', "0.75")},
+        {10, StripLine('+', "0.00")}, {11, StripLine('=', "0.75")}},
        {}},
       {"a second point ends the value", typed("12.5.3+1="),
        {{7, StripLine(' ', "12.50")}, {9, StripLine('=', "13.50")}},
@@ -162,6 +167,24 @@ TEST_F(AddingMachineTest, TheTapeAppendsAndPrintsWhatTheScreenShows) {
                                std::string(20, ' ') + "7.00 *\n" +
                                std::string(8, ' ') + "*\n";  // Esc ends the line begun
   EXPECT_EQ(ReadFileBytes(tapeFile), expected);
+}
+
+// The tape prints the numbers and totals rounded as the strip shows them
+// (its lines read without their line ends).
+TEST_F(AddingMachineTest, TheTapeRoundsTiesAsTheStripDoes) {
+  terminal.Key(kKeyF7).Pause(1).Type("2.675+1.005=").Key('q');
+  Calculate();
+  std::vector<std::string> lines;
+  std::istringstream tape(ReadFileBytes(tapeFile));
+  for (std::string line; std::getline(tape, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    lines.push_back(line);
+  }
+  const std::vector<std::string> expected = {
+      std::string(20, ' ') + "2.68", std::string(20, ' ') + "2.68 *",
+      std::string(8, ' ') + "+" + std::string(11, ' ') + "1.01",
+      std::string(8, ' ') + "= " + std::string(10, ' ') + "3.68 *"};
+  EXPECT_EQ(lines, expected);
 }
 
 TEST_F(AddingMachineTest, F7ThrowsTheTypedDigitsAwayAndSwitchesTheTapeBothWays) {

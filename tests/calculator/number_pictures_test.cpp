@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "calculator/number_entry.h"
 #include "calculator/number_pictures.h"
 
 namespace veltrano {
@@ -43,6 +44,34 @@ TEST(NumberPicturesTest, RoundsAlignsAndMarksWhatIsTooWide) {
   };
   for (const Case& c : cases) {
     EXPECT_EQ(FormatPicture(c.value, c.places), c.shown) << c.value << " with " << c.places;
+  }
+}
+
+// Ties as typed round half away from zero, though the binary value of 2.675 or
+// 1.005 lies just below the tie; so do sums whose binary value misses the tie.
+TEST(NumberPicturesTest, DecimalTiesRoundAwayFromZero) {
+  struct Case {
+    double value;
+    std::string shown;
+  };
+  const std::vector<Case> cases = {
+      {FieldValue("0.125"), "0.13"},
+      {FieldValue("0.375"), "0.38"},
+      {FieldValue("2.675"), "2.68"},
+      {-FieldValue("0.125"), "-0.13"},
+      {FieldValue("1.005"), "1.01"},
+      {FieldValue("0.005"), "0.01"},
+      {FieldValue("0.0049"), "0.00"},
+      {FieldValue("9999999999.995"), "%10000000000.00"},
+      {FieldValue("1.1") + FieldValue("1.175"), "2.28"},
+      {FieldValue("0.015") - FieldValue("0.01"), "0.01"},
+      {FieldValue("99.995"), "100.00"},
+      {FieldValue("2.665"), "2.67"},
+      {FieldValue("2.6749"), "2.67"},
+  };
+  for (const Case& c : cases) {
+    const std::string picture = FormatPicture(c.value, kEntryPlaces);
+    EXPECT_EQ(picture.substr(picture.find_first_not_of(' ')), c.shown) << c.value;
   }
 }
 
