@@ -27,7 +27,9 @@ bool Console::Pump(int timeoutTicks) {
   }
   if (event->kind == InputEvent::Kind::Key) {
     typedKeys.push_back(event->key);
+    ++keysQueued;
   } else {
+    if (event->buttons != 0 && event->buttons != buttons) pressTick = terminal.Ticks();
     buttons = event->buttons;
     pointerRow = event->row;
     pointerCol = event->col;

@@ -3,7 +3,9 @@
 // the pointer's show/hide count). Passed by reference to every screen.
 #pragma once
 
+#include <cstdint>
 #include <deque>
+#include <optional>
 
 #include "console/screen.h"
 #include "console/terminal.h"
@@ -27,9 +29,16 @@ class Console {
   Terminal& terminal;
 
   std::deque<int> typedKeys;
+  // Keys ever queued: the front key's serial is keysQueued - typedKeys.size(),
+  // whoever took the keys before it.
+  std::uint64_t keysQueued = 0;
+  // A key that ended a wait for a button's release was typed at a wait, not
+  // ahead: the next discard of type-ahead keeps it (by its serial).
+  std::optional<std::uint64_t> keptKey;
   bool mousePresent = false;  // MousePresent: set by MouseReset
   int pointerHides = 1;       // hidden while > 0 (driver counting rule)
   int buttons = 0;            // kButton* bits currently down
+  std::uint32_t pressTick = 0;  // the tick of the last change that left a button down
   int pointerRow = 1;
   int pointerCol = 1;
   UnseenKeys unseenKeys = UnseenKeys::HeldBack;

@@ -11,11 +11,28 @@ namespace {
 
 constexpr int kNoTimeLimit = -1;
 
-// Takes every event already waiting, without blocking, and drops the keys.
+// A press older than this with no release counts as released: a second and a
+// little. No wait holds the keyboard for a release that never comes.
+constexpr int kHeldPressTicks = 19;
+
+std::uint64_t FrontKeySerial(const Console& console) {
+  return console.keysQueued - console.typedKeys.size();
+}
+
+// Takes every event already waiting, without blocking, and drops the keys,
+// except a key that ended a wait for a release (it was typed at a wait).
 void DiscardTypeAhead(Console& console) {
   while (console.Pump(0)) {
   }
-  console.typedKeys.clear();
+  const bool keepFront = console.keptKey && !console.typedKeys.empty() &&
+                         FrontKeySerial(console) == *console.keptKey;
+  console.keptKey.reset();
+  if (!keepFront) {
+    console.typedKeys.clear();
+    return;
+  }
+  console.keysQueued -= console.typedKeys.size() - 1;  // the newest go: their serials come again
+  console.typedKeys.resize(1);
 }
 
 int TakeKey(Console& console) {
@@ -29,9 +46,25 @@ int NextKey(Console& console) {
   return TakeKey(console);
 }
 
-// Keys that arrive meanwhile stay queued for whoever reads next.
+// A release may never come (a terminal that reports presses only, a report
+// lost on the way), so the wait has two more ends: a key, which stays queued
+// for whoever reads next, and the press's age. Either way the press counts as
+// released, so it is not taken again as a click.
 void BlockUntilNoButtonDown(Console& console) {
-  while (console.buttons != 0) console.Pump(kNoTimeLimit);
+  const std::uint64_t firstNewKey = console.keysQueued;
+  while (console.buttons != 0) {
+    if (!console.typedKeys.empty()) {
+      if (console.keysQueued > firstNewKey) console.keptKey = firstNewKey;
+      console.buttons = 0;
+      return;
+    }
+    const int age = static_cast<int>(console.terminal.Ticks() - console.pressTick);
+    if (age >= kHeldPressTicks) {
+      console.buttons = 0;
+      return;
+    }
+    console.Pump(kHeldPressTicks - age);
+  }
 }
 
 }  // namespace

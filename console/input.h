@@ -14,8 +14,12 @@ int WaitKey(Console& console);
 int PollKey(Console& console);
 // Discards type-ahead; returns a key, or 1000/1001/1002 for a press of exactly the
 // left/right/middle button (row and col set to the pointer's cell; unchanged for a key).
+// A press held from before is first waited out as WaitMouseRelease waits.
 int WaitKeyOrClick(Console& console, int& row, int& col);
-// Returns when no button is down (at once without a mouse).
+// Returns when no button is down (at once without a mouse), or when a key is
+// typed (it stays queued, and the next discard of type-ahead keeps it), or
+// when the press is a second old: a press whose release never comes counts as
+// released then.
 void WaitMouseRelease(Console& console);
 void MouseShow(Console& console);
 void MouseHide(Console& console);

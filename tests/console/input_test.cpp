@@ -115,15 +115,41 @@ TEST_F(InputTest, WithoutAMouseClicksAreIgnoredAndMouseCallsReturnAtOnce) {
   EXPECT_EQ(console.pointerHides, hides);
 }
 
-TEST_F(InputTest, WaitMouseReleaseKeepsKeysTypedMeanwhile) {
+// A release that never comes (a terminal that reports presses only) holds
+// nothing: a key ends the wait and is the next wait's answer, though that
+// wait throws away the keys typed after it; the press is no click afterwards.
+TEST_F(InputTest, AKeyEndsTheWaitForAReleaseThatNeverComes) {
   ResetMouse();
-  terminal.Buttons(kButtonLeft, 1, 1);
+  terminal.Buttons(kButtonLeft, 5, 6);
   console.Pump(0);
-  terminal.Pause(2).Key('k').Pause(1).Buttons(0, 1, 1);
+  terminal.Pause(2).Key('k').Key('j').Pause(1).Key(kKeyF10);
   WaitMouseRelease(console);
   EXPECT_EQ(console.buttons, 0);
-  EXPECT_EQ(terminal.Ticks(), 3u);
-  EXPECT_EQ(PollKey(console), 'k');
+  EXPECT_EQ(terminal.Ticks(), 2u);
+  int row = 0;
+  int col = 0;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), 'k');
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyF10) << "j was typed ahead";
+  EXPECT_EQ(row, 0);
+}
+
+TEST_F(InputTest, APressASecondOldWithoutItsReleaseCountsAsReleased) {
+  ResetMouse();
+  terminal.Pause(4).Buttons(kButtonRight, 5, 6);
+  console.Pump(-1);
+  terminal.Pause(40).Key('x');
+  WaitMouseRelease(console);
+  EXPECT_EQ(console.buttons, 0);
+  EXPECT_EQ(terminal.Ticks(), 4u + 19u) << "a second and a little after the press";
+  int row = 0;
+  int col = 0;
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), 'x');
+
+  // The same for a press held when WaitKeyOrClick starts; a click after it counts.
+  terminal.Buttons(kButtonLeft, 7, 8).Pause(30).Buttons(kButtonLeft, 9, 10);
+  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickLeft);
+  EXPECT_EQ(row, 9);
+  EXPECT_EQ(col, 10);
 }
 
 TEST_F(InputTest, MouseResetAnswersPresenceAndHidesThePointer) {
