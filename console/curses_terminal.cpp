@@ -191,8 +191,10 @@ constexpr std::array<MouseButtonBits, 3> kMouseButtons{{
      BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED, kButtonRight},
 }};
 
+// Position reports too: curses reads a press of a button it holds down (its
+// release lost, or never sent) as one, and would drop it otherwise.
 mmask_t AllButtonReports() {
-  mmask_t mask = 0;
+  mmask_t mask = REPORT_MOUSE_POSITION;
   for (const MouseButtonBits& bits : kMouseButtons) mask |= bits.pressed | bits.released | bits.clicked;
   return mask;
 }
@@ -474,6 +476,8 @@ class CursesTerminalImpl final : public CursesTerminal {
   void ConfigureMouse() {
     mouse_ = mousemask(AllButtonReports(), nullptr) != 0 && has_mouse();
     mouseinterval(0);
+    const char* modes = TerminfoString("XM");
+    motionReports_ = modes != nullptr && (std::strstr(modes, "1002") || std::strstr(modes, "1003"));
   }
 
   // Terminfo first: the extended names, then every sequence of the fallback
@@ -706,6 +710,12 @@ class CursesTerminalImpl final : public CursesTerminal {
       pending_.push_back(MouseEvent(change.down, report));
       return MouseEvent(change.down | change.clicked, report);
     }
+    if ((report.bstate & REPORT_MOUSE_POSITION) && buttons_ != 0 && !motionReports_) {
+      // No motion is reported here, so this is a new press of a button whose
+      // release never came: the release now, the press from the queue.
+      pending_.push_back(MouseEvent(buttons_, report));
+      return MouseEvent(0, report);
+    }
     if (change.down == buttons_) return std::nullopt;  // wheel and the like
     buttons_ = change.down;
     return MouseEvent(change.down, report);
@@ -729,6 +739,7 @@ class CursesTerminalImpl final : public CursesTerminal {
   bool haveModel_ = false;
   UnseenKeys unseenKeys_ = UnseenKeys::HeldBack;
   int buttons_ = 0;
+  bool motionReports_ = false;  // the terminal reports drags: a position report is no press
   // The release half of a folded click; what was typed unseen before a resize.
   std::deque<InputEvent> pending_;
   Clock::time_point start_;

@@ -113,6 +113,38 @@ TEST_F(DayEditorE2eTest, AnUnknownKeySequenceIsNotEsc) {
   EXPECT_EQ(testing::SlotOfOnlyRecord(DayFile(), 1), "KEPT!");
 }
 
+// The old X10 mouse form as tmux-256color asks for it, with the releases
+// lost: a press whose release never comes leaves the keys working, and the
+// next press of the same button still counts as a press.
+TEST_F(DayEditorE2eTest, APressWithNoReleaseFreezesNoKey) {
+  if (!TerminfoExists("tmux-256color")) GTEST_SKIP() << "no tmux-256color terminfo here";
+  LaunchOptions options = Options();
+  options.term = "tmux-256color";
+  TerminalSession session(options);
+  ASSERT_NO_FATAL_FAILURE(OpenToday(session));
+  ASSERT_TRUE(session.Expect([&] { return session.MouseMode() != VTERM_PROP_MOUSE_NONE; },
+                             "mouse reports switched on"));
+  auto leftPressOnly = [&](int row, int col) {
+    session.SendBytes(std::string("\x1b[M ") + static_cast<char>(32 + col) +
+                      static_cast<char>(32 + row));
+  };
+  // Keys typed at once end the wait for the release and go to the pressed line.
+  leftPressOnly(14, 40);
+  session.Type("abc");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(14, 12, 14) == "ABC"; }, "typed at once"));
+  // Left alone, the press counts as released after a second.
+  leftPressOnly(16, 40);
+  ASSERT_TRUE(session.Expect([&] { return session.Cell(16, 12).bg == kAnsiLightGrey; },
+                             "the second press chose 08:15 am"));
+  session.Type("x");
+  ASSERT_TRUE(session.Expect([&] { return session.Text(16, 12, 12) == "X"; }, "typed there"));
+  session.Press(kF10);
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
+  EXPECT_EQ(testing::SlotOfOnlyRecord(DayFile(), 4), "ABC");
+  EXPECT_EQ(testing::SlotOfOnlyRecord(DayFile(), 6), "X");
+  EXPECT_EQ(QuitWithF10(session), 0);
+}
+
 TEST_F(DayEditorE2eTest, HangUpWhileEditingReleasesTheDayAndWritesNothing) {
   TerminalSession session(Options());
   ASSERT_NO_FATAL_FAILURE(OpenToday(session));
