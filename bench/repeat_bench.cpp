@@ -1,7 +1,9 @@
 // Benchmark of repeat scheduling's expansion: "Every MON" over 20 years (7,305
 // days visited, 1,043 selected, every one with a record) in a file of 20,000
-// records, against one sequential read of the same file in the same run; and
-// what the sync after each day's write costs against one sync for all of them.
+// records, against its floor in the same run (one sequential read of the file
+// plus the records written with one sync) and against the same days saved one
+// by one; and what the sync after each day's write costs against one sync for
+// all of them.
 // Bytes and read calls come from /proc/self/io: on a network drive every byte
 // read is waiting.
 #include <benchmark/benchmark.h>
@@ -18,6 +20,8 @@
 #include "console/scripted_terminal.h"
 #include "repeat/expansion.h"
 #include "repeat/repeat_rule.h"
+#include "repeat/slot_merge.h"
+#include "store/day_file.h"
 #include "store/file_lock.h"
 #include "store/record_io.h"
 #include "store/record_scan.h"
@@ -32,7 +36,14 @@ constexpr int kEveryMonday = 5;
 // vl.dat of days 1..kFileRecords in a temporary directory, removed at exit.
 class ExpansionFile {
  public:
-  ExpansionFile() { bench::WriteNumberedDays(name_, kFileRecords); }
+  // Synced once here, so the first benchmark that syncs does not pay for
+  // writing out the whole new file.
+  ExpansionFile() {
+    bench::WriteNumberedDays(name_, kFileRecords);
+    auto file = LockedFile::Open(name_, LockKind::Exclusive, false);
+    SyncFile(file->file());
+    file->Close();
+  }
   const std::string& name() const { return name_; }
 
  private:
@@ -85,6 +96,18 @@ void BM_ExpandEveryMondayTwentyYears(benchmark::State& state) {
   state.counters["days_written"] = static_cast<double>(SelectedDays().size());
 }
 
+// The same days saved one by one, each through the single-day save (a lock, a
+// lookup, a write and a sync each): the way the expansion wrote before batches.
+void BM_SaveEachMondayOnItsOwn(benchmark::State& state) {
+  const std::string& file = FileName();
+  Measured(state, [&] {
+    for (const int day : SelectedDays()) {
+      UpdateDayRecord(file, static_cast<DayNumber>(day),
+                      [](DayRecord& record) { PutTextInFront(record.At(10), "ONE BY ONE"); });
+    }
+  });
+}
+
 // The selected days' records written in place, each under its own lock and sync
 // (as every save is), or all under one lock with one sync at the end.
 void WriteSelectedRecords(bool syncEachDay) {
@@ -120,6 +143,7 @@ void BM_WritesSyncedOnce(benchmark::State& state) {
 
 BENCHMARK(BM_SequentialRead)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ExpandEveryMondayTwentyYears)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_SaveEachMondayOnItsOwn)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_WritesSyncedEachDay)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_WritesSyncedOnce)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -1,7 +1,9 @@
-// The expansion's loop: show the day, decide, write. The in-use marker is
-// tested before the write and the warning waits for its key with no lock held;
-// the write itself is UpdateDayRecord, which finds the day afresh by its
-// number under the exclusive lock, so what other copies wrote meanwhile stays.
+// The expansion's loop: show the day, decide, gather. The selected days go
+// into one batch of the store (one lock, one sync), which finds each day afresh
+// by its number under the exclusive lock, so what other copies wrote meanwhile
+// stays. A day whose in-use marker is held cuts the batch: the days before it
+// are written, the warning waits for its key with no lock held, and the day is
+// written on its own after the key.
 #include "repeat/expansion.h"
 
 #include <optional>
@@ -10,6 +12,7 @@
 #include "errors/error_screens.h"
 #include "repeat/refresh_pacer.h"
 #include "repeat/slot_merge.h"
+#include "store/day_batch.h"
 #include "store/day_file.h"
 #include "store/markers.h"
 
@@ -34,22 +37,12 @@ bool InUseElsewhere(DayNumber day, const std::string& fileName) {
   return FindDayRecord(fileName, day, ignored) != 0;
 }
 
-void WriteSelectedDay(ErrorHandler& handler, DayNumber day, SlotIndex slot,
-                      const std::string& text, const std::string& fileName) {
-  if (handler.Run([&] { return InUseElsewhere(day, fileName); })) {
-    handler.Handle(kErrorDayInUse);  // returns after the user's key
-  }
-  // A write that failed at its sync may still have reached the file: the retry
-  // finds the slot as this run left it and does not put the text in again.
-  std::optional<Slot> written;
-  handler.Run([&] {
-    UpdateDayRecord(fileName, day, [&](DayRecord& record) {
-      Slot& target = record.At(slot);
-      if (written && target.View() == written->View()) return;
-      PutTextInFront(target, text);
-      written = target;
-    });
-  });
+// A write that failed at its sync may still have reached the file: the retry
+// finds the slot as this run left it and does not put the text in again.
+void WriteDays(ErrorHandler& handler, DayChanges& days, const std::string& fileName) {
+  if (days.Empty()) return;
+  handler.Run([&] { UpdateDayRecords(fileName, days); });
+  days = DayChanges();
 }
 
 }  // namespace
@@ -59,13 +52,25 @@ ExpansionEnd ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotInde
                               const std::string& fileName) {
   ErrorHandler handler(console, HandlerPolicy::Repeat);
   RefreshPacer pacer;
+  const DayChange putText = [&](DayRecord& record) { PutTextInFront(record.At(slot), text); };
+  DayChanges pending;
   try {
     for (int day = firstDay; day <= lastDay; ++day) {
       ShowProgress(console, pacer, FormatDate(day));
       // Day 0's word marks a deleted record: that day cannot be stored.
       if (day == 0 || !RuleSelectsDay(rule, day)) continue;
-      WriteSelectedDay(handler, static_cast<DayNumber>(day), slot, text, fileName);
+      const auto selected = static_cast<DayNumber>(day);
+      if (handler.Run([&] { return InUseElsewhere(selected, fileName); })) {
+        WriteDays(handler, pending, fileName);
+        handler.Handle(kErrorDayInUse);  // returns after the user's key
+        DayChanges alone;
+        alone.Add(selected, putText);
+        WriteDays(handler, alone, fileName);
+        continue;
+      }
+      pending.Add(selected, putText);
     }
+    WriteDays(handler, pending, fileName);
   } catch (const AbortRequested& abort) {
     if (abort.policy != HandlerPolicy::Repeat) throw;
     return ExpansionEnd::Aborted;

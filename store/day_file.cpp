@@ -17,6 +17,7 @@
 #include <utility>
 
 #include "store/day_index.h"
+#include "store/file_memory.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
@@ -29,31 +30,9 @@ namespace {
                 fileName + ": no record " + std::to_string(recordNumber));
 }
 
-// Word 0 marks a record emptied for deletion: a day 0 record would vanish at the
-// next compaction, so it is refused before anything is touched.
-void RefuseDayZero(const std::string& fileName, DayNumber day) {
-  if (day == 0) {
-    throw IoError(kErrorBadRecordNumber,
-                  fileName + ": 12-31-1979 (day 0) cannot be stored");
-  }
-}
-
 LockedFile OpenForWriting(const std::string& fileName) {
   return *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
 }
-
-// The record this copy saved last, and the file as the save left it.
-struct SavedRecord {
-  int recordNumber;
-  DayRecord record;
-  FileState after;
-};
-
-// What this copy keeps of one day-record file between calls.
-struct FileMemory {
-  DayIndex index;
-  std::optional<SavedRecord> lastSave;
-};
 
 // `fileName` from the root, so that the same name in another directory is
 // another file; the name itself when the current directory cannot be named.
@@ -62,38 +41,6 @@ std::string FullPath(const std::string& fileName) {
   char directory[PATH_MAX];
   if (::getcwd(directory, sizeof directory) == nullptr) return fileName;
   return std::string(directory) + "/" + fileName;
-}
-
-// The program works on one file for the whole run: what it knows is kept for
-// that one, and a call on another file starts afresh.
-FileMemory& MemoryOf(const std::string& fileName) {
-  static std::string path;
-  static std::unique_ptr<FileMemory> memory;
-  std::string full = FullPath(fileName);
-  if (!memory || full != path) {
-    memory = std::make_unique<FileMemory>();
-    path = std::move(full);
-  }
-  return *memory;
-}
-
-// The first record of `day` through the index, read afresh; the index is
-// rebuilt once when the record no longer holds the day (emptied for deletion
-// by another copy). Runs under the caller's lock.
-int FindIndexed(DayIndex& index, const FileHandle& file, const FileState& now, DayNumber day,
-                DayRecord& record) {
-  index.Refresh(file, now);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int recordNumber = index.FirstRecordOf(day);
-    if (recordNumber == 0) return 0;
-    const DayRecord candidate = ReadRecordAt(file, recordNumber);
-    if (candidate.Day() == day) {
-      record = candidate;
-      return recordNumber;
-    }
-    index.Rebuild(file, now);
-  }
-  return 0;
 }
 
 // The record this copy saved last, when it is the one asked for and the file
@@ -109,21 +56,39 @@ bool TakeLastSave(FileMemory& memory, DayNumber day, const FileState& now, DayRe
   return true;
 }
 
-// Runs `work` on the file's memory; a failure part way leaves nothing known
-// that the file may no longer match.
-template <class Work>
-auto WithMemory(const std::string& fileName, Work&& work) {
-  FileMemory& memory = MemoryOf(fileName);
-  try {
-    return work(memory);
-  } catch (...) {
-    memory.index.Forget();
-    memory.lastSave.reset();
-    throw;
+}  // namespace
+
+// The first record of `day` through the index, read afresh; the index is
+// rebuilt once when the record no longer holds the day (emptied for deletion
+// by another copy). Runs under the caller's lock.
+int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& now, DayNumber day,
+                     DayRecord& record) {
+  index.Refresh(file, now);
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int recordNumber = index.FirstRecordOf(day);
+    if (recordNumber == 0) return 0;
+    const DayRecord candidate = ReadRecordAt(file, recordNumber);
+    if (candidate.Day() == day) {
+      record = candidate;
+      return recordNumber;
+    }
+    index.Rebuild(file, now);
   }
+  return 0;
 }
 
-}  // namespace
+// The program works on one file for the whole run: what it knows is kept for
+// that one, and a call on another file starts afresh.
+FileMemory& MemoryOf(const std::string& fileName) {
+  static std::string path;
+  static std::unique_ptr<FileMemory> memory;
+  std::string full = FullPath(fileName);
+  if (!memory || full != path) {
+    memory = std::make_unique<FileMemory>();
+    path = std::move(full);
+  }
+  return *memory;
+}
 
 int CountDayRecords(const std::string& fileName) {
   auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
@@ -148,8 +113,7 @@ void WriteDayRecord(const std::string& fileName, int recordNumber, const DayReco
   RefuseDayZero(fileName, record.Day());
   LockedFile file = OpenForWriting(fileName);
   FileMemory& memory = MemoryOf(fileName);
-  memory.index.Forget();
-  memory.lastSave.reset();
+  memory.Forget();
   const off_t length = file.Size();
   const int count = CheckedRecordCount(file.file(), length);
   if (recordNumber < 1 || recordNumber > std::int64_t{count} + 1) {
@@ -165,11 +129,11 @@ int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record)
   if (day == 0) return 0;
   auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
   if (!file) return 0;
-  const int found = WithMemory(fileName, [&](FileMemory& memory) {
+  const int found = WithFileMemory(fileName, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
     int recordNumber = 0;
     if (TakeLastSave(memory, day, now, record, recordNumber)) return recordNumber;
-    return FindIndexed(memory.index, file->file(), now, day, record);
+    return FindThroughIndex(memory.index, file->file(), now, day, record);
   });
   file->Close();
   return found;
@@ -179,11 +143,11 @@ int UpdateDayRecord(const std::string& fileName, DayNumber day,
                     const std::function<void(DayRecord&)>& change) {
   RefuseDayZero(fileName, day);
   LockedFile file = OpenForWriting(fileName);
-  return WithMemory(fileName, [&](FileMemory& memory) {
+  return WithFileMemory(fileName, [&](FileMemory& memory) {
     memory.lastSave.reset();
     const FileState before = StateOf(file.file());
     DayRecord record = DayRecord::Blank();
-    const int found = FindIndexed(memory.index, file.file(), before, day, record);
+    const int found = FindThroughIndex(memory.index, file.file(), before, day, record);
     const int recordNumber =
         found != 0 ? found
                    : AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), before.size));

@@ -1,7 +1,7 @@
 // Taking the operation lock on vl.dat: poll a non-blocking record lock with a
 // short, growing pause until it is granted or the timeout passes (a blocking
-// wait could not be bounded without signals), then make sure the name still
-// names the file that was locked.
+// wait could not be bounded without signals), showing the waiting sign
+// meanwhile, then make sure the name still names the file that was locked.
 #include "store/file_lock.h"
 
 #include <fcntl.h>
@@ -27,24 +27,56 @@ constexpr int kSetLock = F_OFD_SETLK;  // owned by the open file, not the proces
 constexpr int kSetLock = F_SETLK;
 #endif
 
+#ifdef F_OFD_GETLK
+constexpr int kGetLock = F_OFD_GETLK;
+#else
+constexpr int kGetLock = F_GETLK;
+#endif
+
 constexpr milliseconds kFirstPause{1};
-constexpr milliseconds kLongestPause{16};
+static_assert(kLongestLockPause >= kFirstPause);
 
 milliseconds lockTimeout{3000};
 
+struct flock LockOn(off_t byte, short type) {
+  struct flock lock {};
+  lock.l_type = type;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = byte;
+  lock.l_len = 1;
+  return lock;
+}
+
 // True when granted, false when another copy holds a conflicting lock.
 bool TryLock(const FileHandle& file, LockKind kind) {
-  struct flock lock {};
-  lock.l_type = kind == LockKind::Shared ? F_RDLCK : F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = kLockByte;
-  lock.l_len = 1;
+  struct flock lock = LockOn(kLockByte, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
   for (;;) {
     if (::fcntl(file.fd(), kSetLock, &lock) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;
     if (errno != EINTR) ThrowErrno(errno, file.name() + ": lock");
   }
 }
+
+// The sign that this copy waits for the lock: a shared lock on the byte after
+// the lock byte, held only while waiting. A failure only leaves the sign out.
+class WaitingSign {
+ public:
+  explicit WaitingSign(const FileHandle& file) : file_(file) {
+    struct flock sign = LockOn(kWaitingByte, F_RDLCK);
+    shown_ = ::fcntl(file_.fd(), kSetLock, &sign) == 0;
+  }
+  ~WaitingSign() {
+    if (!shown_) return;
+    struct flock sign = LockOn(kWaitingByte, F_UNLCK);
+    (void)::fcntl(file_.fd(), kSetLock, &sign);
+  }
+  WaitingSign(const WaitingSign&) = delete;
+  WaitingSign& operator=(const WaitingSign&) = delete;
+
+ private:
+  const FileHandle& file_;
+  bool shown_ = false;
+};
 
 [[noreturn]] void ThrowLocked(const FileHandle& file) {
   throw IoError(kErrorLocked, file.name() + ": locked by another copy");
@@ -53,12 +85,14 @@ bool TryLock(const FileHandle& file, LockKind kind) {
 // One file operation for the fault seam, however many attempts it takes.
 void AcquireLock(const FileHandle& file, LockKind kind, Clock::time_point deadline) {
   if (const int err = NextFileOperationFault()) ThrowErrno(err, file.name() + ": lock");
+  if (TryLock(file, kind)) return;
+  const WaitingSign waiting(file);
   milliseconds pause = kFirstPause;
   while (!TryLock(file, kind)) {
     const auto now = Clock::now();
     if (now >= deadline) ThrowLocked(file);
     std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-    pause = std::min(pause * 2, kLongestPause);
+    pause = std::min(pause * 2, kLongestLockPause);
   }
 }
 
@@ -115,6 +149,12 @@ std::optional<LockedFile> LockedFile::Open(const std::string& name, LockKind kin
 
 void LockOpenFile(const FileHandle& file, LockKind kind) {
   AcquireLock(file, kind, Clock::now() + lockTimeout);
+}
+
+bool LockedFile::OthersWaiting() const {
+  struct flock probe = LockOn(kWaitingByte, F_WRLCK);
+  if (::fcntl(file_.fd(), kGetLock, &probe) != 0) return false;
+  return probe.l_type != F_UNLCK;
 }
 
 off_t LockedFile::Size() const { return StatOpenFile(file_).st_size; }

@@ -22,6 +22,12 @@ namespace veltrano {
 // 2,000,000,000: beyond 32,767 records (143 MB), and below the 2 GiB limit of
 // lock offsets on the older network lock protocols.
 inline constexpr off_t kLockByte = 2'000'000'000;
+// Copies waiting for the lock hold a shared lock on the next byte meanwhile, so
+// that a long writer can tell when to let them in (see OthersWaiting).
+inline constexpr off_t kWaitingByte = kLockByte + 1;
+// The longest pause between two attempts of a waiting copy: a holder that lets
+// go of the lock for longer than this lets every waiting copy in.
+inline constexpr std::chrono::milliseconds kLongestLockPause{16};
 
 enum class LockKind { Shared, Exclusive };
 
@@ -35,6 +41,8 @@ class LockedFile {
   static std::optional<LockedFile> Open(const std::string& name, LockKind kind, bool create);
 
   const FileHandle& file() const { return file_; }
+  // Another copy waits for this lock (it shows the waiting sign).
+  bool OthersWaiting() const;
   // The file's length now.
   off_t Size() const;
   // Releases the lock by closing the file; reports a failed close.

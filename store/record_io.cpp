@@ -40,6 +40,13 @@ off_t RecordOffset(int recordNumber) {
   return static_cast<off_t>(recordNumber - 1) * kRecordSize;
 }
 
+void RefuseDayZero(const std::string& fileName, DayNumber day) {
+  if (day == 0) {
+    throw IoError(kErrorBadRecordNumber,
+                  fileName + ": 12-31-1979 (day 0) cannot be stored");
+  }
+}
+
 DayRecord ReadRecordAt(const FileHandle& file, int recordNumber) {
   DayRecord record = DayRecord::Blank();
   ReadAt(file, &record, kRecordSize, RecordOffset(recordNumber));

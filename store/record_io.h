@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <string>
 
 #include "store/day_record.h"
 #include "store/file_ops.h"
@@ -29,6 +30,9 @@ int CheckedRecordCount(const FileHandle& file, off_t length);
 // that number cannot be held, so an append never lands on another record.
 int AppendRecordNumber(const FileHandle& file, int count);
 off_t RecordOffset(int recordNumber);
+// Word 0 marks a record emptied for deletion: a day 0 record would vanish at the
+// next compaction, so it is refused (IoError 63) before anything is touched.
+void RefuseDayZero(const std::string& fileName, DayNumber day);
 
 DayRecord ReadRecordAt(const FileHandle& file, int recordNumber);
 // `length` is the file's length under the lock.
