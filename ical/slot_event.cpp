@@ -1,0 +1,119 @@
+// Writing slot events as text. The writer is our own (an export of 200,000
+// events must cost little more than reading vl.dat); the tests hold it to
+// libical's parser.
+#include "ical/slot_event.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include "ical/content_lines.h"
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+
+namespace veltrano::ical {
+namespace {
+
+constexpr std::string_view kUidPrefix = "velcal-";
+
+std::string DatePart(DayNumber day) {
+  const CalendarDate date = CalendarDateOf(day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string ClockPart(SlotIndex slot) {
+  const int minute = SlotStartMinute(slot);
+  char text[24];
+  std::snprintf(text, sizeof text, "%02d%02d", minute / 60, minute % 60);
+  return text;
+}
+
+std::optional<int> Digits(std::string_view text) {
+  int value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
+  return value;
+}
+
+}  // namespace
+
+SlotEvent EventOfSlot(const DayRecord& record, SlotIndex slot) {
+  return {record.Day(), slot, SlotTextToUtf8(record.At(slot).View())};
+}
+
+std::string EventUid(std::string_view directoryId, DayNumber day, SlotIndex slot) {
+  std::string uid(kUidPrefix);
+  uid.append(directoryId).append(1, '-').append(DatePart(day)).append(1, '-');
+  uid.append(ClockPart(slot));
+  return uid;
+}
+
+std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string_view uid) {
+  const std::string_view whole = uid;
+  if (!uid.starts_with(kUidPrefix)) return std::nullopt;
+  uid.remove_prefix(kUidPrefix.size());
+  if (!uid.starts_with(directoryId) || uid.size() != directoryId.size() + 14) return std::nullopt;
+  uid.remove_prefix(directoryId.size());
+  if (uid[0] != '-' || uid[9] != '-') return std::nullopt;
+  const auto year = Digits(uid.substr(1, 4));
+  const auto month = Digits(uid.substr(5, 2));
+  const auto dayOfMonth = Digits(uid.substr(7, 2));
+  const auto hour = Digits(uid.substr(10, 2));
+  const auto minute = Digits(uid.substr(12, 2));
+  if (!year || !month || !dayOfMonth || !hour || !minute) return std::nullopt;
+  char date[16];
+  std::snprintf(date, sizeof date, "%02d-%02d-%04d", *month, *dayOfMonth, *year);
+  const DayNumber day = ParseDate(date);
+  const int sinceSeven = *hour * 60 + *minute - 7 * 60;
+  if (day == InvalidDayNumber || day > LastFormattableDay || sinceSeven < 0 ||
+      sinceSeven % 15 != 0 || sinceSeven / 15 >= kSlotCount) {
+    return std::nullopt;
+  }
+  const SlotPlace place{day, sinceSeven / 15 + 1};
+  // Only the one spelling EventUid writes (02-30 would run on into March).
+  if (EventUid(directoryId, place.day, place.slot) != whole) return std::nullopt;
+  return place;
+}
+
+std::string SlotStartText(DayNumber day, SlotIndex slot) {
+  return DatePart(day) + "T" + ClockPart(slot) + "00";
+}
+
+std::string UtcStampText(std::time_t moment) {
+  std::tm utc{};
+  ::gmtime_r(&moment, &utc);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y%m%dT%H%M%SZ", &utc);
+  return text;
+}
+
+void AppendCalendarBegin(std::string& out) {
+  out.append("BEGIN:VCALENDAR\r\nVERSION:2.0\r\n");
+  AppendContentLine(out, "PRODID", kProductId);
+}
+
+void AppendCalendarEnd(std::string& out) { out.append("END:VCALENDAR\r\n"); }
+
+void AppendEvent(std::string& out, const SlotEvent& event, std::string_view uid,
+                 std::string_view stamp) {
+  out.append("BEGIN:VEVENT\r\n");
+  AppendContentLine(out, "UID", uid);
+  AppendContentLine(out, "DTSTAMP", stamp);
+  AppendContentLine(out, "DTSTART", SlotStartText(event.day, event.slot));
+  out.append("DURATION:PT15M\r\n");
+  AppendContentLine(out, "SUMMARY", EscapeText(event.summary));
+  out.append("END:VEVENT\r\n");
+}
+
+std::string CalendarOfOneEvent(const SlotEvent& event, std::string_view uid,
+                               std::string_view stamp) {
+  std::string out;
+  out.reserve(320);
+  AppendCalendarBegin(out);
+  AppendEvent(out, event, uid, stamp);
+  AppendCalendarEnd(out);
+  return out;
+}
+
+}  // namespace veltrano::ical

@@ -1,0 +1,108 @@
+// Code-page conversion of slot texts. The decoder takes malformed UTF-8 (a
+// stray continuation byte, a cut sequence, an overlong form) as one character
+// the code page lacks, so it can neither loop nor read past the text.
+#include "ical/slot_text.h"
+
+#include <array>
+#include <cstdint>
+#include <optional>
+
+#include "console/cp437.h"
+
+namespace veltrano::ical {
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out += static_cast<char>(c);
+  } else if (c < 0x800) {
+    out += static_cast<char>(0xC0 | (c >> 6));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else if (c < 0x10000) {
+    out += static_cast<char>(0xE0 | (c >> 12));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  } else {
+    out += static_cast<char>(0xF0 | (c >> 18));
+    out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+    out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+    out += static_cast<char>(0x80 | (c & 0x3F));
+  }
+}
+
+constexpr char32_t kMalformed = 0xFFFD;
+
+// The next character of `text` from `pos`, which it moves past it.
+char32_t DecodeNext(std::string_view text, std::size_t& pos) {
+  const auto lead = static_cast<unsigned char>(text[pos++]);
+  if (lead < 0x80) return lead;
+  int more = 0;
+  char32_t c = 0;
+  if ((lead & 0xE0) == 0xC0) {
+    more = 1;
+    c = lead & 0x1F;
+  } else if ((lead & 0xF0) == 0xE0) {
+    more = 2;
+    c = lead & 0x0F;
+  } else if ((lead & 0xF8) == 0xF0) {
+    more = 3;
+    c = lead & 0x07;
+  } else {
+    return kMalformed;
+  }
+  for (int i = 0; i < more; ++i) {
+    if (pos >= text.size() || (static_cast<unsigned char>(text[pos]) & 0xC0) != 0x80) {
+      return kMalformed;
+    }
+    c = (c << 6) | (static_cast<unsigned char>(text[pos++]) & 0x3F);
+  }
+  constexpr std::array<char32_t, 4> kSmallest = {0, 0x80, 0x800, 0x10000};
+  if (c < kSmallest[more] || c > 0x10FFFF) return kMalformed;
+  return c;
+}
+
+// The screen shows bytes 1..31 and 127 as pictures; those pictures come back
+// as the same bytes. Cp437FromUnicode knows the printable rest.
+std::optional<std::uint8_t> PictureByte(char32_t c) {
+  for (int byte = 1; byte < 32; ++byte) {
+    if (Cp437ToUnicode(static_cast<std::uint8_t>(byte)) == c) {
+      return static_cast<std::uint8_t>(byte);
+    }
+  }
+  if (Cp437ToUnicode(127) == c) return std::uint8_t{127};
+  return std::nullopt;
+}
+
+std::optional<std::uint8_t> ByteFor(char32_t c) {
+  if (c >= 'a' && c <= 'z') return static_cast<std::uint8_t>(c - 'a' + 'A');
+  if (c < 32 || c == 127) return std::uint8_t{' '};  // a line break inside a summary
+  if (auto byte = Cp437FromUnicode(c)) return byte;
+  return PictureByte(c);
+}
+
+}  // namespace
+
+std::string SlotTextToUtf8(std::string_view slotBytes) {
+  const std::size_t end = slotBytes.find_last_not_of(std::string_view(" \0", 2));
+  const std::string_view text = end == std::string_view::npos ? std::string_view{}
+                                                              : slotBytes.substr(0, end + 1);
+  std::string utf8;
+  utf8.reserve(text.size() + 16);
+  for (char byte : text) AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  return utf8;
+}
+
+SlotTextResult SlotTextFromUtf8(std::string_view utf8) {
+  SlotTextResult result;
+  std::size_t pos = 0;
+  while (pos < utf8.size() && result.bytes.size() < static_cast<std::size_t>(kSlotWidth)) {
+    const auto byte = ByteFor(DecodeNext(utf8, pos));
+    if (!byte) result.substituted = true;
+    result.bytes += static_cast<char>(byte.value_or('?'));
+  }
+  // Blanks past the last slot column would only pad the slot: they are no cut.
+  result.cut = utf8.find_first_not_of(" \t\r\n", pos) != std::string_view::npos;
+  return result;
+}
+
+}  // namespace veltrano::ical

@@ -1,0 +1,98 @@
+// vl.id is written under a name of this process's own (created exclusively),
+// synced, and linked to "vl.id": link never replaces an existing name, so a
+// second writer's link fails and it reads the winner's id instead. The file is
+// read with O_NOFOLLOW and checked to be a regular file.
+#include "store/directory_id.h"
+
+#include <fcntl.h>
+#include <sys/random.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <optional>
+
+#include "store/file_ops.h"
+#include "store/io_error.h"
+
+namespace veltrano {
+namespace {
+
+constexpr std::size_t kIdDigits = 16;
+constexpr int kErrorBadFile = 54;  // "Bad file mode": not the file it should be
+
+bool IsId(std::string_view text) {
+  return text.size() == kIdDigits &&
+         text.find_first_not_of("0123456789abcdef") == std::string_view::npos;
+}
+
+std::string NewId() {
+  std::array<unsigned char, kIdDigits / 2> random{};
+  std::size_t got = 0;
+  while (got < random.size()) {
+    const ssize_t n = ::getrandom(random.data() + got, random.size() - got, 0);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) ThrowErrno(errno, "getrandom");
+    got += static_cast<std::size_t>(n);
+  }
+  std::string id;
+  for (unsigned char byte : random) {
+    char digits[3];
+    std::snprintf(digits, sizeof digits, "%02x", byte);
+    id += digits;
+  }
+  return id;
+}
+
+// The id in vl.id, nothing when there is no vl.id.
+std::optional<std::string> ReadId() {
+  auto file = OpenIfExists(kDirectoryIdFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!file) return std::nullopt;
+  const struct stat info = StatOpenFile(*file);
+  char text[64];
+  const std::size_t length =
+      S_ISREG(info.st_mode) ? ReadAt(*file, text, sizeof text, 0) : 0;
+  std::string_view id(text, length);
+  if (id.ends_with('\n')) id.remove_suffix(1);
+  if (!S_ISREG(info.st_mode) || !IsId(id)) {
+    throw IoError(kErrorBadFile, std::string(kDirectoryIdFileName) +
+                                     ": not a data directory id (16 hexadecimal digits)");
+  }
+  file->Close();
+  return std::string(id);
+}
+
+void WriteIdFile() {
+  const std::string own = std::string(kDirectoryIdFileName) + "." + std::to_string(::getpid());
+  RemoveFile(own);  // a leftover of a process that had this number before
+  FileHandle file = OpenFile(own, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  const std::string text = NewId() + "\n";
+  try {
+    WriteAt(file, text.data(), text.size(), 0);
+    SyncFile(file);
+    file.Close();
+    if (::link(own.c_str(), kDirectoryIdFileName) != 0 && errno != EEXIST) {
+      ThrowErrno(errno, std::string(kDirectoryIdFileName) + ": link");
+    }
+  } catch (...) {
+    RemoveFile(own);
+    throw;
+  }
+  RemoveFile(own);
+  SyncCurrentDirectory();
+}
+
+}  // namespace
+
+std::string ExistingDataDirectoryId() { return ReadId().value_or(""); }
+
+std::string DataDirectoryId() {
+  if (auto id = ReadId()) return *id;
+  WriteIdFile();
+  if (auto id = ReadId()) return *id;
+  throw IoError(53, std::string(kDirectoryIdFileName) + ": vanished as it was made");
+}
+
+}  // namespace veltrano
