@@ -1,0 +1,146 @@
+// Export: an .ics file that libical reads back as the days hold them, stable
+// UIDs, and the vdir rules (nothing changed: nothing written; one change: one
+// file; a blank slot: its file gone; a file velcal did not write: untouched).
+#include <gtest/gtest.h>
+#include <libical/ical.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <set>
+
+#include "tests/velcal/velcal_fixture.h"
+
+namespace veltrano::velcal::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+// SUMMARY by "date time" of every VEVENT of a calendar text, read by libical.
+std::map<std::string, std::string> EventsOf(const std::string& text) {
+  std::map<std::string, std::string> events;
+  icalcomponent* calendar = icalparser_parse_string(text.c_str());
+  EXPECT_NE(calendar, nullptr);
+  if (calendar == nullptr) return events;
+  EXPECT_EQ(icalcomponent_count_errors(calendar), 0);
+  for (icalcomponent* e = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
+       e != nullptr; e = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
+    events[icaltime_as_ical_string(icalcomponent_get_dtstart(e))] = icalcomponent_get_summary(e);
+  }
+  icalcomponent_free(calendar);
+  return events;
+}
+
+std::set<std::string> UidsOf(const std::string& text) {
+  std::set<std::string> uids;
+  for (std::size_t at = text.find("\r\nUID:"); at != std::string::npos;
+       at = text.find("\r\nUID:", at + 1)) {
+    uids.insert(text.substr(at + 6, text.find('\r', at + 6) - at - 6));
+  }
+  return uids;
+}
+
+TEST_F(VelcalTest, ExportIsReadByLibicalAsTheDaysHoldThem) {
+  Store(Day("01-05-2027"), 1, "LUNCH, BOB; \x03");
+  Store(Day("01-04-2027"), 65, "C:\\NOTES\\NEW.TXT");
+  ASSERT_EQ(Velcal({"export", "--ics", "out.ics"}).status, 0);
+  const std::map<std::string, std::string> expected = {
+      {"20270104T230000", "C:\\NOTES\\NEW.TXT"}, {"20270105T070000", "LUNCH, BOB; \u2665"}};
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("out.ics")), expected);
+  EXPECT_FALSE(fs::exists("out.ics.velcal-" + std::to_string(::getpid()) + ".tmp"));
+}
+
+TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
+  Store(Day("01-05-2027"), 9, "DENTIST");
+  ASSERT_EQ(Velcal({"export", "--ics", "before.ics"}).status, 0);
+  Store(Day("01-05-2027"), 9, "DENTIST, MOVED TO ROOM 4");
+  ASSERT_EQ(Velcal({"export", "--ics", "after.ics"}).status, 0);
+  const auto before = UidsOf(veltrano::testing::ReadFileBytes("before.ics"));
+  ASSERT_EQ(before.size(), 1u);
+  EXPECT_EQ(before, UidsOf(veltrano::testing::ReadFileBytes("after.ics")));
+
+  veltrano::testing::ScratchDirectory other("velcal-other");
+  UpdateDayRecord((other.path() / "vl.dat").string(), Day("01-05-2027"),
+                  [](DayRecord& r) { r.At(9).Assign("DENTIST"); });
+  const std::string otherIcs = (other.path() / "other.ics").string();
+  ASSERT_EQ(Velcal({"--data", other.path().string(), "export", "--ics", otherIcs}).status, 0);
+  const auto elsewhere = UidsOf(veltrano::testing::ReadFileBytes(otherIcs));
+  ASSERT_EQ(elsewhere.size(), 1u);
+  EXPECT_NE(*before.begin(), *elsewhere.begin());
+}
+
+struct FileMark {
+  ino_t inode;
+  timespec modified;
+  std::string bytes;
+  bool operator==(const FileMark& o) const {
+    return inode == o.inode && modified.tv_sec == o.modified.tv_sec &&
+           modified.tv_nsec == o.modified.tv_nsec && bytes == o.bytes;
+  }
+};
+
+std::map<std::string, FileMark> Marks(const fs::path& directory) {
+  std::map<std::string, FileMark> marks;
+  for (const auto& entry : fs::directory_iterator(directory)) {
+    struct stat info {};
+    ::stat(entry.path().c_str(), &info);
+    marks[entry.path().filename().string()] = {info.st_ino, info.st_mtim,
+                                               veltrano::testing::ReadFileBytes(entry.path())};
+  }
+  return marks;
+}
+
+TEST_F(VelcalTest, VdirRewritesOnlyWhatChangedAndLeavesForeignFiles) {
+  for (int slot = 1; slot <= 3; ++slot) Store(Day("01-05-2027"), slot, "MEETING " + std::to_string(slot));
+  Store(Day("01-06-2027"), 5, "GONE SOON");
+  fs::create_directories("vdir");
+  veltrano::testing::WriteFileBytes("vdir/someone-else.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  ASSERT_EQ(Velcal({"export", "--vdir", "vdir"}).status, 0);
+  const auto first = Marks("vdir");
+  ASSERT_EQ(first.size(), 5u);
+  for (const auto& [name, mark] : first) {
+    if (name != "someone-else.ics") {
+      EXPECT_EQ(EventsOf(mark.bytes).size(), 1u) << name;
+    }
+  }
+
+  const VelcalRun again = Velcal({"export", "--vdir", "vdir"});
+  EXPECT_EQ(again.out, "vdir: 0 written, 0 removed, 4 unchanged\n");
+  EXPECT_EQ(Marks("vdir"), first) << "nothing changed, so nothing was written";
+
+  Store(Day("01-05-2027"), 2, "MEETING 2 MOVED");
+  Store(Day("01-06-2027"), 5, "");
+  ASSERT_EQ(Velcal({"export", "--vdir", "vdir"}).out, "vdir: 1 written, 1 removed, 2 unchanged\n");
+  auto now = Marks("vdir");
+  ASSERT_EQ(now.size(), 4u);
+  for (const auto& [name, mark] : now) {
+    if (name.ends_with("20270105-0715.ics")) {
+      EXPECT_EQ(EventsOf(mark.bytes).begin()->second, "MEETING 2 MOVED");
+    } else {
+      EXPECT_EQ(mark, first.at(name)) << name;
+    }
+  }
+  // An export of other days answers only for those days' files.
+  ASSERT_EQ(Velcal({"export", "--from", "2027-01-06", "--vdir", "vdir"}).out,
+            "vdir: 0 written, 0 removed, 0 unchanged\n");
+  EXPECT_EQ(Marks("vdir").size(), 4u);
+}
+
+TEST_F(VelcalTest, RoundTripThroughAnEmptyDirectoryGivesTheSameEvents) {
+  Store(Day("01-05-2027"), 1, "NEW|OLD");
+  Store(Day("01-05-2027"), 20, "\xC9\xCD\xBB A\\,B END\\");
+  Store(Day("02-10-2027"), 65, std::string(67, 'Z'));
+  ASSERT_EQ(Velcal({"export", "--ics", "first.ics"}).status, 0);
+  veltrano::testing::ScratchDirectory empty("velcal-empty");
+  const std::string first = (directory_.path() / "first.ics").string();
+  const std::string second = (empty.path() / "second.ics").string();
+  const VelcalRun imported = Velcal({"--data", empty.path().string(), "import", first});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  ASSERT_EQ(Velcal({"--data", empty.path().string(), "export", "--ics", second}).status, 0);
+  const auto events = EventsOf(veltrano::testing::ReadFileBytes(first));
+  EXPECT_EQ(events.size(), 3u);
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes(second)), events);
+}
+
+}  // namespace
+}  // namespace veltrano::velcal::testing

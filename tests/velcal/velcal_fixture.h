@@ -1,0 +1,72 @@
+// velcal run in-process on a data directory of the test's own, with the
+// clock pinned, its output and messages captured; vl.dat read and written
+// through the store.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <string>
+#include <vector>
+
+#include "store/day_file.h"
+#include "tests/support/day_file_bytes.h"
+#include "tests/support/scratch_directory.h"
+#include "velcal/commands.h"
+
+namespace veltrano::velcal::testing {
+
+struct VelcalRun {
+  int status;
+  std::string out;
+  std::string err;
+};
+
+inline std::string Drain(std::FILE* file) {
+  std::rewind(file);
+  std::string text;
+  char buffer[4096];
+  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
+  std::fclose(file);
+  return text;
+}
+
+// The days of the tests: 2027-01-01 is a Friday.
+inline DayNumber Day(const char* mmddyyyy) { return ParseDate(mmddyyyy); }
+
+class VelcalTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_EQ(::chdir(directory_.path().c_str()), 0);
+    ::setenv("TZ", "Europe/Berlin", 1);
+    ::tzset();
+  }
+
+  VelcalRun Velcal(std::vector<std::string> arguments) const {
+    std::FILE* out = std::tmpfile();
+    std::FILE* err = std::tmpfile();
+    const int status = RunVelcal(arguments, now_, out, err);
+    std::string outText = Drain(out);
+    return {status, outText, Drain(err)};
+  }
+
+  std::string DayFile() const { return (directory_.path() / "vl.dat").string(); }
+
+  void Store(DayNumber day, SlotIndex slot, const std::string& text) const {
+    UpdateDayRecord(DayFile(), day, [&](DayRecord& record) { record.At(slot).Assign(text); });
+  }
+  std::string SlotText(DayNumber day, SlotIndex slot) const {
+    DayRecord record;
+    if (FindDayRecord(DayFile(), day, record) == 0) return "(no record)";
+    const std::string_view text = record.At(slot).View();
+    return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
+  }
+
+  veltrano::testing::ScratchDirectory directory_{"velcal"};
+  LocalNow now_{Day("01-01-2027"), 8 * 60};
+};
+
+}  // namespace veltrano::velcal::testing

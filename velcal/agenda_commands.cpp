@@ -1,0 +1,97 @@
+// agenda, next and search. Search reads every record, as the search screen
+// does (a day stored twice is searched twice). next looks at today and the days after it a few
+// weeks at a time, so a full calendar answers from the first days' records and
+// an empty future costs one pass at most.
+#include "velcal/agenda_commands.h"
+
+#include <algorithm>
+
+#include "console/text_helpers.h"
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+#include "store/record_scan.h"
+#include "velcal/agenda_output.h"
+
+namespace veltrano::velcal {
+namespace {
+
+constexpr int kNextStepDays = 31;
+
+int Listed(bool any) { return any ? kExitDone : kExitNothing; }
+
+// The first filled slot of `slots` that starts at or after `now`.
+const FilledSlot* FirstFrom(const std::vector<FilledSlot>& slots, const LocalNow& now) {
+  for (const FilledSlot& slot : slots) {
+    if (slot.day > now.today || ical::SlotStartMinute(slot.slot) >= now.minute) return &slot;
+  }
+  return nullptr;
+}
+
+// Every slot of every record that holds `text`, in date order and slot order.
+std::vector<FilledSlot> SlotsHolding(std::string_view text) {
+  std::vector<FilledSlot> found;
+  ScanDayRecords(kDayFileName, [&](int, const DayRecord& record) {
+    if (record.Day() == 0) return true;  // emptied for deletion
+    for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+      if (record.At(k).View().find(text) != std::string_view::npos) {
+        found.push_back({record.Day(), k, record.At(k)});
+      }
+    }
+    return true;
+  });
+  std::stable_sort(found.begin(), found.end(), [](const FilledSlot& a, const FilledSlot& b) {
+    return a.day < b.day;
+  });
+  return found;
+}
+
+}  // namespace
+
+int RunAgenda(const Invocation& invocation) {
+  if (!invocation.operands.empty()) throw CommandError("agenda takes no operands");
+  const DayRange range = RangeOption(invocation, {invocation.now.today, invocation.now.today});
+  const std::vector<FilledSlot> slots = FilledSlotsIn(range);
+  if (invocation.options.Has("json")) {
+    PrintAgendaJson(invocation.out, slots);
+  } else {
+    PrintAgendaLines(invocation.out, slots);
+  }
+  return Listed(!slots.empty());
+}
+
+int RunNext(const Invocation& invocation) {
+  if (!invocation.operands.empty()) throw CommandError("next takes no operands");
+  const LocalNow now = invocation.now;
+  const bool within = invocation.options.Has("within");
+  const int minutes = within ? NumberOption(invocation, "within", 0, 60 * 24 * 366) : 0;
+  const int lastDay = within ? std::min<int>(now.today + (now.minute + minutes) / (24 * 60),
+                                             LastFormattableDay)
+                             : LastFormattableDay;
+  for (int first = now.today; first <= lastDay; first += kNextStepDays) {
+    const DayRange step{static_cast<DayNumber>(first),
+                        static_cast<DayNumber>(std::min(first + kNextStepDays - 1, lastDay))};
+    const std::vector<FilledSlot> slots = FilledSlotsIn(step);
+    const FilledSlot* found = FirstFrom(slots, now);
+    if (found == nullptr) continue;
+    const long startsIn = (long{found->day} - now.today) * 24 * 60 +
+                          ical::SlotStartMinute(found->slot) - now.minute;
+    if (within && startsIn > minutes) return kExitNothing;
+    PrintAgendaLines(invocation.out, {*found});
+    return kExitDone;
+  }
+  return kExitNothing;
+}
+
+int RunSearch(const Invocation& invocation) {
+  if (invocation.operands.size() != 1) throw CommandError("search takes one TEXT");
+  // As the search screen's field takes it: in capitals, blanks at both ends dropped.
+  const ical::SlotTextResult typed = ical::SlotTextFromUtf8(invocation.operands[0]);
+  const std::string text(TrimBlanks(typed.bytes));
+  if (text.empty()) throw CommandError("search needs a text that is not blank");
+  if (typed.substituted) return kExitNothing;  // a character no slot can hold
+  std::vector<FilledSlot> found = SlotsHolding(text);
+  PrintAgendaLines(invocation.out, found);
+  return Listed(!found.empty());
+}
+
+}  // namespace veltrano::velcal

@@ -1,0 +1,60 @@
+// Agenda lines and JSON. The texts hold no control characters (the code page's
+// low bytes are pictures), but the JSON writer escapes them anyway, so its
+// output stays valid whatever a slot holds.
+#include "velcal/agenda_output.h"
+
+#include <cstdio>
+
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+
+namespace veltrano::velcal {
+namespace {
+
+std::string JsonString(std::string_view text) {
+  std::string json = "\"";
+  for (char c : text) {
+    if (c == '"' || c == '\\') {
+      json += '\\';
+      json += c;
+    } else if (static_cast<unsigned char>(c) < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      json += escape;
+    } else {
+      json += c;
+    }
+  }
+  return json + "\"";
+}
+
+}  // namespace
+
+std::string AgendaLine(DayNumber day, SlotIndex slot, std::string_view utf8Text) {
+  std::string line = IsoDate(day);
+  line.append(1, '\t').append(ical::SlotClockText(slot)).append(1, '\t').append(utf8Text);
+  return line;
+}
+
+void PrintAgendaLines(std::FILE* out, const std::vector<FilledSlot>& slots) {
+  for (const FilledSlot& slot : slots) {
+    const std::string line =
+        AgendaLine(slot.day, slot.slot, ical::SlotTextToUtf8(slot.text.View())) + "\n";
+    std::fwrite(line.data(), 1, line.size(), out);
+  }
+}
+
+void PrintAgendaJson(std::FILE* out, const std::vector<FilledSlot>& slots) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < slots.size(); ++i) {
+    const FilledSlot& slot = slots[i];
+    json += i == 0 ? "\n  " : ",\n  ";
+    json += "{\"date\": " + JsonString(IsoDate(slot.day)) +
+            ", \"time\": " + JsonString(ical::SlotClockText(slot.slot)) +
+            ", \"text\": " + JsonString(ical::SlotTextToUtf8(slot.text.View())) + "}";
+  }
+  json += slots.empty() ? "]\n" : "\n]\n";
+  std::fwrite(json.data(), 1, json.size(), out);
+}
+
+}  // namespace veltrano::velcal

@@ -1,0 +1,144 @@
+// The command table and the program around it. Errors end here: a usage
+// error with the usage, anything else as "velcal: <file>: <cause>", and the
+// exit status 2.
+#include "velcal/commands.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+
+#include "ical/calendar_reader.h"
+#include "store/io_error.h"
+#include "velcal/agenda_commands.h"
+#include "velcal/export_command.h"
+#include "velcal/import_command.h"
+
+namespace veltrano::velcal {
+namespace {
+
+constexpr std::string_view kProgram = "velcal";
+
+const std::array<OptionSpec, 12> kOptions = {{
+    {"data", 'd', "DIR", "the data directory (default: the current directory)"},
+    {"from", 0, "DATE", "the first day (default: today; export: every day)"},
+    {"to", 0, "DATE", "the last day"},
+    {"days", 0, "N", "N days from the first"},
+    {"json", 0, "", "agenda as a JSON array"},
+    {"within", 0, "MINUTES", "next: only a slot that starts within MINUTES"},
+    {"ics", 0, "FILE", "export into one iCalendar file (- for standard output)"},
+    {"vdir", 0, "DIR", "export into a vdir: one <uid>.ics per event"},
+    {"dry-run", 'n', "", "import: print what would be written, write nothing"},
+    {"force", 0, "", "import: write days that another copy is editing too"},
+    kHelpOption,
+    kVersionOption,
+}};
+
+const std::vector<Command>& Table() {
+  static const std::vector<Command> table = {
+      {"agenda", "agenda [--from DATE] [--to DATE | --days N] [--json]",
+       "the appointments of a range of days (default: today)",
+       {"from", "to", "days", "json"}, RunAgenda},
+      {"next", "next [--within MINUTES]", "the first appointment from now on", {"within"},
+       RunNext},
+      {"search", "search TEXT", "every appointment that holds TEXT", {}, RunSearch},
+      {"export", "export [--from DATE] [--to DATE] (--ics FILE | --vdir DIR)",
+       "the appointments as iCalendar", {"from", "to", "days", "ics", "vdir"}, RunExport},
+      {"import", "import FILE|- [--from DATE] [--to DATE] [--dry-run] [--force]",
+       "the events of an iCalendar file into their slots",
+       {"from", "to", "days", "dry-run", "force"}, RunImport},
+  };
+  return table;
+}
+
+std::string Usage() {
+  std::string usage;
+  for (const Command& command : Table()) {
+    usage += (usage.empty() ? "Usage: velcal " : "       velcal ") + std::string(command.usage) + "\n";
+  }
+  return usage;
+}
+
+void PrintHelp(std::FILE* out) {
+  std::string help = Usage();
+  help += "\nThe appointment book from the command line, run in the data directory.\n";
+  for (const Command& command : Table()) {
+    help += "  " + std::string(command.name) +
+            std::string(std::max<std::size_t>(2, 10 - command.name.size()), ' ') +
+            std::string(command.summary) + "\n";
+  }
+  help += "\nDATE: YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, +N or -N days.\n\nOptions:\n";
+  help += OptionTable(kOptions);
+  help += "\nExit status: 0 done or listed something, 1 nothing to list or something\n"
+          "skipped, 2 an error.\n";
+  std::fputs(help.c_str(), out);
+}
+
+const Command* Find(std::string_view name) {
+  for (const Command& command : Table()) {
+    if (command.name == name) return &command;
+  }
+  return nullptr;
+}
+
+void RefuseForeignOptions(const Command& command, const ParsedOptions& options) {
+  for (const GivenOption& given : options.given) {
+    if (given.name == "data") continue;
+    if (std::find(command.options.begin(), command.options.end(), given.name) ==
+        command.options.end()) {
+      throw UsageError("--" + given.name + " is not an option of " + std::string(command.name));
+    }
+  }
+}
+
+// Works from the data directory from here on: opened once, checked to be a
+// directory, and entered through that descriptor.
+void EnterDataDirectory(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path);
+  const int entered = ::fchdir(fd);
+  const int err = errno;
+  ::close(fd);
+  if (entered != 0) ThrowErrno(err, path);
+}
+
+int Fail(std::FILE* err, const std::string& message) {
+  std::fprintf(err, "%s: %s\n", kProgram.data(), message.c_str());
+  return kExitError;
+}
+
+}  // namespace
+
+std::span<const Command> Commands() { return Table(); }
+
+std::span<const OptionSpec> CommandOptions() { return kOptions; }
+
+int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, std::FILE* out,
+              std::FILE* err) {
+  try {
+    Invocation invocation{ParseOptions(kOptions, arguments), {}, now, out, err};
+    if (invocation.options.Has("help")) {
+      PrintHelp(out);
+      return kExitDone;
+    }
+    if (invocation.options.Has("version")) {
+      PrintVersion(out, kProgram);
+      return kExitDone;
+    }
+    std::vector<std::string>& operands = invocation.options.operands;
+    if (operands.empty()) throw UsageError("which command? (agenda, next, search, export, import)");
+    const Command* command = Find(operands.front());
+    if (command == nullptr) throw UsageError("'" + operands.front() + "' is not a command");
+    RefuseForeignOptions(*command, invocation.options);
+    invocation.operands.assign(operands.begin() + 1, operands.end());
+    if (auto data = invocation.options.Value("data")) EnterDataDirectory(*data);
+    return command->run(invocation);
+  } catch (const UsageError& error) {
+    return RefuseUsage(err, kProgram, Usage(), error);
+  } catch (const std::exception& error) {  // IoError and CommandError name file and cause
+    return Fail(err, error.what());
+  }
+}
+
+}  // namespace veltrano::velcal

@@ -1,0 +1,63 @@
+// Days in range, by lookup or by one pass. Up to kLookupDays days are looked
+// up one by one (the index makes each cost its one record); beyond that the
+// single sequential pass reads less than the lookups would seek.
+#include "velcal/day_slots.h"
+
+#include <algorithm>
+#include <bitset>
+#include <memory>
+
+#include "store/day_file.h"
+#include "store/record_scan.h"
+
+namespace veltrano::velcal {
+namespace {
+
+constexpr int kLookupDays = 400;
+constexpr int kDayNumbers = 65536;
+
+int DayKey(DayNumber day) { return day + 32768; }
+
+void Collect(const DayRecord& record, std::vector<FilledSlot>& slots) {
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+    if (record.At(k).IsFilled()) slots.push_back({record.Day(), k, record.At(k)});
+  }
+}
+
+std::vector<FilledSlot> LookUpEach(const DayRange& range) {
+  std::vector<FilledSlot> slots;
+  for (int day = range.first; day <= range.last; ++day) {
+    DayRecord record;
+    if (day != 0 && FindDayRecord(kDayFileName, static_cast<DayNumber>(day), record) != 0) {
+      Collect(record, slots);
+    }
+  }
+  return slots;
+}
+
+// Only the filled slots are kept, so memory follows the appointments, not the file.
+std::vector<FilledSlot> ScanOnce(const DayRange& range) {
+  std::vector<FilledSlot> slots;
+  auto seen = std::make_unique<std::bitset<kDayNumbers>>();
+  ScanDayRecords(kDayFileName, [&](int, const DayRecord& record) {
+    const DayNumber day = record.Day();
+    if (day != 0 && range.Contains(day) && !seen->test(DayKey(day))) {
+      seen->set(DayKey(day));
+      Collect(record, slots);
+    }
+    return true;
+  });
+  std::stable_sort(slots.begin(), slots.end(),
+                   [](const FilledSlot& a, const FilledSlot& b) { return a.day < b.day; });
+  return slots;
+}
+
+}  // namespace
+
+std::vector<FilledSlot> FilledSlotsIn(const DayRange& range) {
+  if (range.last < range.first) return {};
+  if (range.last - range.first < kLookupDays) return LookUpEach(range);
+  return ScanOnce(range);
+}
+
+}  // namespace veltrano::velcal

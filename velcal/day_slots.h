@@ -1,0 +1,27 @@
+// velcal's reading of vl.dat: the filled slots of a range of days, in date
+// order and slot order, from each day's first record (as the main screen
+// shows a day stored twice). Reads whole records under the store's shared
+// lock and never creates vl.dat.
+// A short range goes through the day index, record by record; a long one is
+// one sequential pass of the file.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/day_record.h"
+#include "velcal/command_dates.h"
+
+namespace veltrano::velcal {
+
+inline constexpr const char* kDayFileName = "vl.dat";
+
+struct FilledSlot {
+  DayNumber day;
+  SlotIndex slot;
+  Slot text;  // as stored, 67 bytes
+};
+
+std::vector<FilledSlot> FilledSlotsIn(const DayRange& range);
+
+}  // namespace veltrano::velcal

@@ -1,0 +1,135 @@
+// Export. An .ics file is written under a temporary name beside it and
+// renamed over it, so a reader sees the old calendar or the new one whole;
+// standard output is written as it goes. The vdir export claims only files of
+// this data directory's UIDs whose day lies in the range exported.
+#include "velcal/export_command.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <ctime>
+
+#include "ical/slot_event.h"
+#include "ical/slot_text.h"
+#include "ical/vdir_writer.h"
+#include "store/directory_id.h"
+#include "store/file_ops.h"
+#include "store/io_error.h"
+#include "velcal/day_slots.h"
+
+namespace veltrano::velcal {
+namespace {
+
+constexpr std::size_t kFlushBytes = 1 << 20;
+
+ical::SlotEvent EventOf(const FilledSlot& slot) {
+  return {slot.day, slot.slot, ical::SlotTextToUtf8(slot.text.View())};
+}
+
+// Where the calendar text goes: a descriptor, written in large pieces.
+class CalendarSink {
+ public:
+  explicit CalendarSink(const std::string& target) : target_(target) {
+    if (target == "-") {
+      out_ = FileHandle(::dup(STDOUT_FILENO), "standard output");
+      return;
+    }
+    temporary_ = target + ".velcal-" + std::to_string(::getpid()) + ".tmp";
+    RemoveFile(temporary_);
+    out_ = OpenFile(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+  }
+  ~CalendarSink() {
+    if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+  }
+
+  std::string& Buffer() { return buffer_; }
+  void FlushIfFull() {
+    if (buffer_.size() >= kFlushBytes) Flush();
+  }
+  void Commit() {
+    Flush();
+    if (temporary_.empty()) {
+      out_.Close();
+      return;
+    }
+    SyncFile(out_);
+    out_.Close();
+    RenameFile(temporary_, target_);
+    committed_ = true;
+  }
+
+ private:
+  void Flush() {
+    std::size_t done = 0;
+    while (done < buffer_.size()) {
+      const ssize_t n = ::write(out_.fd(), buffer_.data() + done, buffer_.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) ThrowErrno(errno, (temporary_.empty() ? out_.name() : target_) + ": write");
+      done += static_cast<std::size_t>(n);
+    }
+    buffer_.clear();
+  }
+
+  std::string target_;
+  std::string temporary_;
+  FileHandle out_;
+  std::string buffer_;
+  bool committed_ = false;
+};
+
+void ExportCalendarFile(const std::string& target, const std::vector<FilledSlot>& slots,
+                        const std::string& id, const std::string& stamp) {
+  CalendarSink sink(target);
+  std::string& out = sink.Buffer();
+  out.reserve(kFlushBytes + 4096);
+  ical::AppendCalendarBegin(out);
+  for (const FilledSlot& slot : slots) {
+    const ical::SlotEvent event = EventOf(slot);
+    ical::AppendEvent(out, event, ical::EventUid(id, event.day, event.slot), stamp);
+    sink.FlushIfFull();
+  }
+  ical::AppendCalendarEnd(out);
+  sink.Commit();
+}
+
+ical::VdirChanges ExportVdir(const std::string& directory, const std::vector<FilledSlot>& slots,
+                             const std::string& id, const std::string& stamp,
+                             const DayRange& range) {
+  std::vector<ical::VdirItem> items;
+  items.reserve(slots.size());
+  for (const FilledSlot& slot : slots) {
+    const ical::SlotEvent event = EventOf(slot);
+    std::string uid = ical::EventUid(id, event.day, event.slot);
+    std::string content = ical::CalendarOfOneEvent(event, uid, stamp);
+    items.push_back({std::move(uid), std::move(content)});
+  }
+  return ical::WriteVdir(directory, items, [&](std::string_view uid) {
+    const auto place = ical::ParseEventUid(id, uid);
+    return place && range.Contains(place->day);
+  });
+}
+
+}  // namespace
+
+int RunExport(const Invocation& invocation) {
+  if (!invocation.operands.empty()) throw CommandError("export takes no operands");
+  const auto ics = invocation.options.Value("ics");
+  const auto vdir = invocation.options.Value("vdir");
+  if (ics.has_value() == vdir.has_value()) {
+    throw CommandError("export needs one of --ics FILE and --vdir DIR");
+  }
+  const DayRange range = RangeOption(invocation, kEveryDay);
+  const std::string id = DataDirectoryId();
+  const std::vector<FilledSlot> slots = FilledSlotsIn(range);
+  const std::string stamp = ical::UtcStampText(std::time(nullptr));
+  if (ics) {
+    ExportCalendarFile(*ics, slots, id, stamp);
+    return kExitDone;
+  }
+  const ical::VdirChanges changes = ExportVdir(*vdir, slots, id, stamp, range);
+  std::fprintf(invocation.out, "%s: %d written, %d removed, %d unchanged\n", vdir->c_str(),
+               changes.written, changes.removed, changes.unchanged);
+  return kExitDone;
+}
+
+}  // namespace veltrano::velcal

@@ -1,0 +1,164 @@
+// Import: read and parse, place every start in its slot (or say why not),
+// then write day by day. Everything skipped, cut or changed by the code page
+// is said on stderr with its date, time and text, and makes the exit status 1.
+#include "velcal/import_command.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+
+#include "ical/calendar_reader.h"
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+#include "store/day_file.h"
+#include "store/io_error.h"
+#include "store/markers.h"
+#include "velcal/agenda_output.h"
+#include "velcal/day_slots.h"
+#include "velcal/slot_merge.h"
+
+namespace veltrano::velcal {
+namespace {
+
+constexpr int kDefaultWindowDays = 365;
+
+struct Placement {
+  SlotIndex slot;
+  std::string text;     // CP437
+  std::string summary;  // as the file gave it, for messages
+};
+
+// The placements of one day, in the order the file gave them.
+using DayPlan = std::map<DayNumber, std::vector<Placement>>;
+
+class Importer {
+ public:
+  explicit Importer(const Invocation& invocation) : in_(invocation) {}
+
+  int Run() {
+    if (in_.operands.size() != 1) throw CommandError("import takes one FILE (or - for standard input)");
+    const std::string& name = in_.operands[0];
+    const std::string text = ReadInput(name);
+    const bool explicitRange = in_.options.Has("from") || in_.options.Has("to") ||
+                               in_.options.Has("days");
+    const DayNumber today = in_.now.today;
+    const DayRange range = RangeOption(
+        in_, {today, static_cast<DayNumber>(std::min<int>(today + kDefaultWindowDays,
+                                                          LastFormattableDay))});
+    std::vector<ical::CalendarEvent> events;
+    try {
+      events = ical::ReadCalendarEvents(text, {range.first, range.last});
+    } catch (const ical::CalendarParseError& error) {
+      const std::string where = error.line() > 0 ? ": line " + std::to_string(error.line()) : "";
+      throw CommandError(name + where + ": " + error.what() + " (nothing imported)");
+    }
+    for (const ical::CalendarEvent& event : events) Plan(event, explicitRange, range);
+    for (const auto& [day, placements] : plan_) WriteDay(day, placements);
+    return reported_ ? kExitNothing : kExitDone;
+  }
+
+ private:
+  std::string ReadInput(const std::string& name) {
+    std::ostringstream bytes;
+    if (name == "-") {
+      bytes << std::cin.rdbuf();
+      return bytes.str();
+    }
+    std::ifstream file(name, std::ios::binary);
+    if (!file) throw CommandError(name + ": " + std::strerror(errno));
+    bytes << file.rdbuf();
+    if (file.bad()) throw CommandError(name + ": read failed");
+    return bytes.str();
+  }
+
+  void Report(const std::string& what) {
+    std::fprintf(in_.err, "velcal: %s\n", what.c_str());
+    reported_ = true;
+  }
+
+  static std::string Where(const ical::LocalStart& start) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d %02d:%02d", start.year, start.month,
+                  start.dayOfMonth, start.minute / 60, start.minute % 60);
+    return text;
+  }
+
+  void Plan(const ical::CalendarEvent& event, bool explicitRange, const DayRange& range) {
+    for (const std::string& note : event.notes) Report("\"" + event.summary + "\": " + note);
+    for (const ical::LocalStart& start : event.starts) {
+      const std::string what = Where(start) + " \"" + event.summary + "\"";
+      if (start.day == InvalidDayNumber || start.day < FirstFormattableDay ||
+          start.day > LastFormattableDay) {
+        Report("skipped " + what + ": outside the days the screens show (1900-01-01 .. 2065-11-17)");
+        continue;
+      }
+      if (explicitRange && !event.recurring && !range.Contains(start.day)) continue;
+      const auto slot = ical::SlotOfStart(start);
+      if (!slot) {
+        Report("skipped " + what + ": starts " +
+               (start.minute < 7 * 60 ? "before 07:00 am" : "after 11:00 pm"));
+        continue;
+      }
+      const ical::SlotTextResult text = ical::SlotTextFromUtf8(event.summary);
+      if (text.substituted) Report(what + ": a character the code page lacks became ?");
+      if (text.cut) Report(what + ": cut to 67 characters");
+      plan_[start.day].push_back({*slot, text.bytes, event.summary});
+    }
+  }
+
+  // Merges the day's placements into `record`; says what could not go in.
+  bool MergeDay(DayRecord& record, const std::vector<Placement>& placements, bool report) {
+    bool changed = false;
+    for (const Placement& p : placements) {
+      const MergeOutcome outcome = MergeIntoSlot(record.At(p.slot), p.text);
+      changed = changed || outcome == MergeOutcome::Written;
+      if (outcome == MergeOutcome::TooLong && report) {
+        Report("skipped " + IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " \"" +
+               p.summary + "\": joined to what the slot holds it would pass 67 characters");
+      }
+    }
+    return changed;
+  }
+
+  void WriteDay(DayNumber day, const std::vector<Placement>& placements) {
+    DayRecord now;
+    if (FindDayRecord(kDayFileName, day, now) == 0) now.SetDay(day);
+    DayRecord merged = now;
+    if (!MergeDay(merged, placements, /*report=*/true)) return;  // already there
+    if (MarkerInUse(day) && !in_.options.Has("force")) {
+      Report("skipped " + IsoDate(day) + ": the day is open in another copy's editor (--force writes it)");
+      return;
+    }
+    if (in_.options.Has("dry-run")) {
+      PrintChangedSlots(now, merged);
+      return;
+    }
+    UpdateDayRecord(kDayFileName, day, [&](DayRecord& record) {
+      MergeDay(record, placements, /*report=*/false);
+      merged = record;
+    });
+  }
+
+  void PrintChangedSlots(const DayRecord& before, const DayRecord& after) {
+    std::vector<FilledSlot> changed;
+    for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+      if (before.At(k).View() != after.At(k).View()) changed.push_back({after.Day(), k, after.At(k)});
+    }
+    PrintAgendaLines(in_.out, changed);
+  }
+
+  const Invocation& in_;
+  DayPlan plan_;
+  bool reported_ = false;
+};
+
+}  // namespace
+
+int RunImport(const Invocation& invocation) { return Importer(invocation).Run(); }
+
+}  // namespace veltrano::velcal

@@ -1,0 +1,43 @@
+// What one velcal command is given: its options and operands, the moment it
+// runs, and where it writes. Exit statuses: 0 done or listed something, 1
+// nothing to list or something skipped, 2 an error (CommandError, an IoError
+// or a usage error, said on stderr).
+#pragma once
+
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "options/command_line.h"
+#include "velcal/command_dates.h"
+
+namespace veltrano::velcal {
+
+inline constexpr int kExitDone = 0;
+inline constexpr int kExitNothing = 1;
+inline constexpr int kExitError = 2;
+
+struct Invocation {
+  ParsedOptions options;
+  std::vector<std::string> operands;  // after the command's name
+  LocalNow now;
+  std::FILE* out;
+  std::FILE* err;
+};
+
+// A bad argument or an unreadable input: the message names it and the cause.
+struct CommandError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+// --from / --to / --days as a range of days; `fallback` where none is given.
+// --to and --days together, a day that is no date, a range that ends before
+// it starts: a CommandError.
+DayRange RangeOption(const Invocation& invocation, DayRange fallback);
+// An option's value as a whole number from `least` to `most`.
+int NumberOption(const Invocation& invocation, std::string_view name, int least, int most);
+// One date operand or option value.
+DayNumber DateArgument(const Invocation& invocation, std::string_view text);
+
+}  // namespace veltrano::velcal
