@@ -18,6 +18,7 @@
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
 #include "options/command_line.h"
+#include "store/file_size_limit.h"
 
 namespace {
 
@@ -93,6 +94,7 @@ int Run() {
 
 int main(int argc, char** argv) {
   UseTerminalLocale();
+  FailWritesPastFileSizeLimit();
   ParsedOptions options;
   try {
     options = ParseOptions(kOptions, CommandArguments(argc, argv));
