@@ -3,7 +3,6 @@
 #include "converter/conversion.h"
 
 #include "converter/converted_day_placement.h"
-#include "converter/old_day_file.h"
 #include "store/file_ops.h"
 
 namespace veltrano {
@@ -12,42 +11,74 @@ namespace {
 constexpr const char* kLongerNote = "longer than 65 records: converted from its first 65";
 constexpr const char* kAlreadyNote = "already in vl.dat from an earlier run: old file deleted";
 constexpr const char* kOtherDataReason = "vl.dat already holds this day with other appointments";
+constexpr const char* kReplacedReason =
+    "replaced by another file while it was converted: the day as read is in vl.dat, the file "
+    "now there is left";
 
-void ConvertOne(const std::string& fileName, const std::string& name, ConversionReport& report) {
-  std::string why;
-  const std::optional<DayNumber> day = OldFileDay(name, why);
-  if (!day) {
-    report.left.push_back({name, why});
-    return;
-  }
-  const OldDayContent content = ReadOldDayFile(name, *day);
-  const Placement placement = PlaceConvertedDay(fileName, content.record);
-  if (placement == Placement::DayHasOtherData) {
-    report.left.push_back({name, kOtherDataReason});
-    return;
-  }
-  RemoveFile(name);
-  ++report.converted;
-  if (placement == Placement::AlreadyThere) report.notes.push_back({name, kAlreadyNote});
+void NoteContent(const std::string& name, const OldDayContent& content, ConversionReport& report) {
+  constexpr std::size_t kFullBytes = static_cast<std::size_t>(kOldRecordCount) * kOldRecordSize;
   if (content.longer) report.notes.push_back({name, kLongerNote});
+  if (content.bytes < kFullBytes) report.notes.push_back({name, ShortFileNote(content.bytes)});
+}
+
+void ConvertOne(const std::string& fileName, const ListedOldFile& file, ConversionReport& report) {
+  std::string why;
+  const std::optional<DayNumber> day = OldFileDay(file.name, why);
+  if (!day) {
+    report.left.push_back({file.name, why});
+    return;
+  }
+  const OldFileReading reading = ReadOldDayFile(file, *day);
+  if (!reading.content) {
+    report.left.push_back({file.name, reading.refused});
+    return;
+  }
+  const Placement placement = PlaceConvertedDay(fileName, reading.content->record);
+  if (placement == Placement::DayHasOtherData) {
+    report.left.push_back({file.name, kOtherDataReason});
+    return;
+  }
+  const bool appended = placement == Placement::Appended;
+  ++(appended ? report.converted : report.alreadyStored);
+  if (!appended) report.notes.push_back({file.name, kAlreadyNote});
+  NoteContent(file.name, *reading.content, report);
+  if (RemoveListedFile(file) == Removal::Replaced) report.left.push_back({file.name, kReplacedReason});
+}
+
+std::string Counted(int count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
 }
 
 }  // namespace
 
 ConversionReport ConvertOldDayFiles(const std::string& fileName, ConversionProgress& progress) {
   progress.Started();
-  const std::vector<std::string> names = ListOldDayFiles();
+  const OldFileListing listing = ListOldDayFiles();
   ConversionReport report;
-  if (names.empty()) {
+  report.left = listing.refused;
+  if (listing.files.empty() && listing.refused.empty()) {
     progress.FoundNone();
     return report;
   }
-  for (const std::string& name : names) {
-    progress.Converting(name);
-    ConvertOne(fileName, name, report);
+  for (const ListedOldFile& file : listing.files) {
+    progress.Converting(file.name);
+    ConvertOne(fileName, file, report);
   }
   progress.Ended();
   return report;
+}
+
+std::string ConversionSummary(const ConversionReport& report) {
+  std::string summary = Counted(report.converted, "day converted", "days converted");
+  if (report.alreadyStored > 0) {
+    summary += ", " + Counted(report.alreadyStored, "old copy of a day already in vl.dat deleted",
+                              "old copies of days already in vl.dat deleted");
+  }
+  if (!report.left.empty()) {
+    summary += ", " + Counted(static_cast<int>(report.left.size()), "file left in place",
+                              "files left in place");
+  }
+  return summary + ".";
 }
 
 }  // namespace veltrano

@@ -48,6 +48,10 @@ void ScreenProgress::Converting(const std::string& name) {
 
 void ScreenProgress::Ended() {
   WriteAt(7, 2, kEnded);
+  MakeWayForMessages();
+}
+
+void ScreenProgress::MakeWayForMessages() {
   console_.screen.Locate(9, 1);
   console_.screen.SetColour(7, 0);
   console_.Refresh();
@@ -81,6 +85,7 @@ void PrintConversionReport(std::FILE* out, const ConversionReport& report) {
     std::fprintf(out, "%s: not converted, left in place: %s\n", left.name.c_str(),
                  left.why.c_str());
   }
+  if (report.FoundAny()) std::fprintf(out, "%s\n", ConversionSummary(report).c_str());
   std::fflush(out);
 }
 

@@ -17,6 +17,9 @@ class ScreenProgress : public ConversionProgress {
   void FoundNone() override;
   void Converting(const std::string& name) override;
   void Ended() override;
+  // The cursor to row 9, column 1, in 7 on 0: where the lines that follow the
+  // screen begin, also when the pass stopped part way.
+  void MakeWayForMessages();
 
  private:
   void WriteAt(int row, int col, const std::string& text);
@@ -36,7 +39,8 @@ class PlainProgress : public ConversionProgress {
   std::FILE* out_;
 };
 
-// The files left and the notes, one line each, for after the screen is gone.
+// The notes and the files left, one line each, then the summary: below the
+// screen when it ends, or after the plain lines.
 void PrintConversionReport(std::FILE* out, const ConversionReport& report);
 
 }  // namespace veltrano

@@ -1,5 +1,8 @@
-// Listing by the directory's own order (readdir), the name rule, and one read
-// of the whole old file (65 x 67 bytes and one more, to notice a longer file).
+// Listing by the directory's own order (readdir) with each name's kind and
+// identity taken by lstat; the name rule; and one read of the whole old file
+// (65 x 67 bytes and one more, to notice a longer file) through a descriptor
+// opened without following links, without waiting (a FIFO) and without taking
+// a terminal, then checked against the listing.
 #include "converter/old_day_file.h"
 
 #include <dirent.h>
@@ -7,6 +10,7 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <cerrno>
 #include <charconv>
@@ -21,6 +25,7 @@ namespace veltrano {
 namespace {
 
 constexpr std::string_view kExtension = ".apt";
+constexpr std::size_t kSlotBytes = static_cast<std::size_t>(kOldRecordCount) * kOldRecordSize;
 
 bool EndsWithExtension(std::string_view name) {
   if (name.size() <= kExtension.size()) return false;
@@ -30,9 +35,38 @@ bool EndsWithExtension(std::string_view name) {
   });
 }
 
-bool IsOrdinaryFile(const std::string& name) {
-  struct stat info {};
-  return ::lstat(name.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+struct FileKind {
+  mode_t type;
+  const char* why;
+};
+
+constexpr std::array<FileKind, 6> kRefusedKinds{{
+    {S_IFLNK, "a symbolic link (links are never followed)"},
+    {S_IFDIR, "a directory, not a file"},
+    {S_IFIFO, "a FIFO (named pipe), not a file"},
+    {S_IFSOCK, "a socket, not a file"},
+    {S_IFCHR, "a device, not a file"},
+    {S_IFBLK, "a device, not a file"},
+}};
+
+// Why a file of this mode is no old day file; empty for a regular file.
+std::string RefusalForKind(mode_t mode) {
+  if (S_ISREG(mode)) return "";
+  for (const FileKind& kind : kRefusedKinds) {
+    if ((mode & S_IFMT) == kind.type) return kind.why;
+  }
+  return "not a regular file";
+}
+
+FileIdentity IdentityOf(const struct stat& info) { return {info.st_dev, info.st_ino}; }
+
+// What the descriptor turned out to be, compared with what the listing saw.
+std::string RefusalForOpened(const struct stat& info, const ListedOldFile& listed) {
+  const std::string kind = RefusalForKind(info.st_mode);
+  if (!kind.empty()) return "replaced since it was listed by " + kind;
+  if (IdentityOf(info) != listed.identity) return "replaced by another file since it was listed";
+  if (info.st_nlink > 1) return "it has other names (hard links): copy it to a file of its own";
+  return "";
 }
 
 struct DirectoryCloser {
@@ -41,18 +75,28 @@ struct DirectoryCloser {
 
 }  // namespace
 
-std::vector<std::string> ListOldDayFiles() {
+OldFileListing ListOldDayFiles() {
   std::unique_ptr<DIR, DirectoryCloser> directory(::opendir("."));
   if (!directory) ThrowErrno(errno, ".: list");
-  std::vector<std::string> names;
+  OldFileListing listing;
   errno = 0;
   while (const dirent* entry = ::readdir(directory.get())) {
     const std::string name = entry->d_name;
-    if (EndsWithExtension(name) && IsOrdinaryFile(name)) names.push_back(name);
+    if (EndsWithExtension(name)) {
+      // Gone between the listing and the look: another run took it.
+      if (const std::optional<struct stat> info = StatLink(name)) {
+        const std::string why = RefusalForKind(info->st_mode);
+        if (why.empty()) {
+          listing.files.push_back({name, IdentityOf(*info)});
+        } else {
+          listing.refused.push_back({name, why});
+        }
+      }
+    }
     errno = 0;
   }
   if (errno != 0) ThrowErrno(errno, ".: list");
-  return names;
+  return listing;
 }
 
 std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why) {
@@ -81,18 +125,43 @@ std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why) {
   return static_cast<DayNumber>(value);
 }
 
-OldDayContent ReadOldDayFile(const std::string& name, DayNumber day) {
-  constexpr std::size_t kSlotBytes = static_cast<std::size_t>(kOldRecordCount) * kOldRecordSize;
-  OldDayContent content{DayRecord::Blank(), false};
+OldFileReading ReadOldDayFile(const ListedOldFile& listed, DayNumber day) {
+  NoFollowOpen opened = OpenWithoutFollowing(listed.name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!opened.file) {
+    return {std::nullopt, opened.err == ELOOP ? "replaced since it was listed by a symbolic link"
+                                              : "gone since it was listed"};
+  }
+  FileHandle& file = *opened.file;
+  const std::string refused = RefusalForOpened(StatOpenFile(file), listed);
+  if (!refused.empty()) return {std::nullopt, refused};
+
+  OldDayContent content{DayRecord::Blank()};
   content.record.SetDay(day);
   // One byte more than 65 records tells a longer file.
   std::vector<char> bytes(kSlotBytes + 1);
-  FileHandle file = OpenFile(name, O_RDONLY);
   const std::size_t got = ReadAt(file, bytes.data(), bytes.size(), 0);
   file.Close();
-  std::memcpy(content.record.slots.data(), bytes.data(), std::min(got, kSlotBytes));
+  content.bytes = std::min(got, kSlotBytes);
+  std::memcpy(content.record.slots.data(), bytes.data(), content.bytes);
   content.longer = got > kSlotBytes;
-  return content;
+  return {content, ""};
+}
+
+Removal RemoveListedFile(const ListedOldFile& listed) {
+  const std::optional<struct stat> now = StatLink(listed.name);
+  if (!now) return Removal::AlreadyGone;
+  if (!S_ISREG(now->st_mode) || IdentityOf(*now) != listed.identity) return Removal::Replaced;
+  return RemoveFile(listed.name) ? Removal::Removed : Removal::AlreadyGone;
+}
+
+std::string ShortFileNote(std::size_t bytes) {
+  const std::size_t lines = bytes / kOldRecordSize;
+  const std::size_t rest = bytes % kOldRecordSize;
+  std::string note = "short file: it held " + std::to_string(lines) + " of the 65 lines";
+  if (rest != 0) {
+    note += " and " + std::to_string(rest) + " bytes of line " + std::to_string(lines + 1);
+  }
+  return note + "; the rest converted as blank lines";
 }
 
 }  // namespace veltrano

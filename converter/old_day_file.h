@@ -1,8 +1,12 @@
 // The previous version's day files: one file per day, named "<DayNumber>.apt",
 // holding the day's 65 slots as 65 records of 67 bytes. Finding them, telling
 // the day from the name, and reading one into a DayRecord.
-// Invariant: slot bytes are copied unchanged; nothing is read past 65 records.
+// Invariants: slot bytes are copied unchanged; nothing is read past 65 records;
+// only the regular file the listing saw (same device and inode) is ever read,
+// so a name swapped for a link, a FIFO or another file is refused, not followed.
 #pragma once
+
+#include <sys/types.h>
 
 #include <optional>
 #include <string>
@@ -15,10 +19,32 @@ namespace veltrano {
 inline constexpr int kOldRecordCount = kSlotCount;  // 65 records
 inline constexpr int kOldRecordSize = kSlotWidth;   // of 67 bytes
 
-// Every ordinary file of the current directory whose name ends in ".apt" (in
-// any case, as old DOS names were), in the order the directory lists them.
-// Directories and other non-files are left out.
-std::vector<std::string> ListOldDayFiles();
+// A file the conversion leaves alone or remarks on, and why.
+struct FileNote {
+  std::string name;
+  std::string why;
+};
+
+// Which file a name stood for when it was looked at.
+struct FileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool operator==(const FileIdentity&) const = default;
+};
+
+struct ListedOldFile {
+  std::string name;
+  FileIdentity identity;
+};
+
+struct OldFileListing {
+  std::vector<ListedOldFile> files;  // regular files, in the order the directory lists them
+  std::vector<FileNote> refused;     // links, FIFOs, directories ... named *.apt
+};
+
+// Every name of the current directory that ends in ".apt" (in any case, as old
+// DOS names were): regular files to convert, anything else refused with its kind.
+OldFileListing ListOldDayFiles();
 
 // The day a name stands for: its stem is a decimal number (an optional '-' and
 // digits) within the dates' range and not 0. Otherwise nothing, and `why` says
@@ -26,11 +52,32 @@ std::vector<std::string> ListOldDayFiles();
 std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why);
 
 struct OldDayContent {
-  DayRecord record;     // the day word set, slots past a short file's end blank
-  bool longer = false;  // the file held more than 65 records; the rest is ignored
+  DayRecord record;          // the day word set, slots past a short file's end blank
+  std::size_t bytes = 0;     // how much of the 65 records the file held (all of it: 4,355)
+  bool longer = false;       // the file held more than 65 records; the rest is ignored
 };
 
-// Reads the file `name` as day `day`. Throws IoError on a failed open or read.
-OldDayContent ReadOldDayFile(const std::string& name, DayNumber day);
+struct OldFileReading {
+  std::optional<OldDayContent> content;
+  std::string refused;  // when there is no content: why the file was not read
+};
+
+// Reads the listed file as day `day`, through a descriptor that is checked to be
+// the regular file the listing saw. Anything else is refused, nothing followed or
+// waited for. Throws IoError on a failed open or read of the file itself.
+OldFileReading ReadOldDayFile(const ListedOldFile& file, DayNumber day);
+
+enum class Removal {
+  Removed,
+  AlreadyGone,  // someone else deleted it meanwhile
+  Replaced,     // the name now stands for another file, which is left alone
+};
+
+// Deletes the listed file, unless its name now stands for another file. Throws
+// IoError when the delete fails.
+Removal RemoveListedFile(const ListedOldFile& file);
+
+// What a file shorter than 65 records held, for the user ("3 of the 65 lines").
+std::string ShortFileNote(std::size_t bytes);
 
 }  // namespace veltrano

@@ -74,6 +74,14 @@ std::optional<FileHandle> OpenIfExists(const std::string& name, int flags) {
   ThrowErrno(static_cast<int>(-fd), name + ": open");
 }
 
+NoFollowOpen OpenWithoutFollowing(const std::string& name, int flags) {
+  const long fd = Attempt([&] { return ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC); });
+  if (fd >= 0) return {FileHandle(static_cast<int>(fd), name), 0};
+  const int err = static_cast<int>(-fd);
+  if (err == ELOOP || err == ENOENT) return {std::nullopt, err};
+  ThrowErrno(err, name + ": open");
+}
+
 struct stat StatOpenFile(const FileHandle& file) {
   struct stat info {};
   Checked(file.name() + ": stat", [&] { return ::fstat(file.fd(), &info); });

@@ -40,6 +40,15 @@ FileHandle OpenFile(const std::string& name, int flags, mode_t mode = 0666);
 // As OpenFile, but an absent file (or directory on the way) gives nothing.
 std::optional<FileHandle> OpenIfExists(const std::string& name, int flags);
 
+// Opens `name` without following a symbolic link there (O_NOFOLLOW). A link
+// (ELOOP) and a name that is gone (ENOENT) come back as that errno and no
+// descriptor, for the caller to report; every other failure throws.
+struct NoFollowOpen {
+  std::optional<FileHandle> file;
+  int err = 0;
+};
+NoFollowOpen OpenWithoutFollowing(const std::string& name, int flags);
+
 struct stat StatOpenFile(const FileHandle& file);
 // Nothing when no such file exists.
 std::optional<struct stat> StatPath(const std::string& name);

@@ -5,11 +5,14 @@
 #include "converter/conversion.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 
@@ -97,66 +100,202 @@ const std::string kOddBytes = [] {
   return bytes;
 }();
 
+// Names of *.apt that are no old day files, each refused with its kind; the
+// link points at a file outside the directory, which must never be read.
+void MakeNamesThatAreNoFiles(const std::filesystem::path& outside) {
+  std::filesystem::create_directory("dir.apt");
+  WriteBytes(outside / "secret", "SECRET");
+  std::filesystem::create_symlink(outside / "secret", "link.apt");
+  ASSERT_EQ(::mkfifo("pipe.apt", 0600), 0);
+}
+
 struct DirectoryCase {
   const char* what;
   std::vector<std::pair<std::string, std::string>> oldFiles;
   std::string vlDatBefore;  // empty: no vl.dat
   std::string appended;     // what vl.dat gains
-  std::set<std::string> filesAfter;  // besides x.apt; no vl.dat where nothing was converted
-  std::vector<std::string> leftReported;
-  int notes = 0;
+  std::set<std::string> filesAfter;  // no vl.dat where nothing was converted
+  std::vector<std::pair<std::string, std::string>> left;  // name, part of the reason
+  std::vector<std::string> notes;  // part of each note, in order
+  std::string summary;  // empty: none (nothing named *.apt)
+  bool namesThatAreNoFiles = false;
 };
 
 TEST_F(ConversionTest, ATableOfDirectories) {
   const std::string other = RecordFor(3652, OldFile(3));
   const DirectoryCase cases[] = {
-      {"no old files", {}, "", "", {}, {}},
-      {"no old files, vl.dat untouched", {}, other, "", {"vl.dat"}, {}},
-      {"an upper-case name", {{"3652.APT", kFull}}, "", RecordFor(3652, kFull), {"vl.dat"}, {}},
-      {"bytes copied as they are", {{"61.apt", kOddBytes}}, "", RecordFor(61, kOddBytes), {"vl.dat"}, {}},
-      {"a negative day", {{"-5.apt", kFull}}, "", RecordFor(-5, kFull), {"vl.dat"}, {}},
+      {"no old files", {}, "", "", {}, {}, {}, ""},
+      {"no old files, vl.dat untouched", {}, other, "", {"vl.dat"}, {}, {}, ""},
+      {"an upper-case name", {{"3652.APT", kFull}}, "", RecordFor(3652, kFull), {"vl.dat"}, {}, {},
+       "1 day converted."},
+      {"bytes copied as they are", {{"61.apt", kOddBytes}}, "", RecordFor(61, kOddBytes),
+       {"vl.dat"}, {}, {}, "1 day converted."},
+      {"a negative day", {{"-5.apt", kFull}}, "", RecordFor(-5, kFull), {"vl.dat"}, {}, {},
+       "1 day converted."},
       {"a stem that is no number", {{"abc.apt", kFull}, {"12x.apt", kFull}, {"+3.apt", kFull}},
-       "", "", {"abc.apt", "12x.apt", "+3.apt"}, {"abc.apt", "12x.apt", "+3.apt"}},
-      {"day 0", {{"0.apt", kFull}}, "", "", {"0.apt"}, {"0.apt"}},
+       "", "", {"abc.apt", "12x.apt", "+3.apt"},
+       {{"abc.apt", "not a day number"}, {"12x.apt", "not a day number"},
+        {"+3.apt", "not a day number"}},
+       {}, "0 days converted, 3 files left in place."},
+      {"day 0", {{"0.apt", kFull}}, "", "", {"0.apt"}, {{"0.apt", "day 0"}}, {},
+       "0 days converted, 1 file left in place."},
       {"out of range", {{"31369.apt", kFull}, {"-29220.apt", kFull}, {"99999999999.apt", kFull}},
        "", "", {"31369.apt", "-29220.apt", "99999999999.apt"},
-       {"31369.apt", "-29220.apt", "99999999999.apt"}},
+       {{"31369.apt", "lies outside"}, {"-29220.apt", "lies outside"},
+        {"99999999999.apt", "not a day number"}},
+       {}, "0 days converted, 3 files left in place."},
       {"a short file: blank slots past its end", {{"100.apt", OldFile(3, "half")}}, "",
-       RecordFor(100, OldFile(3, "half")), {"vl.dat"}, {}},
-      {"an empty file", {{"101.apt", ""}}, "", RecordFor(101, ""), {"vl.dat"}, {}},
+       RecordFor(100, OldFile(3, "half")), {"vl.dat"}, {},
+       {"100.apt: short file: it held 3 of the 65 lines and 4 bytes of line 4"},
+       "1 day converted."},
+      {"a file of 35 bytes", {{"103.apt", std::string(35, 'x')}}, "",
+       RecordFor(103, std::string(35, 'x')), {"vl.dat"}, {},
+       {"103.apt: short file: it held 0 of the 65 lines and 35 bytes of line 1"},
+       "1 day converted."},
+      {"an empty file", {{"101.apt", ""}}, "", RecordFor(101, ""), {"vl.dat"}, {},
+       {"101.apt: short file: it held 0 of the 65 lines;"}, "1 day converted."},
       {"a longer file: its first 65 records", {{"102.apt", OldFile(70)}}, "",
-       RecordFor(102, kFull), {"vl.dat"}, {}, 1},
-      {"the day already there, identical", {{"3652.apt", OldFile(3)}}, other, "", {"vl.dat"}, {}, 1},
+       RecordFor(102, kFull), {"vl.dat"}, {}, {"102.apt: longer than 65 records"},
+       "1 day converted."},
+      {"the day already there, identical", {{"3652.apt", OldFile(3)}, {"3653.apt", kFull}}, other,
+       RecordFor(3653, kFull), {"vl.dat"}, {},
+       {"3652.apt: already in vl.dat", "3652.apt: short file: it held 3 of"},
+       "1 day converted, 1 old copy of a day already in vl.dat deleted."},
       {"the day already there, different", {{"3652.apt", kFull}}, other, "",
-       {"3652.apt", "vl.dat"}, {"3652.apt"}},
+       {"3652.apt", "vl.dat"}, {{"3652.apt", "other appointments"}}, {},
+       "0 days converted, 1 file left in place."},
+      {"a directory, a link and a FIFO named *.apt, alone", {}, "", "",
+       {"dir.apt", "link.apt", "pipe.apt"},
+       {{"dir.apt", "a directory"}, {"link.apt", "symbolic link"}, {"pipe.apt", "FIFO"}}, {},
+       "0 days converted, 3 files left in place.", true},
+      {"a directory, a link and a FIFO beside an old file", {{"200.apt", kFull}}, "",
+       RecordFor(200, kFull), {"dir.apt", "link.apt", "pipe.apt", "vl.dat"},
+       {{"dir.apt", "a directory"}, {"link.apt", "symbolic link"}, {"pipe.apt", "FIFO"}}, {},
+       "1 day converted, 3 files left in place.", true},
   };
+  ScratchDirectory outside{"veltrano-conv-outside"};
   for (const DirectoryCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(scratch_.path());
     std::filesystem::create_directory(scratch_.path());
     std::filesystem::current_path(scratch_.path());
-    std::filesystem::create_directory("x.apt");  // a directory is never an old file
     for (const auto& [name, bytes] : c.oldFiles) WriteBytes(name, bytes);
     if (!c.vlDatBefore.empty()) WriteBytes(kFile, c.vlDatBefore);
+    if (c.namesThatAreNoFiles) MakeNamesThatAreNoFiles(outside.path());
 
     ProgressLog log;
     const ConversionReport report = ConvertOldDayFiles(kFile, log);
 
-    std::set<std::string> expectedFiles = c.filesAfter;
-    expectedFiles.insert("x.apt");
-    EXPECT_EQ(FilesHere(), expectedFiles);
-    if (expectedFiles.count("vl.dat")) {
+    EXPECT_EQ(FilesHere(), c.filesAfter);
+    if (c.filesAfter.count("vl.dat")) {
       EXPECT_EQ(ReadBytes(kFile), c.vlDatBefore + c.appended);
     }
-    std::vector<std::string> left;
-    for (const FileNote& note : report.left) left.push_back(note.name);
+    std::vector<std::pair<std::string, std::string>> left;
+    for (const FileNote& note : report.left) left.emplace_back(note.name, note.why);
     std::sort(left.begin(), left.end());
-    std::vector<std::string> expectedLeft = c.leftReported;
+    std::vector<std::pair<std::string, std::string>> expectedLeft = c.left;
     std::sort(expectedLeft.begin(), expectedLeft.end());
-    EXPECT_EQ(left, expectedLeft);
-    EXPECT_EQ(static_cast<int>(report.notes.size()), c.notes);
-    EXPECT_EQ(log.events.back(), c.oldFiles.empty() ? "none" : "ended");
+    ASSERT_EQ(left.size(), expectedLeft.size());
+    for (std::size_t i = 0; i < left.size(); ++i) {
+      EXPECT_EQ(left[i].first, expectedLeft[i].first);
+      EXPECT_NE(left[i].second.find(expectedLeft[i].second), std::string::npos) << left[i].second;
+    }
+    ASSERT_EQ(report.notes.size(), c.notes.size());
+    for (std::size_t i = 0; i < c.notes.size(); ++i) {
+      const std::string note = report.notes[i].name + ": " + report.notes[i].why;
+      EXPECT_EQ(note.rfind(c.notes[i], 0), 0u) << note;
+    }
+    EXPECT_EQ(report.FoundAny() ? ConversionSummary(report) : "", c.summary);
+    EXPECT_EQ(log.events.back(), c.summary.empty() ? "none" : "ended");
   }
+  EXPECT_EQ(ReadBytes(outside.path() / "secret"), "SECRET");
+}
+
+// Another user of the directory swaps a listed name between the listing and
+// the open (the progress report of that name comes just between the two).
+class SwapBeforeOpening : public ProgressLog {
+ public:
+  SwapBeforeOpening(std::string target, std::function<void(const std::string&)> swap)
+      : target_(std::move(target)), swap_(std::move(swap)) {}
+  void Converting(const std::string& name) override {
+    ProgressLog::Converting(name);
+    if (name == target_) swap_(name);
+  }
+
+ private:
+  std::string target_;
+  std::function<void(const std::string&)> swap_;
+};
+
+TEST_F(ConversionTest, ANameSwappedAfterTheListingIsNeitherReadNorDeleted) {
+  ScratchDirectory outside{"veltrano-conv-outside"};
+  const std::filesystem::path secret = outside.path() / "secret";
+  struct SwapCase {
+    const char* what;
+    std::function<void(const std::string&)> swap;
+    const char* reason;
+  };
+  const SwapCase cases[] = {
+      {"a link to a file outside",
+       [&](const std::string& name) {
+         std::filesystem::remove(name);
+         std::filesystem::create_symlink(secret, name);
+       },
+       "symbolic link"},
+      {"a FIFO (would block an open for ever)",
+       [](const std::string& name) {
+         std::filesystem::remove(name);
+         ASSERT_EQ(::mkfifo(name.c_str(), 0600), 0);
+       },
+       "FIFO"},
+      {"another file",
+       [](const std::string& name) {
+         WriteBytes("new", OldFile(65));
+         std::filesystem::rename("new", name);
+       },
+       "replaced by another file"},
+      {"a directory",
+       [](const std::string& name) {
+         std::filesystem::remove(name);
+         std::filesystem::create_directory(name);
+       },
+       "directory"},
+      {"a second name for the file", [](const std::string& name) { ::link(name.c_str(), "other"); },
+       "hard links"},
+  };
+  for (const SwapCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::filesystem::remove_all(scratch_.path());
+    std::filesystem::create_directory(scratch_.path());
+    std::filesystem::current_path(scratch_.path());
+    WriteBytes(secret, RecordFor(0, OldFile(65)).substr(2));  // would pass for an old file
+    WriteBytes("6677.apt", OldFile(65));
+    WriteBytes("6678.apt", OldFile(65));
+
+    SwapBeforeOpening progress("6677.apt", c.swap);
+    ::alarm(20);  // a blocking open ends the test rather than hanging it
+    const ConversionReport report = ConvertOldDayFiles(kFile, progress);
+    ::alarm(0);
+
+    EXPECT_EQ(ReadBytes(kFile), RecordFor(6678, OldFile(65)));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("6677.apt")));
+    ASSERT_EQ(report.left.size(), 1u);
+    EXPECT_EQ(report.left[0].name, "6677.apt");
+    EXPECT_NE(report.left[0].why.find(c.reason), std::string::npos) << report.left[0].why;
+    EXPECT_EQ(report.converted, 1);
+  }
+}
+
+TEST_F(ConversionTest, AFileReplacedAfterItWasReadIsNotDeleted) {
+  WriteBytes("6677.apt", OldFile(65));
+  const OldFileListing listing = ListOldDayFiles();
+  ASSERT_EQ(listing.files.size(), 1u);
+  WriteBytes("new", OldFile(2));
+  std::filesystem::rename("new", "6677.apt");
+  EXPECT_EQ(RemoveListedFile(listing.files[0]), Removal::Replaced);
+  EXPECT_EQ(ReadBytes("6677.apt"), OldFile(2));
+  std::filesystem::remove("6677.apt");
+  EXPECT_EQ(RemoveListedFile(listing.files[0]), Removal::AlreadyGone);
 }
 
 TEST_F(ConversionTest, DaysAreAppendedAfterTheRecordsThereInDirectoryOrder) {
