@@ -56,8 +56,8 @@ int RunPlain() {
   return StatusOf(report);
 }
 
-// The progress screen goes with the terminal's restore, so the outcome is
-// said again below it.
+// The progress screen stays on the terminal when velconv ends; what it adds
+// (notes, files left, the summary, or the failure) follows below row 9.
 int RunOnScreen(CursesTerminal& terminal) {
   Console console(terminal);
   ScreenProgress progress(console);
@@ -65,13 +65,13 @@ int RunOnScreen(CursesTerminal& terminal) {
   try {
     report = ConvertOldDayFiles(kDayFile, progress);
   } catch (...) {
+    progress.MakeWayForMessages();
     terminal.Restore();
+    std::putchar('\n');
     throw;
   }
   terminal.Restore();
-  if (report.converted > 0 || !report.left.empty()) {
-    std::printf("Conversion Ended . . . %d day(s) converted\n", report.converted);
-  }
+  if (report.FoundAny()) std::putchar('\n');
   PrintConversionReport(stdout, report);
   return StatusOf(report);
 }
@@ -82,7 +82,7 @@ int Run() {
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
     std::unique_ptr<CursesTerminal> terminal;
     try {
-      terminal = CursesTerminal::Open();
+      terminal = CursesTerminal::Open(ScreenAtEnd::ProgramScreenStays);
     } catch (const std::exception&) {
     }
     if (terminal) return RunOnScreen(*terminal);

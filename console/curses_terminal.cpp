@@ -313,7 +313,7 @@ const char* CursorStyleTemplate() {
 
 class CursesTerminalImpl final : public CursesTerminal {
  public:
-  CursesTerminalImpl() { Start(); }
+  explicit CursesTerminalImpl(ScreenAtEnd atEnd) : atEnd_(atEnd) { Start(); }
   ~CursesTerminalImpl() override {
     Restore();
     if (screen_ != nullptr) delscreen(screen_);
@@ -381,6 +381,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     if (cursorStyleChanged_) WriteCursorStyle(kTerminalDefaultCursorStyle);
     mousemask(0, nullptr);
     endwin();
+    if (atEnd_ == ScreenAtEnd::ProgramScreenStays) LeaveLastScreen();
     RestoreSignalHandlers();
     if (gActive == this) gActive = nullptr;
   }
@@ -409,6 +410,7 @@ class CursesTerminalImpl final : public CursesTerminal {
       screen_ = nullptr;
       RefuseTerminal(": it cannot place the cursor");
     }
+    if (atEnd_ == ScreenAtEnd::ProgramScreenStays) LeaveAlternateScreen();
     ConfigureInput();
     depth_ = ChooseColourDepth();
     if (depth_ != ColourDepth::Monochrome) InitColourPairs(depth_);
@@ -514,6 +516,28 @@ class CursesTerminalImpl final : public CursesTerminal {
   }
 
   // ---- Showing ----
+
+  // Curses enters the alternate screen (smcup) as it starts: that start goes
+  // out first, then the terminal is switched back, and everything is drawn
+  // afresh on the shell's own screen. (Its switch back at endwin then finds the
+  // shell's screen already there, which leaves it as it is.)
+  static void LeaveAlternateScreen() {
+    refresh();
+    WriteToTerminal(TerminfoString("rmcup"));
+    clearok(curscr, TRUE);
+  }
+
+  // After endwin (which put the cursor on the bottom row): back to the cursor
+  // of the last screen, and the rows from there down erased. A screen that
+  // could not be shown (the window too small) goes altogether.
+  void LeaveLastScreen() const {
+    if (!haveModel_ || WindowTooSmall()) {
+      WriteToTerminal(TerminfoString("clear"));
+      return;
+    }
+    WriteToTerminal(tiparm(TerminfoString("cup"), lastShown_.cursorRow - 1, lastShown_.cursorCol - 1));
+    WriteToTerminal(TerminfoString("ed"));
+  }
 
   bool WindowTooSmall() const { return LINES < kMinRows || COLS < kMinCols; }
 
@@ -721,6 +745,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     return MouseEvent(change.down, report);
   }
 
+  ScreenAtEnd atEnd_;
   SCREEN* screen_ = nullptr;
   bool restored_ = false;
   bool terminalGone_ = false;
@@ -747,8 +772,8 @@ class CursesTerminalImpl final : public CursesTerminal {
 
 }  // namespace
 
-std::unique_ptr<CursesTerminal> CursesTerminal::Open() {
-  return std::make_unique<CursesTerminalImpl>();
+std::unique_ptr<CursesTerminal> CursesTerminal::Open(ScreenAtEnd atEnd) {
+  return std::make_unique<CursesTerminalImpl>(atEnd);
 }
 
 }  // namespace veltrano

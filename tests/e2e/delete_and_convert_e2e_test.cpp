@@ -93,6 +93,7 @@ TEST_F(DeleteAndConvertE2eTest, VelconvWithoutATerminalPrintsPlainLines) {
   EXPECT_NE(output.find("Converting File: 3653.APT\n"), std::string::npos) << output;
   EXPECT_NE(output.find("Conversion Ended . . .\n"), std::string::npos) << output;
   EXPECT_NE(output.find("0.apt: not converted"), std::string::npos) << output;
+  EXPECT_TRUE(output.ends_with("\n3 days converted, 1 file left in place.\n")) << output;
   ExpectThreeDaysConverted(directory_);
   EXPECT_TRUE(std::filesystem::exists(directory_ / "0.apt"));
 
