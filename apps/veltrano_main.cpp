@@ -12,6 +12,7 @@
 #include <exception>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -28,7 +29,9 @@
 #include "mainscreen/program_state.h"
 #include "mainscreen/startup.h"
 #include "options/command_line.h"
+#include "printing/kept_files.h"
 #include "printing/print_schedule.h"
+#include "printing/printer_output.h"
 #include "repeat/repeat_dialog.h"
 #include "search/search_screen.h"
 
@@ -41,6 +44,7 @@ int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& me
             int exitCode) {
   ReleaseOwnMarker(marker);
   terminal.Restore();
+  for (const std::string& reason : RefusedDestinations()) std::fprintf(stderr, "veltrano: %s\n", reason.c_str());
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   return exitCode;
 }
@@ -79,7 +83,7 @@ int Run(const StartOptions& options) {
 // A printer path relative to where veltrano was started, made absolute before
 // the data directory becomes the working directory.
 std::string AnchoredPrinter(const std::string& destination) {
-  if (destination.empty() || destination.front() == kCommandMark || destination.front() == '/') {
+  if (destination.empty() || IsPrinterCommand(destination) || destination.front() == '/') {
     return destination;
   }
   return (std::filesystem::current_path() / destination).string();
@@ -121,5 +125,12 @@ int main(int argc, char** argv) {
   options.printerPath = AnchoredPrinter(options.printerPath);
   if (!EnterDataDirectory(options.dataDirectory)) return 1;
   if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
+  if (!IsPrinterCommand(options.printerPath)) {
+    if (const std::optional<std::string> kept = KeptFileAtPath(options.printerPath, ".")) {
+      std::fprintf(stderr, "veltrano: printer %s: is %s of the data directory: refused\n",
+                   options.printerPath.c_str(), kept->c_str());
+      return 2;
+    }
+  }
   return Run(options);
 }

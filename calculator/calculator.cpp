@@ -106,7 +106,7 @@ class Calculator {
     SaveRect(screen_, top_, left_, bottom_, right_, save);
     DrawFrame();
     while (Calculate() == Outcome::Another) StartAnother();
-    if (tapeOn_ && tape_.HasBegunLine()) EndTapeLine();  // an operator left without its number
+    if (tapeOn_) EndTape();  // with an operator left without its number, if any
     MouseHide(console_);
     RestoreRect(screen_, top_, left_, bottom_, right_, save);
     screen_.Locate(cursorRow, cursorCol);
@@ -257,7 +257,7 @@ class Calculator {
   // F7: off at once; on only once the printer is ready, unless a key comes first.
   void SwitchTape() {
     if (tapeOn_) {
-      if (tape_.HasBegunLine()) EndTapeLine();
+      EndTape();
       TapeOff();
       return;
     }
@@ -279,6 +279,18 @@ class Calculator {
   void EndTapeLine() {
     try {
       handler_.Run([&] { tape_.EndLine(); });
+    } catch (const AbortRequested&) {
+      TapeOff();
+    }
+  }
+
+  // The tape goes off: the line begun is sent, and a printer command ends its
+  // job (a failure there has the same screen as a line's).
+  void EndTape() {
+    if (tape_.HasBegunLine()) EndTapeLine();
+    if (!tapeOn_) return;  // [A]bort of that line switched it off already
+    try {
+      handler_.Run([&] { tape_.Finish(); });
     } catch (const AbortRequested&) {
       TapeOff();
     }

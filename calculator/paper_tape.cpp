@@ -1,7 +1,6 @@
 // The tape's line buffer over the printer output.
 #include "calculator/paper_tape.h"
 
-#include "printing/printer_output.h"
 
 namespace veltrano {
 
@@ -12,8 +11,19 @@ void PaperTape::PrintAt(int column, std::string_view text) {
 }
 
 void PaperTape::EndLine() {
-  AppendToPrinter(destination_, line_ + "\n");
+  if (!lineQueued_) {
+    output_.Add(line_ + "\r\n");
+    lineQueued_ = true;
+  }
+  output_.Flush();
+  lineQueued_ = false;
   line_.clear();
+}
+
+void PaperTape::Discard() {
+  output_.Abandon();
+  line_.clear();
+  lineQueued_ = false;
 }
 
 }  // namespace veltrano

@@ -135,7 +135,7 @@ bool PrinterStatusGood(int status) {
 int PrinterReady(const std::string& destination) {
   if (destination.empty()) return kNotReady;
   // A command's readiness is its exit status, known only once it has printed.
-  if (destination.front() == kCommandMark) return kReady;
+  if (IsPrinterCommand(destination)) return kReady;
   const OpenFile file(open(destination.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
   if (file.get() < 0) return errno == ENOENT ? MissingDestinationReady(destination) : kNotReady;
   if (IsCharacterDevice(file.get())) {

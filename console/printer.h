@@ -12,6 +12,9 @@ inline constexpr const char* kDefaultPrinter = "/dev/lp0";
 inline constexpr const char* kSpoolerPrinter = "|lp -s -o raw";
 // A destination that starts with this is a command that reads the text on its input.
 inline constexpr char kCommandMark = '|';
+inline bool IsPrinterCommand(const std::string& destination) {
+  return !destination.empty() && destination.front() == kCommandMark;
+}
 
 // The destination when the command line names none: $VELTRANO_PRINTER when it
 // is set and not empty; /dev/lp0 where it exists and may be written; the

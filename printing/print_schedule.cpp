@@ -1,6 +1,7 @@
 // The printing steps: read the day, ask which report, print it. A failed read
-// or print goes to the main error handler: [R]etry prints the whole report
-// again, [A]bort goes back to the main screen on today.
+// or print goes to the main error handler: [R]etry goes on from the first byte
+// the printer did not take (the whole report again only where that cannot be
+// known), [A]bort goes back to the main screen on today.
 #include "printing/print_schedule.h"
 
 #include <optional>
@@ -87,8 +88,9 @@ void PrintSchedule(ProgramState& state) {
   const DayRecord day = handler.Run([&] { return ReadDay(state); });
   const std::optional<ReportKind> kind = AskReportKind(state);
   if (!kind) return;
-  const std::string report = ScheduleReport(day, state.apptText, *kind);
-  handler.Run([&] { AppendToPrinter(state.printerPath, report); });
+  PrinterOutput printer(state.printerPath);
+  printer.Add(ScheduleReport(day, state.apptText, *kind));
+  handler.Run([&] { printer.Finish(); });
 }
 
 }  // namespace veltrano

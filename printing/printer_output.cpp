@@ -1,16 +1,29 @@
-// Appending to the printer destination. The destination is opened non-blocking,
-// so a device that does not answer (a printer that is off, a full pipe) makes
-// the writes wait in poll() with a deadline instead of hanging the program.
+// Output to the printer destination. A path is opened non-blocking and a
+// command's input is a non-blocking pipe, so a device that does not answer (a
+// printer that is off, a full pipe, a command that reads nothing) makes the
+// writes wait in poll() with a deadline instead of hanging the program.
 #include "printing/printer_output.h"
 
 #include <fcntl.h>
 #include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <optional>
 
+#include "console/printer.h"
+#include "printing/kept_files.h"
 #include "store/io_error.h"
+
+extern char** environ;
 
 namespace veltrano {
 namespace {
@@ -18,18 +31,75 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds writeTimeout{5000};
+std::vector<std::string> refused;
 
-[[noreturn]] void ThrowDeviceFault(const std::string& destination, const char* step, int err) {
-  throw IoError(kErrorDeviceFault, destination + ": " + step + ": " + std::strerror(err));
+[[noreturn]] void ThrowDeviceFault(const std::string& destination, const std::string& what) {
+  throw IoError(kErrorDeviceFault, destination + ": " + what);
 }
 
-int OpenDestination(const std::string& destination) {
+[[noreturn]] void ThrowErrnoFault(const std::string& destination, const char* step, int err) {
+  ThrowDeviceFault(destination, std::string(step) + ": " + std::strerror(err));
+}
+
+class Descriptor {
+ public:
+  explicit Descriptor(int fd = -1) : fd_(fd) {}
+  ~Descriptor() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  Descriptor(const Descriptor&) = delete;
+  Descriptor& operator=(const Descriptor&) = delete;
+  int get() const { return fd_; }
+  // Closes it, with close's own verdict (a full disk on NFS shows only here).
+  int Close() {
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result;
+  }
+  int Release() {
+    const int fd = fd_;
+    fd_ = -1;
+    return fd;
+  }
+
+ private:
+  int fd_;
+};
+
+void RefuseKeptFile(const std::string& destination, const std::optional<std::string>& kept) {
+  if (!kept) return;
+  const std::string reason = destination + ": is " + *kept + " of the data directory: refused as a printer";
+  if (std::find(refused.begin(), refused.end(), reason) == refused.end()) refused.push_back(reason);
+  throw IoError(kErrorDeviceFault, reason);
+}
+
+int OpenPath(const std::string& destination) {
   for (;;) {
     const int fd = ::open(destination.c_str(),
                           O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
     if (fd >= 0) return fd;
-    if (errno != EINTR) ThrowDeviceFault(destination, "open", errno);
+    if (errno != EINTR) ThrowErrnoFault(destination, "open", errno);
   }
+}
+
+DestinationIdentity IdentityOf(int fd) {
+  DestinationIdentity identity;
+  struct stat status{};
+  if (::fstat(fd, &status) != 0) return identity;
+  identity.known = true;
+  identity.device = status.st_dev;
+  identity.inode = status.st_ino;
+  identity.regularFile = S_ISREG(status.st_mode);
+  identity.size = status.st_size;
+  return identity;
+}
+
+// Whether what the device took before a fault is still there to go on from:
+// the same file as before, and (for a regular file) not cut shorter.
+bool CanResume(const DestinationIdentity& before, const DestinationIdentity& now) {
+  if (!before.known || !now.known) return false;
+  if (before.device != now.device || before.inode != now.inode) return false;
+  return !before.regularFile || now.size >= before.size;
 }
 
 // Waits until `fd` takes bytes again; false when the deadline passes first.
@@ -44,35 +114,222 @@ bool WaitWritable(int fd, Clock::time_point deadline) {
   }
 }
 
-void WriteAll(int fd, const std::string& destination, std::string_view text) {
+// Writes text[taken..] and advances `taken` byte by byte as the device takes
+// them, so a fault leaves it at the first byte not taken. The error's errno, or 0.
+int WriteFrom(int fd, std::string_view text, std::size_t& taken) {
   const auto deadline = Clock::now() + writeTimeout;
-  std::size_t done = 0;
-  while (done < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+  while (taken < text.size()) {
+    const ssize_t wrote = ::write(fd, text.data() + taken, text.size() - taken);
     if (wrote > 0) {
-      done += static_cast<std::size_t>(wrote);
+      taken += static_cast<std::size_t>(wrote);
       continue;
     }
     if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK) {
-      ThrowDeviceFault(destination, "write", errno);
-    }
-    if (!WaitWritable(fd, deadline)) ThrowDeviceFault(destination, "write", ETIMEDOUT);
+    if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (wrote == 0) return EIO;
+    if (!WaitWritable(fd, deadline)) return ETIMEDOUT;
   }
+  return 0;
+}
+
+// The child's exit, waited for until `deadline`: its status, or empty.
+std::optional<int> WaitForExit(pid_t child, Clock::time_point deadline) {
+  const int process = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
+  for (;;) {
+    int status = 0;
+    const pid_t done = ::waitpid(child, &status, WNOHANG);
+    if (done == child || (done < 0 && errno != EINTR)) {
+      if (process >= 0) ::close(process);
+      return done == child ? std::optional<int>(status) : std::optional<int>(-1);
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) break;
+    if (process >= 0) {
+      pollfd entry{process, POLLIN, 0};
+      ::poll(&entry, 1, static_cast<int>(left.count()));
+    } else {
+      ::usleep(10'000);  // a kernel without pidfds: look again shortly
+    }
+  }
+  if (process >= 0) ::close(process);
+  return std::nullopt;
+}
+
+std::string StatusText(int status) {
+  if (WIFEXITED(status)) return "exited with status " + std::to_string(WEXITSTATUS(status));
+  if (WIFSIGNALED(status)) return std::string("was killed by signal ") + ::strsignal(WTERMSIG(status));
+  return "ended abnormally";
+}
+
+// The first line the command wrote on its standard error, for the fault's reason.
+std::string FirstErrorLine(int fd) {
+  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return "";
+  char buffer[512];
+  const ssize_t got = ::read(fd, buffer, sizeof buffer);
+  if (got <= 0) return "";
+  std::string line(buffer, static_cast<std::size_t>(got));
+  line = line.substr(0, line.find('\n'));
+  return line;
 }
 
 }  // namespace
 
-void AppendToPrinter(const std::string& destination, std::string_view text) {
-  const int fd = OpenDestination(destination);
-  try {
-    WriteAll(fd, destination, text);
-  } catch (...) {
-    ::close(fd);
-    throw;
+PrinterOutput::PrinterOutput(std::string destination, std::string dataDirectory)
+    : destination_(std::move(destination)), dataDirectory_(std::move(dataDirectory)) {}
+
+PrinterOutput::~PrinterOutput() { StopCommand(); }
+
+bool PrinterOutput::IsCommand() const { return IsPrinterCommand(destination_); }
+
+void PrinterOutput::Flush() {
+  if (IsCommand()) {
+    FlushToCommand();
+  } else {
+    FlushToPath();
   }
-  if (::close(fd) != 0 && errno != EINTR) ThrowDeviceFault(destination, "close", errno);
 }
+
+void PrinterOutput::Finish() {
+  Flush();
+  if (!IsCommand()) return;
+  if (child_ < 0) StartCommand();  // an empty job still runs its command once
+  ::close(input_);
+  input_ = -1;
+  const std::optional<int> status = WaitForExit(child_, Clock::now() + writeTimeout);
+  if (!status) CommandFault("did not end");
+  child_ = -1;
+  if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) CommandFault(StatusText(*status));
+  ::close(errors_);
+  errors_ = -1;
+  job_.clear();
+  taken_ = 0;
+}
+
+void PrinterOutput::Abandon() {
+  StopCommand();
+  job_.clear();
+  taken_ = 0;
+  identity_ = {};
+}
+
+// One opening per flush: nothing is held open between a report's faults, or
+// between the tape's lines.
+void PrinterOutput::FlushToPath() {
+  if (taken_ == job_.size()) {
+    job_.clear();
+    taken_ = 0;
+    return;
+  }
+  RefuseKeptFile(destination_, KeptFileAtPath(destination_, dataDirectory_));
+  Descriptor fd(OpenPath(destination_));
+  RefuseKeptFile(destination_, KeptFileOpenAs(fd.get(), dataDirectory_));
+  if (taken_ > 0 && !CanResume(identity_, IdentityOf(fd.get()))) taken_ = 0;
+  const int err = WriteFrom(fd.get(), job_, taken_);
+  identity_ = IdentityOf(fd.get());
+  if (err != 0) ThrowErrnoFault(destination_, "write", err);
+  if (fd.Close() != 0 && errno != EINTR) ThrowErrnoFault(destination_, "close", errno);
+  job_.clear();
+  taken_ = 0;
+  identity_ = {};
+}
+
+void PrinterOutput::FlushToCommand() {
+  if (child_ < 0) {
+    taken_ = 0;  // a new command is a new job: all of it again
+    StartCommand();
+  }
+  const int err = WriteFrom(input_, job_, taken_);
+  if (err != 0) CommandFault(std::string("its input: ") + std::strerror(err));
+}
+
+void PrinterOutput::StartCommand() {
+  int input[2];
+  if (::pipe2(input, O_CLOEXEC) != 0) ThrowErrnoFault(destination_, "pipe", errno);
+  Descriptor reading(input[0]);
+  Descriptor writing(input[1]);
+  std::FILE* errors = std::tmpfile();
+  if (errors == nullptr) ThrowErrnoFault(destination_, "temporary file", errno);
+  errors_ = ::fcntl(::fileno(errors), F_DUPFD_CLOEXEC, 0);
+  std::fclose(errors);
+  if (errors_ < 0) ThrowErrnoFault(destination_, "temporary file", errno);
+
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, reading.get(), STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  // The command starts as a fresh one would: the signals this program ignores
+  // or blocks are its own business.
+  sigset_t defaults;
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
+  sigset_t none;
+  sigemptyset(&none);
+  posix_spawnattr_setsigdefault(&attributes, &defaults);
+  posix_spawnattr_setsigmask(&attributes, &none);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  const std::string command = destination_.substr(1);
+  char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
+  pid_t child = -1;
+  const int failed = ::posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  if (failed != 0) {
+    ::close(errors_);
+    errors_ = -1;
+    ThrowErrnoFault(destination_, "start", failed);
+  }
+  child_ = child;
+  ::fcntl(writing.get(), F_SETFL, O_NONBLOCK);
+  input_ = writing.Release();
+}
+
+// Ends a command that is no longer wanted: the end of its input, a moment to
+// finish, then SIGKILL; always reaped.
+void PrinterOutput::StopCommand() {
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
+  if (child_ > 0 && !WaitForExit(child_, Clock::now() + writeTimeout)) {
+    ::kill(child_, SIGKILL);
+    while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+    }
+  }
+  child_ = -1;
+  if (errors_ >= 0) ::close(errors_);
+  errors_ = -1;
+}
+
+void PrinterOutput::CommandFault(const std::string& what) {
+  std::string reason = "the command " + what;
+  if (input_ >= 0 || child_ > 0) {
+    // Gone or stuck: its job is lost, and a retry starts a new one.
+    if (input_ >= 0) ::close(input_);
+    input_ = -1;
+    if (child_ > 0 && !WaitForExit(child_, Clock::now())) {
+      ::kill(child_, SIGKILL);
+      while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    child_ = -1;
+  }
+  const std::string said = FirstErrorLine(errors_);
+  if (!said.empty()) reason += " (" + said + ")";
+  if (errors_ >= 0) ::close(errors_);
+  errors_ = -1;
+  taken_ = 0;
+  ThrowDeviceFault(destination_, reason);
+}
+
+void AppendToPrinter(const std::string& destination, std::string_view text) {
+  PrinterOutput output(destination);
+  output.Add(text);
+  output.Finish();
+}
+
+std::vector<std::string> RefusedDestinations() { return refused; }
 
 std::chrono::milliseconds PrinterWriteTimeout() { return writeTimeout; }
 void SetPrinterWriteTimeout(std::chrono::milliseconds timeout) { writeTimeout = timeout; }

@@ -1,24 +1,98 @@
-// Output to the printer destination (--printer=PATH, /dev/lp0 by default): the
-// schedule report and the calculator's tape both go through here. A destination
-// is opened for appending (a report file that is not there yet is created) and
-// every byte, the close included, is checked.
-// Invariant: any failure -- no device, no permission, a full disk, a printer
-// that is off or never takes the bytes -- is IoError 25, the device fault the
-// user can [R]etry; nothing here blocks for longer than the write timeout.
+// Output to the printer destination, for the schedule report and the
+// calculator's tape alike. A destination is either
+//   - a path: a device (/dev/lp0), a FIFO or a file, opened for appending (a
+//     file that is not there yet is created), once per Flush; or
+//   - "|COMMAND": COMMAND run by /bin/sh -c, reading the text on its input;
+//     one command per job (a report, or the tape while it is switched on),
+//     and the job is printed when the command exits with status 0.
+// Every byte, the close and the command's exit status are checked.
+//
+// Invariants: any failure -- no device, no permission, a full disk, a printer
+// that is off or takes nothing for the write timeout, a command that cannot be
+// started or exits non-zero -- is IoError 25, the device fault the user can
+// [R]etry, and nothing blocks for longer than the timeout. A retry resumes at
+// the first byte the device did not take; only where that can no longer be
+// known (the path now names another file, the file was cut shorter, the
+// command's job is gone) does the job start again from its first byte. A
+// destination that is a file the program keeps in the data directory (vl.dat,
+// through a link or not, a marker, vl.tmp ...) is refused, never written.
 #pragma once
+
+#include <sys/types.h>
 
 #include <chrono>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace veltrano {
 
 inline constexpr int kErrorDeviceFault = 25;
 
-// Appends `text` to `destination` in one opening. Throws IoError 25.
+// Where a path destination's bytes went, to tell on a retry whether it is
+// still the same file, as long as it was.
+struct DestinationIdentity {
+  bool known = false;
+  dev_t device = 0;
+  ino_t inode = 0;
+  bool regularFile = false;
+  off_t size = 0;  // of a regular file, after the last byte it took
+};
+
+class PrinterOutput {
+ public:
+  // `dataDirectory` holds the files a destination may never be.
+  explicit PrinterOutput(std::string destination, std::string dataDirectory = ".");
+  // A command still running gets the end of its input and is waited for up to
+  // the timeout (then killed): a job never finished is abandoned, not printed twice.
+  ~PrinterOutput();
+  PrinterOutput(const PrinterOutput&) = delete;
+  PrinterOutput& operator=(const PrinterOutput&) = delete;
+
+  const std::string& destination() const { return destination_; }
+
+  // Adds text to the job; nothing is sent yet.
+  void Add(std::string_view text) { job_ += text; }
+  // Sends what the device has not taken. Throws IoError 25; call again to retry.
+  void Flush();
+  // Flush, then ends the job: a command gets the end of its input and must
+  // exit 0. Throws IoError 25; call again to retry.
+  void Finish();
+  // Drops the job unprinted (the tape switched off after a fault).
+  void Abandon();
+
+  // The bytes of the job the device has taken (for tests and the curious).
+  std::size_t Taken() const { return taken_; }
+
+ private:
+  bool IsCommand() const;
+  void FlushToPath();
+  void FlushToCommand();
+  void StartCommand();
+  void StopCommand();
+  [[noreturn]] void CommandFault(const std::string& what);
+
+  std::string destination_;
+  std::string dataDirectory_;
+  std::string job_;         // the text of the job not yet known to be printed
+  std::size_t taken_ = 0;   // how much of job_ the device took
+  DestinationIdentity identity_;
+  pid_t child_ = -1;        // the running command, or -1
+  int input_ = -1;          // the write end of its input
+  int errors_ = -1;         // its standard error, read for the fault's reason
+};
+
+// Prints `text` through a PrinterOutput of its own. Throws IoError 25; a retry
+// starts again from the first byte (use PrinterOutput to resume instead).
 void AppendToPrinter(const std::string& destination, std::string_view text);
 
-// How long a device that takes no bytes is waited for (5 seconds unless changed).
+// Every destination refused this run as a file of the data directory, with
+// the reason, for the program to say on stderr once its screen is gone (the
+// error line has room only for "Device Fault").
+std::vector<std::string> RefusedDestinations();
+
+// How long a device that takes no bytes, or a command that does not end, is
+// waited for (5 seconds unless changed).
 std::chrono::milliseconds PrinterWriteTimeout();
 void SetPrinterWriteTimeout(std::chrono::milliseconds timeout);
 

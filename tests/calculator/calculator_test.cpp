@@ -14,6 +14,7 @@
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
 #include "tests/calculator/calculator_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace veltrano::testing {
 namespace {
@@ -137,16 +138,19 @@ TEST_F(AddingMachineTest, AShownNumberLosesTheFieldsGrey) {
   Calculate();
 }
 
+// The tape of 12.5 + 7.5 Enter, as the printer gets it.
+std::string WorkedExampleTape() {
+  return std::string(19, ' ') + "12.50\r\n" + std::string(19, ' ') + "12.50 *\r\n" + std::string(8, ' ') +
+         "+" + std::string(11, ' ') + "7.50\r\n" + std::string(8, ' ') + "= " + std::string(9, ' ') +
+         "20.00 *\r\n";
+}
+
 // With the tape on from the start, 12.5 + 7.5 Enter: the number lines end in
 // column 24, the totals' " *" in column 26, the operators stand in column 9.
 TEST_F(AddingMachineTest, TheTapeOfTheWorkedExample) {
   terminal.Key(kKeyF7).Pause(1).Type("12.5+7.5").Key(kKeyEnter).Key('q');
   Calculate();
-  const std::string expected = std::string(19, ' ') + "12.50\n" +
-                               std::string(19, ' ') + "12.50 *\n" +
-                               std::string(8, ' ') + "+" + std::string(11, ' ') + "7.50\n" +
-                               std::string(8, ' ') + "= " + std::string(9, ' ') + "20.00 *\n";
-  EXPECT_EQ(ReadFileBytes(tapeFile), expected);
+  EXPECT_EQ(ReadFileBytes(tapeFile), WorkedExampleTape());
 }
 
 TEST_F(AddingMachineTest, TheTapeAppendsAndPrintsWhatTheScreenShows) {
@@ -157,15 +161,15 @@ TEST_F(AddingMachineTest, TheTapeAppendsAndPrintsWhatTheScreenShows) {
   terminal.Type("7*").Key(kKeyEsc);
   Calculate();
   const std::string expected = earlier +
-                               std::string(20, ' ') + "1.00\n" +
-                               std::string(20, ' ') + "1.00 *\n" +
-                               std::string(8, ' ') + "+  %10000000000.00\n" +
-                               std::string(8, ' ') + "= " + "10000000001.00 *\n" +
-                               std::string(8, ' ') + "/" + std::string(11, ' ') + "0.00\n" +
-                               std::string(8, ' ') + "= " + std::string(13, ' ') + kInfinity + "\n" +
-                               std::string(20, ' ') + "7.00\n" +
-                               std::string(20, ' ') + "7.00 *\n" +
-                               std::string(8, ' ') + "*\n";  // Esc ends the line begun
+                               std::string(20, ' ') + "1.00\r\n" +
+                               std::string(20, ' ') + "1.00 *\r\n" +
+                               std::string(8, ' ') + "+  %10000000000.00\r\n" +
+                               std::string(8, ' ') + "= " + "10000000001.00 *\r\n" +
+                               std::string(8, ' ') + "/" + std::string(11, ' ') + "0.00\r\n" +
+                               std::string(8, ' ') + "= " + std::string(13, ' ') + kInfinity + "\r\n" +
+                               std::string(20, ' ') + "7.00\r\n" +
+                               std::string(20, ' ') + "7.00 *\r\n" +
+                               std::string(8, ' ') + "*\r\n";  // Esc ends the line begun
   EXPECT_EQ(ReadFileBytes(tapeFile), expected);
 }
 
@@ -201,8 +205,8 @@ TEST_F(AddingMachineTest, F7ThrowsTheTypedDigitsAwayAndSwitchesTheTapeBothWays) 
   terminal.Type("3+").Key(kKeyF7).Pause(1).Type("4=").Key('q');
   Calculate();
   // The line with "+" was begun on the tape and ends when the tape goes off.
-  EXPECT_EQ(ReadFileBytes(tapeFile), std::string(20, ' ') + "3.00\n" + std::string(20, ' ') +
-                                     "3.00 *\n" + std::string(8, ' ') + "+\n");
+  EXPECT_EQ(ReadFileBytes(tapeFile), std::string(20, ' ') + "3.00\r\n" + std::string(20, ' ') +
+                                     "3.00 *\r\n" + std::string(8, ' ') + "+\r\n");
 }
 
 // A destination that is not ready: the label says so, the wait blocks a tick
@@ -231,10 +235,10 @@ TEST_F(AddingMachineTest, ThePrinterBecomingReadyEndsTheWait) {
   Calculate();
   EXPECT_EQ(terminal.Ticks(), 200u);
   EXPECT_LE(terminal.wakeUps, 42) << "40 ticks of watching, then one wait for the key";
-  EXPECT_EQ(ReadFileBytes(printer), std::string(20, ' ') + "1.00\n" + std::string(20, ' ') +
-                                    "1.00 *\n" + std::string(8, ' ') + "=" + std::string(11, ' ') +
-                                    "2.00\n" + std::string(8, ' ') + "= " + std::string(10, ' ') +
-                                    "1.00 *\n");
+  EXPECT_EQ(ReadFileBytes(printer), std::string(20, ' ') + "1.00\r\n" + std::string(20, ' ') +
+                                    "1.00 *\r\n" + std::string(8, ' ') + "=" + std::string(11, ' ') +
+                                    "2.00\r\n" + std::string(8, ' ') + "= " + std::string(10, ' ') +
+                                    "1.00 *\r\n");
 }
 
 TEST_F(AddingMachineTest, AnIdlePromptBlocksUntilTheNextKey) {
@@ -261,6 +265,44 @@ TEST_F(AddingMachineTest, ADeviceFaultAbortSwitchesTheTapeOff) {
   Calculate();
   const std::string line = " 25  Device Fault - Check Printer  [A]bort/[R]etry";
   EXPECT_EQ(errorLines, (std::vector<std::string>{line + "  ", line + "  "}));
+}
+
+// A printer that takes the first line and part of the second, then fails:
+// [R]etry once it takes bytes again sends the rest of that line, so every
+// line is there once, byte for byte.
+TEST_F(AddingMachineTest, ATapeRetryGoesOnFromTheFirstByteNotTaken) {
+  const std::string earlier = "AN EARLIER REPORT\r\n";
+  testing::WriteFileBytes(tapeFile, earlier);
+  FileSizeLimit limit(earlier.size() + 40);
+  int faults = 0;
+  AtKey('r', [&] {
+    ++faults;
+    EXPECT_EQ(ReadFileBytes(tapeFile).size(), earlier.size() + 40) << "cut inside the second line";
+    limit.Lift();
+  });
+  terminal.Key(kKeyF7).Pause(1).Type("12.5+").Pause(1).Key('r').Type("7.5").Key(kKeyEnter).Key('q');
+  Calculate();
+  EXPECT_EQ(faults, 1);
+  EXPECT_EQ(ReadFileBytes(tapeFile), earlier + WorkedExampleTape());
+}
+
+// A printer command gets the tape as one job for as long as the tape is on;
+// a command that fails is the device fault when the tape goes off, and
+// [R]etry once it is mended prints the whole tape once.
+TEST_F(AddingMachineTest, ATapeToACommandIsOneJobWhileTheTapeIsOn) {
+  const std::filesystem::path printed = directory.path() / "printed";
+  const std::filesystem::path mended = directory.path() / "mended";
+  printer = "|cat > '" + directory.path().string() + "/job'; test -e '" + mended.string() +
+            "' && { echo JOB; cat '" + directory.path().string() + "/job'; } >> '" + printed.string() + "'";
+  std::string faultLine;
+  AtKey('r', [&] {
+    faultLine = TextAt(2, 1, 33);
+    testing::WriteFileBytes(mended, "");
+  });
+  terminal.Key(kKeyF7).Pause(1).Type("12.5+7.5").Key(kKeyEnter).Key('q').Pause(1).Key('r');
+  Calculate();
+  EXPECT_EQ(faultLine, " 25  Device Fault - Check Printer");
+  EXPECT_EQ(ReadFileBytes(printed), "JOB\n" + WorkedExampleTape());
 }
 
 TEST_F(AddingMachineTest, QuittingPutsBackEveryCellAndTheCursor) {

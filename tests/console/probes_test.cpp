@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
+#include <string>
 
 #include "console/adapter.h"
 #include "console/file_probe.h"
@@ -136,6 +138,55 @@ TEST_F(PrinterReadyTest, APipeIsReadyOnlyWhileSomethingReadsIt) {
 }
 
 TEST(PrinterReadyDeviceTest, TheNullDeviceIsReady) { EXPECT_EQ(PrinterReady("/dev/null"), -1); }
+
+TEST(PrinterReadyDeviceTest, ACommandIsReady) { EXPECT_EQ(PrinterReady("|no-such-command"), -1); }
+
+// Sets an environment variable for the test's length, or removes it (null).
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const char* value) : name_(name) {
+    if (const char* old = std::getenv(name)) saved_ = old;
+    if (value != nullptr) {
+      ::setenv(name, value, 1);
+    } else {
+      ::unsetenv(name);
+    }
+  }
+  ~ScopedVariable() {
+    if (saved_) {
+      ::setenv(name_, saved_->c_str(), 1);
+    } else {
+      ::unsetenv(name_);
+    }
+  }
+
+ private:
+  const char* name_;
+  std::optional<std::string> saved_;
+};
+
+// VELTRANO_PRINTER first; then /dev/lp0 where it can be written (not on a
+// machine without a parallel port, like the test machines); then lp on PATH;
+// else /dev/lp0, the device fault.
+TEST_F(PrinterReadyTest, TheDefaultDestination) {
+  const bool portHere = ::access(kDefaultPrinter, W_OK) == 0;
+  const fs::path bin = directory / "bin";
+  fs::create_directory(bin);
+  std::ofstream(bin / "lp") << "#!/bin/sh\n";
+  fs::permissions(bin / "lp", fs::perms::owner_all);
+  {
+    ScopedVariable chosen("VELTRANO_PRINTER", "|lp -d office");
+    EXPECT_EQ(DefaultPrinterDestination(), "|lp -d office");
+  }
+  ScopedVariable unset("VELTRANO_PRINTER", nullptr);
+  {
+    ScopedVariable path("PATH", bin.c_str());
+    EXPECT_EQ(DefaultPrinterDestination(), portHere ? kDefaultPrinter : kSpoolerPrinter);
+  }
+  ScopedVariable empty("VELTRANO_PRINTER", "");
+  ScopedVariable path("PATH", (directory / "nothing-here").c_str());
+  EXPECT_EQ(DefaultPrinterDestination(), kDefaultPrinter);
+}
 
 class FileExistsTest : public TemporaryDirectoryTest {
  protected:

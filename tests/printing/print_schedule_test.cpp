@@ -16,6 +16,7 @@
 #include "mainscreen/main_screen.h"
 #include "printing/schedule_report.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/file_size_limit.h"
 
 namespace veltrano {
 namespace {
@@ -151,6 +152,25 @@ TEST_F(PrintScheduleTest, AMissingDestinationIsADeviceFaultThatRetryMends) {
   Print();
   EXPECT_EQ(shown, line);
   EXPECT_EQ(Printed(), Report(day, ReportKind::FullSchedule));  // once, whole
+}
+
+// A printer that takes 4 KB of the report and then fails: [R]etry once it
+// takes bytes again prints the rest, so the report is there once, byte for byte.
+TEST_F(PrintScheduleTest, ARetryGoesOnFromTheFirstByteNotTaken) {
+  const std::string earlier = "AN EARLIER REPORT\r\n";
+  testing::WriteFileBytes(state.printerPath, earlier);
+  testing::FileSizeLimit limit(4096);
+  int faults = 0;
+  BeforeKey('r', [&] {
+    ++faults;
+    EXPECT_EQ(ReadFileBytes(state.printerPath).size(), 4096u) << "the device took 4 KB";
+    limit.Lift();
+  });
+  Press('F');
+  Press('r');
+  Print();
+  EXPECT_EQ(faults, 1);
+  EXPECT_EQ(Printed(), earlier + Report(day, ReportKind::FullSchedule));
 }
 
 TEST_F(PrintScheduleTest, AbortOnADeviceFaultGoesBackToTheMainScreen) {

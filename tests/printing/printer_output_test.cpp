@@ -1,14 +1,18 @@
 // Appending to the printer destination: a report file created and then
 // appended to, a destination in a missing directory, a FIFO without a reader
-// and one whose reader never reads (the write gives up at its deadline).
+// and one whose reader never reads (the write gives up at its deadline); a
+// device that takes a few kilobytes and then fails, retried; printer commands;
+// the files of the data directory refused.
 #include "printing/printer_output.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -16,6 +20,7 @@
 #include "store/io_error.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/day_file_bytes.h"
+#include "tests/support/file_size_limit.h"
 
 namespace veltrano {
 namespace {
@@ -65,6 +70,139 @@ TEST_F(PrinterOutputTest, ADeviceThatTakesNothingTimesOut) {
   SetPrinterWriteTimeout(std::chrono::milliseconds(100));
   EXPECT_EQ(DeviceFaultOf(fifo, std::string(1 << 20, 'x')), kErrorDeviceFault);
   ::close(reader);
+}
+
+// A report of a few kilobytes with numbered lines, so a doubled or missing
+// stretch shows.
+std::string Report() {
+  std::string text;
+  for (int line = 1; line <= 120; ++line) text += "LINE " + std::to_string(line) + std::string(60, '.') + "\r\n";
+  return text;
+}
+
+int FaultOf(PrinterOutput& output) {
+  try {
+    output.Finish();
+  } catch (const IoError& error) {
+    return error.number();
+  }
+  return 0;
+}
+
+// [R]etry after room was made goes on from the first byte the file did not
+// take; a file cut shorter, or another file put at the path, gets the whole
+// report again.
+TEST_F(PrinterOutputTest, ARetryResumesWhereTheDeviceStopped) {
+  enum class Meanwhile { Nothing, Truncated, Replaced };
+  for (const Meanwhile meanwhile : {Meanwhile::Nothing, Meanwhile::Truncated, Meanwhile::Replaced}) {
+    SCOPED_TRACE(static_cast<int>(meanwhile));
+    const std::string path = PathOf("report.txt");
+    const std::string earlier = "AN EARLIER REPORT\r\n";
+    testing::WriteFileBytes(path, earlier);
+    PrinterOutput output(path, scratch.path().string());
+    output.Add(Report());
+    {
+      testing::FileSizeLimit limit(4096);
+      EXPECT_EQ(FaultOf(output), kErrorDeviceFault);
+      EXPECT_EQ(output.Taken(), 4096 - earlier.size()) << "cut inside a line";
+      limit.Lift();
+      if (meanwhile == Meanwhile::Truncated) {
+        ASSERT_EQ(::truncate(path.c_str(), 0), 0);
+      }
+      if (meanwhile == Meanwhile::Replaced) {
+        std::filesystem::remove(path);
+        testing::WriteFileBytes(path, earlier);
+      }
+      EXPECT_EQ(FaultOf(output), 0);
+    }
+    EXPECT_EQ(ReadFileBytes(path), (meanwhile == Meanwhile::Truncated ? "" : earlier) + Report());
+    std::filesystem::remove(path);
+  }
+}
+
+TEST_F(PrinterOutputTest, ACommandGetsEachJobOnItsInput) {
+  const std::string printed = PathOf("printed");
+  const std::string command = "|{ echo JOB; cat; } >> '" + printed + "'";
+  AppendToPrinter(command, "FIRST\r\n");
+  PrinterOutput tape(command);
+  tape.Add("ONE\r\n");
+  tape.Flush();
+  tape.Add("TWO\r\n");
+  tape.Flush();
+  tape.Finish();
+  EXPECT_EQ(ReadFileBytes(printed), "JOB\nFIRST\r\nJOB\nONE\r\nTWO\r\n");
+}
+
+// A command that fails is a device fault that names it and what it said; a
+// retry once it is mended runs a new command with the whole job, once.
+TEST_F(PrinterOutputTest, AFailingCommandIsADeviceFaultAndARetryPrintsOnce) {
+  const std::string printed = PathOf("printed");
+  const std::string mended = PathOf("mended");
+  PrinterOutput output("|test -e '" + mended + "' || { echo out of paper >&2; exit 3; }; cat >> '" + printed + "'");
+  output.Add(Report());
+  try {
+    output.Finish();
+    ADD_FAILURE() << "a failing command printed";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), kErrorDeviceFault);
+    EXPECT_NE(std::string(error.what()).find("exited with status 3 (out of paper)"), std::string::npos)
+        << error.what();
+  }
+  testing::WriteFileBytes(mended, "");
+  EXPECT_EQ(FaultOf(output), 0);
+  EXPECT_EQ(ReadFileBytes(printed), Report());
+
+  for (const char* failing : {"|false", "|no-such-printer-command-here", "|kill -9 $$"}) {
+    SCOPED_TRACE(failing);
+    EXPECT_EQ(DeviceFaultOf(failing, "TEXT"), kErrorDeviceFault);
+  }
+}
+
+// A command that reads nothing and never ends: the fault comes at the
+// deadline and the command is not left behind.
+TEST_F(PrinterOutputTest, ACommandThatHangsTimesOut) {
+  SetPrinterWriteTimeout(std::chrono::milliseconds(200));
+  const std::string pidFile = PathOf("pid");
+  EXPECT_EQ(DeviceFaultOf("|echo $$ > '" + pidFile + "'; exec sleep 60", std::string(1 << 20, 'x')),
+            kErrorDeviceFault);
+  const pid_t pid = std::stoi(ReadFileBytes(pidFile));
+  EXPECT_NE(::kill(pid, 0), 0) << "the command was killed and reaped";
+}
+
+// The data directory's own files, under their names or any other.
+TEST_F(PrinterOutputTest, TheDataDirectorysFilesAreRefused) {
+  const std::filesystem::path data = scratch.path() / "data";
+  std::filesystem::create_directory(data);
+  const std::string day(4357, 'D');
+  testing::WriteFileBytes(data / "vl.dat", day);
+  testing::WriteFileBytes(data / "5453.use", "");
+  std::filesystem::create_hard_link(data / "vl.dat", scratch.path() / "hard-link");
+  std::filesystem::create_symlink(data / "vl.dat", scratch.path() / "soft-link");
+  const std::filesystem::path refused[] = {
+      data / "vl.dat", scratch.path() / "hard-link", scratch.path() / "soft-link",
+      data / "5453.use", data / "vl.tmp", data / "." / "vl.del",
+  };
+  for (const std::filesystem::path& destination : refused) {
+    SCOPED_TRACE(destination.string());
+    PrinterOutput output(destination.string(), data.string());
+    output.Add("REPORT\r\n");
+    try {
+      output.Finish();
+      ADD_FAILURE() << "printed";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.number(), kErrorDeviceFault);
+      EXPECT_NE(std::string(error.what()).find("of the data directory: refused"), std::string::npos) << error.what();
+    }
+  }
+  EXPECT_EQ(ReadFileBytes(data / "vl.dat"), day);
+  EXPECT_EQ(ReadFileBytes(data / "5453.use"), "");
+  EXPECT_FALSE(std::filesystem::exists(data / "vl.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(data / "vl.del"));
+
+  PrinterOutput elsewhere((data / "report.txt").string(), data.string());
+  elsewhere.Add("REPORT\r\n");
+  elsewhere.Finish();
+  EXPECT_EQ(ReadFileBytes(data / "report.txt"), "REPORT\r\n");
 }
 
 }  // namespace
