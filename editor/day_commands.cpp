@@ -46,7 +46,7 @@ void WriteChangedSlots(DayRecord& record, const DayRecord& edited, const DayReco
 
 void SaveDay(ProgramState& state, ErrorHandler& handler) {
   DayRecord written = state.dayBuffer;
-  state.recordNumber = handler.Run([&] {
+  state.recordNumber = handler.RunSave([&] {
     return UpdateDayRecord(state.fileName, state.currentDay, [&](DayRecord& record) {
       WriteChangedSlots(record, state.dayBuffer, state.dayAsOpened);
       written = record;

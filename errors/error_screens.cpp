@@ -54,6 +54,10 @@ const ErrorClass kOtherClass{{}, " Undefined Error - Stay on This Screen and Cal
                              Choice::EndProgram};
 const ErrorClass kRepeatInUse{{{kErrorDayInUse, kErrorDayInUse}}, kFileInUse,
                               Choice::AnyKeyContinues};
+// A save of typed lines on a full disk: the user can make room and retry.
+const ErrorClass kDiskFullWhileSaving{{{kErrorDiskFull, kErrorDiskFull}},
+                                      " Disk Full - Make Room on the Disk  [A]bort/[R]etry",
+                                      Choice::AbortRetry};
 
 bool Holds(const ErrorClass& errorClass, int number) {
   for (const Range& range : errorClass.numbers) {
@@ -69,7 +73,8 @@ ErrorClass ForPolicy(const ErrorClass& errorClass, HandlerPolicy policy) {
   return ErrorClass{{}, errorClass.text, errorClass.choice};
 }
 
-ErrorClass Classify(int number, HandlerPolicy policy) {
+ErrorClass Classify(int number, HandlerPolicy policy, bool saving) {
+  if (saving && Holds(kDiskFullWhileSaving, number)) return kDiskFullWhileSaving;
   for (const ErrorClass& entry : ClassTable()) {
     const ErrorClass errorClass = ForPolicy(entry, policy);
     if (Holds(errorClass, number)) return errorClass;
@@ -111,7 +116,8 @@ bool ErrorHandler::Handle(int number) {
   WaitMouseRelease(console_);
   ScreenSave save;
   SaveRect(screen, 1, 1, 24, Screen::kCols, save);
-  const ErrorClass errorClass = Classify(number, policy_);
+  const ErrorClass errorClass = Classify(number, policy_, saving_);
+  const bool keepsCurrentDay = errorClass.text == kDiskFullWhileSaving.text;
   const std::string line = NumberText(number) + errorClass.text;
   const bool ownPointer = policy_ != HandlerPolicy::Main;
 
@@ -142,7 +148,7 @@ bool ErrorHandler::Handle(int number) {
         if (IsKey(key, 'A')) {
           restore();
           if (policy_ == HandlerPolicy::Main && marker_ != nullptr) ReleaseOwnMarker(*marker_);
-          throw AbortRequested{policy_};
+          throw AbortRequested{policy_, keepsCurrentDay};
         }
         break;  // any other key: beep and ask again
     }

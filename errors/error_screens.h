@@ -15,9 +15,11 @@ namespace veltrano {
 enum class HandlerPolicy { Main, Search, Repeat };
 
 // [A]bort: unwinds to where the handler of `policy` returns (the main handler:
-// RestartMainScreen, after this copy's marker is deleted).
+// RestartMainScreen, after this copy's marker is deleted). A save abandoned on
+// a full disk keeps the day shown, as Esc leaves the editor.
 struct AbortRequested {
   HandlerPolicy policy;
+  bool keepsCurrentDay = false;
 };
 
 // A fatal class: the program ends; `line` is row 2 as shown, for the terminal
@@ -50,6 +52,15 @@ class ErrorHandler {
     }
   }
 
+  // As Run, for the save of the lines the user typed: a full disk is offered
+  // [A]bort/[R]etry instead of ending the program, since the user can make
+  // room and the lines wait in memory; its [A]bort keeps the current day.
+  template <class Operation>
+  auto RunSave(Operation&& operation) -> decltype(operation()) {
+    const Saving saving(saving_);
+    return Run(std::forward<Operation>(operation));
+  }
+
   // Shows the screen for `number`. True: try again ([R]etry). False: go on
   // without retrying (only the repeat handler's in-use warning). Otherwise throws.
   bool Handle(int number);
@@ -58,9 +69,20 @@ class ErrorHandler {
   // Handle, with the failure's account carried into a FatalError.
   bool HandleFailure(const IoError& error);
 
+  // Sets the flag for as long as it lives.
+  struct Saving {
+    explicit Saving(bool& flag) : flag_(flag), before_(flag) { flag = true; }
+    ~Saving() { flag_ = before_; }
+    Saving(const Saving&) = delete;
+    Saving& operator=(const Saving&) = delete;
+    bool& flag_;
+    bool before_;
+  };
+
   Console& console_;
   HandlerPolicy policy_;
   MarkerState* marker_;
+  bool saving_ = false;  // inside RunSave
 };
 
 // DeleteOwnMarker for the ways back ([A]bort, leaving the editor by an error):

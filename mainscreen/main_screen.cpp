@@ -242,7 +242,8 @@ void RunMainScreen(ProgramState& state, Next next) {
     } catch (const AbortRequested& abort) {
       // An [A]bort from anywhere below, the day editor included, lands here.
       ReleaseOwnMarker(state.marker);
-      next = abort.policy == HandlerPolicy::Main ? Next::Restart : Next::Redisplay;
+      next = abort.policy == HandlerPolicy::Main && !abort.keepsCurrentDay ? Next::Restart
+                                                                            : Next::Redisplay;
     }
   }
 }

@@ -29,5 +29,7 @@ inline constexpr int kErrorDayInUse = 200;
 inline constexpr int kErrorBadRecordNumber = 63;
 // The lock on vl.dat could not be had within the lock timeout.
 inline constexpr int kErrorLocked = 70;
+// No space left (or over quota, or a file that may not grow).
+inline constexpr int kErrorDiskFull = 61;
 
 }  // namespace veltrano

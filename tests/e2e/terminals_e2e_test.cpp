@@ -225,7 +225,7 @@ bool ProgramOnPath(const std::string& name) {
 
 // A file-size limit below what a new day's record needs: the write fails as
 // a full disk (error 61) instead of killing the program half-way, the part
-// appended is cut back, and the screen says so.
+// appended is cut back, and the screen says so; [A]bort leaves the editor.
 TEST_F(TerminalsE2eTest, ASaveUnderAFileSizeLimitLeavesVlDatAsItWasAndShowsError61) {
   if (!ProgramOnPath("prlimit")) GTEST_SKIP() << "prlimit (util-linux) is not installed";
   WriteOtherDay();
@@ -235,15 +235,14 @@ TEST_F(TerminalsE2eTest, ASaveUnderAFileSizeLimitLeavesVlDatAsItWasAndShowsError
   session.Type("dentist");
   ASSERT_TRUE(ExpectLine(session, "DENTIST"));
   session.Press(kF10);
-  const std::string line = " 61  Bad File Mode - Stay on This Screen and Call Technical Support";
-  ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, 67) == line; }, "error 61 on row 2"));
+  const std::string line = " 61  Disk Full - Make Room on the Disk  [A]bort/[R]etry";
+  ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, 55) == line; }, "error 61 on row 2"));
   EXPECT_EQ(DataFile(), before) << "the partial record is cut back";
-  session.Type("q");
-  EXPECT_EQ(session.WaitForExit(), 1);
-  EXPECT_FALSE(session.AltScreen());
-  EXPECT_TRUE(session.ScreenContains(line));
+  session.Type("a");
+  ASSERT_TRUE(session.ExpectText("F10/Quit"));
   EXPECT_EQ(DataFile(), before);
   EXPECT_TRUE(Markers().empty());
+  EXPECT_EQ(QuitWithF10(session), 0);
 }
 
 // A UTF-8 locale this machine lacks (en_US.UTF-8 where only C.UTF-8 is

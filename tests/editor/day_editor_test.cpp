@@ -8,6 +8,7 @@
 
 #include <cerrno>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "console/key_codes.h"
@@ -437,6 +438,51 @@ TEST_F(DayEditorTest, RetryOnAFailedSaveWrites) {
   ClearFileFaults();
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("NEW"));
   EXPECT_FALSE(MarkerLeft());
+}
+
+// A full disk at the save keeps the typed lines and the marker while the
+// error waits; [R]etry, once there is room, saves them.
+TEST_F(DayEditorTest, ASaveOnAFullDiskKeepsTheLinesUntilRetrySavesThem) {
+  OpenDay(kEditedDay);
+  terminal.Type("new").Key(kKeyF10).Pause(1).Key('r');
+  bool checked = false;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::Key) return;
+    if (event.key == kKeyF10) FailNthFileOperation(1, ENOSPC);
+    if (event.key != 'r') return;
+    checked = true;
+    EXPECT_NE(terminal.Shown().Text(2, 1, 80).find("61  Disk Full"), std::string::npos);
+    EXPECT_TRUE(MarkerLeft()) << "the day stays this copy's";
+    EXPECT_EQ(StoredSlot(kEditedDay, 1), "") << "nothing written yet";
+  };
+  RunDayEditor(state);
+  ClearFileFaults();
+  EXPECT_TRUE(checked);
+  EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("NEW"));
+  EXPECT_FALSE(MarkerLeft());
+}
+
+// [A]bort on a full disk leaves the editor as Esc does: nothing written, the
+// marker gone, the main screen on the day it showed (not today).
+TEST_F(DayEditorTest, AbortOnAFullDiskLeavesAsEscDoes) {
+  state.sub.editDay = RunDayEditor;
+  terminal.Pause(1).Key(kKeyRight).Pause(1).Key(kKeyEnter).Type("lost").Key(kKeyF10);
+  terminal.Pause(1).Key('a').Pause(1).Key(kKeyF10);
+  bool saved = false;  // the second F10 quits the main screen
+  std::string shownDay;
+  BeforeKey(kKeyF10, [&] {
+    if (!std::exchange(saved, true)) {
+      FailNthFileOperation(1, ENOSPC);
+    } else {
+      shownDay = terminal.Shown().Text(25, 53, 18);
+    }
+  });
+  ASSERT_NO_THROW(RestartMainScreen(state));
+  ClearFileFaults();
+  EXPECT_EQ(shownDay, DateText(FormatDate(kPinnedDay + 1)));
+  EXPECT_EQ(StoredSlot(kPinnedDay + 1, 1), "") << "nothing written";
+  EXPECT_FALSE(MarkerLeft(kPinnedDay + 1));
+  EXPECT_TRUE(terminal.ScriptDone());
 }
 
 // Through the main screen: Enter opens today, the editor saves, the main

@@ -149,6 +149,33 @@ TEST_F(ErrorScreenTest, RunRepeatsTheFailedOperationOnRetry) {
   EXPECT_EQ(calls, 3);
 }
 
+// A save of typed lines on a full disk waits for the user to make room; any
+// other failure of a save, and a full disk elsewhere, are as they always were.
+TEST_F(ErrorScreenTest, ASaveOnAFullDiskOffersRetryAndAbortKeepsTheDay) {
+  Press('r');
+  ErrorHandler handler(console, HandlerPolicy::Main);
+  int calls = 0;
+  EXPECT_EQ(handler.RunSave([&] {
+    if (++calls == 1) throw IoError(61, "vl.dat: write: No space left on device");
+    return 7;
+  }), 7);
+  EXPECT_EQ(ShownLine(55), " 61  Disk Full - Make Room on the Disk  [A]bort/[R]etry");
+  EXPECT_EQ(console.screen.Text(2, 1, 80), before.Text(2, 1, 80)) << "row 2 put back";
+
+  Press('a');
+  try {
+    handler.RunSave([] { throw IoError(61, "full"); });
+    ADD_FAILURE() << "no abort";
+  } catch (const AbortRequested& abort) {
+    EXPECT_TRUE(abort.keepsCurrentDay);
+  }
+
+  Press('x');
+  EXPECT_THROW(handler.RunSave([] { throw IoError(53, "gone"); }), FatalError);
+  Press('x');
+  EXPECT_THROW(handler.Run([] { throw IoError(61, "full"); }), FatalError) << "not a save";
+}
+
 TEST_F(ErrorScreenTest, MainAbortDeletesTheOwnMarker) {
   CreateMarker(state.marker, 5473);
   ASSERT_TRUE(std::filesystem::exists("5473.use"));
