@@ -12,6 +12,7 @@
 #include "ical/calendar_reader.h"
 #include "store/io_error.h"
 #include "velcal/agenda_commands.h"
+#include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
 #include "velcal/import_command.h"
 
@@ -30,7 +31,7 @@ const std::array<OptionSpec, 12> kOptions = {{
     {"ics", 0, "FILE", "export into one iCalendar file (- for standard output)"},
     {"vdir", 0, "DIR", "export into a vdir: one <uid>.ics per event"},
     {"dry-run", 'n', "", "import: print what would be written, write nothing"},
-    {"force", 0, "", "import: write days that another copy is editing too"},
+    {"force", 0, "", "import, restore: write days that another copy is editing too"},
     kHelpOption,
     kVersionOption,
 }};
@@ -48,6 +49,10 @@ const std::vector<Command>& Table() {
       {"import", "import FILE|- [--from DATE] [--to DATE] [--dry-run] [--force]",
        "the events of an iCalendar file into their slots",
        {"from", "to", "days", "dry-run", "force"}, RunImport},
+      {"deleted", "deleted", "the day records deleted on the deletion screen, newest first", {},
+       RunDeleted},
+      {"restore", "restore DATE [--force]", "the most recently deleted record of DATE back",
+       {"force"}, RunRestore},
   };
   return table;
 }
@@ -127,7 +132,7 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
       return kExitDone;
     }
     std::vector<std::string>& operands = invocation.options.operands;
-    if (operands.empty()) throw UsageError("which command? (agenda, next, search, export, import)");
+    if (operands.empty()) throw UsageError("which command? (velcal --help lists them)");
     const Command* command = Find(operands.front());
     if (command == nullptr) throw UsageError("'" + operands.front() + "' is not a command");
     RefuseForeignOptions(*command, invocation.options);

@@ -1,5 +1,5 @@
 // Import: read and parse, place every start in its slot (or say why not),
-// then write day by day. Everything skipped, cut or changed by the code page
+// then write every day that changes in one batch under one lock. Everything skipped, cut or changed by the code page
 // is said on stderr with its date, time and text, and makes the exit status 1.
 #include "velcal/import_command.h"
 
@@ -15,6 +15,7 @@
 #include "ical/calendar_reader.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/day_batch.h"
 #include "store/day_file.h"
 #include "store/io_error.h"
 #include "store/markers.h"
@@ -58,7 +59,8 @@ class Importer {
       throw CommandError(name + where + ": " + error.what() + " (nothing imported)");
     }
     for (const ical::CalendarEvent& event : events) Plan(event, explicitRange, range);
-    for (const auto& [day, placements] : plan_) WriteDay(day, placements);
+    for (const auto& [day, placements] : plan_) PlanDay(day, placements);
+    if (!changes_.Empty()) UpdateDayRecords(kDayFileName, changes_);
     return reported_ ? kExitNothing : kExitDone;
   }
 
@@ -125,7 +127,9 @@ class Importer {
     return changed;
   }
 
-  void WriteDay(DayNumber day, const std::vector<Placement>& placements) {
+  // Adds the day to the batch when the file does not hold its texts yet; the
+  // batch merges again under the lock, against the record as it is then.
+  void PlanDay(DayNumber day, const std::vector<Placement>& placements) {
     DayRecord now;
     if (FindDayRecord(kDayFileName, day, now) == 0) now.SetDay(day);
     DayRecord merged = now;
@@ -138,9 +142,8 @@ class Importer {
       PrintChangedSlots(now, merged);
       return;
     }
-    UpdateDayRecord(kDayFileName, day, [&](DayRecord& record) {
+    changes_.Add(day, [this, &placements](DayRecord& record) {
       MergeDay(record, placements, /*report=*/false);
-      merged = record;
     });
   }
 
@@ -154,6 +157,7 @@ class Importer {
 
   const Invocation& in_;
   DayPlan plan_;
+  DayChanges changes_;
   bool reported_ = false;
 };
 

@@ -1,0 +1,141 @@
+// Import: where each kind of start lands (under TZ=Europe/Berlin), what is
+// skipped and said, the merge with what a slot holds, a day open in another
+// copy's editor, and a file that does not parse writing nothing.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "store/markers.h"
+#include "tests/velcal/velcal_fixture.h"
+
+namespace veltrano::velcal::testing {
+namespace {
+
+std::string Calendar(const std::string& events) {
+  return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\n" + events + "END:VCALENDAR\r\n";
+}
+
+std::string Event(const std::string& uid, const std::string& properties) {
+  return "BEGIN:VEVENT\r\nUID:" + uid + "\r\nDTSTAMP:20261201T000000Z\r\n" + properties +
+         "END:VEVENT\r\n";
+}
+
+struct PlacementCase {
+  const char* name;
+  std::string properties;
+  const char* date;  // mm-dd-yyyy where it lands
+  SlotIndex slot;
+  std::string text;
+};
+
+TEST_F(VelcalTest, EachKindOfStartLandsInItsLocalSlot) {
+  const PlacementCase cases[] = {
+      // 13:00 UTC is 14:00 in Berlin.
+      {"UTC", "DTSTART:20270105T130000Z\r\nSUMMARY:utc call\r\n", "01-05-2027", 29, "UTC CALL"},
+      {"TZID", "DTSTART;TZID=America/New_York:20270106T080000\r\nSUMMARY:ny\r\n", "01-06-2027",
+       29, "NY"},  // 08:00 in New York is 14:00 in Berlin
+      {"floating", "DTSTART:20270107T093000\r\nSUMMARY:floating\r\n", "01-07-2027", 11, "FLOATING"},
+      {"all day", "DTSTART;VALUE=DATE:20270108\r\nSUMMARY:holiday\r\n", "01-08-2027", 1, "HOLIDAY"},
+      {"off the grid", "DTSTART:20270109T101000\r\nSUMMARY:odd\r\n", "01-09-2027", 13, "ODD"},
+      {"last slot", "DTSTART:20270110T230000\r\nSUMMARY:late\r\n", "01-10-2027", 65, "LATE"},
+      {"long text", "DTSTART:20270111T070000\r\nSUMMARY:" + std::string(70, 'x') + "\r\n",
+       "01-11-2027", 1, std::string(67, 'X')},
+      {"outside the code page", "DTSTART:20270112T070000\r\nSUMMARY:tea \xe6\x97\xa5\r\n",
+       "01-12-2027", 1, "TEA ?"},
+  };
+  std::string events;
+  for (const PlacementCase& c : cases) events += Event(c.name, c.properties);
+  veltrano::testing::WriteFileBytes("in.ics", Calendar(events));
+  const VelcalRun run = Velcal({"import", "in.ics"});
+  EXPECT_EQ(run.status, 1) << "the cut and the '?' are reported";
+  EXPECT_NE(run.err.find("cut to 67"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("code page lacks"), std::string::npos) << run.err;
+  for (const PlacementCase& c : cases) EXPECT_EQ(SlotText(Day(c.date), c.slot), c.text) << c.name;
+}
+
+TEST_F(VelcalTest, WeeklyRuleWithAnExceptionAndStartsOutsideTheDay) {
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("weekly", "DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+                                         "EXDATE:20270111T090000\r\nSUMMARY:standup\r\n") +
+                         Event("early", "DTSTART:20270104T063000\r\nSUMMARY:early\r\n") +
+                         Event("late", "DTSTART:20270104T233000\r\nSUMMARY:late\r\n")));
+  const VelcalRun run = Velcal({"import", "in.ics"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("skipped 2027-01-04 06:30 \"early\": starts before 07:00 am"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("skipped 2027-01-04 23:30 \"late\": starts after 11:00 pm"),
+            std::string::npos) << run.err;
+  const VelcalRun agenda = Velcal({"agenda", "--from", "2027-01-01", "--to", "2027-01-31"});
+  EXPECT_EQ(agenda.out,
+            "2027-01-04\t09:00\tSTANDUP\n2027-01-18\t09:00\tSTANDUP\n2027-01-25\t09:00\tSTANDUP\n");
+}
+
+TEST_F(VelcalTest, SameFileTwiceChangesNothingAndOtherTextsStayBehind) {
+  Store(Day("01-05-2027"), 9, "DENTIST");
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n") +
+                         Event("b", "DTSTART:20270106T090000\r\nSUMMARY:new\r\n")));
+  ASSERT_EQ(Velcal({"import", "in.ics"}).status, 0);
+  EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "REVIEW|DENTIST");
+  const std::string before = veltrano::testing::ReadFileBytes(DayFile());
+  const VelcalRun again = Velcal({"import", "in.ics"});
+  EXPECT_EQ(again.status, 0) << again.err;
+  EXPECT_EQ(veltrano::testing::ReadFileBytes(DayFile()), before);
+
+  // A join past 67 characters is refused and said, the slot kept whole.
+  Store(Day("01-07-2027"), 9, std::string(60, 'O'));
+  veltrano::testing::WriteFileBytes(
+      "long.ics", Calendar(Event("c", "DTSTART:20270107T090000\r\nSUMMARY:too long\r\n")));
+  const VelcalRun refused = Velcal({"import", "long.ics"});
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_NE(refused.err.find("would pass 67 characters"), std::string::npos) << refused.err;
+  EXPECT_EQ(SlotText(Day("01-07-2027"), 9), std::string(60, 'O'));
+}
+
+TEST_F(VelcalTest, DryRunPrintsWhatWouldBeWrittenAndWritesNothing) {
+  Store(Day("01-05-2027"), 9, "DENTIST");
+  const std::string before = veltrano::testing::ReadFileBytes(DayFile());
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
+  const VelcalRun run = Velcal({"import", "--dry-run", "in.ics"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "2027-01-05\t09:00\tREVIEW|DENTIST\n");
+  EXPECT_EQ(veltrano::testing::ReadFileBytes(DayFile()), before);
+}
+
+TEST_F(VelcalTest, ADayOpenInAnotherEditorIsSkippedUntilForced) {
+  MarkerState editing;  // this process plays the other copy: it holds the marker's lock
+  CreateMarker(editing, Day("01-05-2027"));
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
+  const VelcalRun skipped = Velcal({"import", "in.ics"});
+  EXPECT_EQ(skipped.status, 1);
+  EXPECT_NE(skipped.err.find("open in another copy's editor"), std::string::npos) << skipped.err;
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
+  EXPECT_EQ(Velcal({"import", "--force", "in.ics"}).status, 0);
+  EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "REVIEW");
+  DeleteOwnMarker(editing);
+}
+
+TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
+  const std::string bad =
+      Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:fine\r\n") +
+               Event("b", "DTSTART:2027XX05\r\nSUMMARY:broken\r\n"));
+  veltrano::testing::WriteFileBytes("bad.ics", bad);
+  const VelcalRun run = Velcal({"import", "bad.ics"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find("bad.ics: line 13:"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("nothing imported"), std::string::npos) << run.err;
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
+
+  veltrano::testing::WriteFileBytes("cut.ics", bad.substr(0, bad.find("END:VEVENT")));
+  EXPECT_EQ(Velcal({"import", "cut.ics"}).status, 2);
+  veltrano::testing::WriteFileBytes("text.txt", "just some notes\n");
+  const VelcalRun notCalendar = Velcal({"import", "text.txt"});
+  EXPECT_EQ(notCalendar.status, 2);
+  EXPECT_NE(notCalendar.err.find("not an iCalendar file"), std::string::npos) << notCalendar.err;
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
+}
+
+}  // namespace
+}  // namespace veltrano::velcal::testing

@@ -1,0 +1,109 @@
+// deleted and restore. A restore writes vl.dat first and takes the entry out
+// of vl.del after, so a crash in between leaves it to be restored again (the
+// merge finds its lines already there), never lost. A day that has no record
+// gets the deleted record back byte for byte; a day that has one gets each
+// deleted line joined in front of what it holds, as import joins; a line that
+// would not fit keeps the entry in vl.del.
+#include "velcal/deleted_commands.h"
+
+#include <ctime>
+
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+#include "store/day_file.h"
+#include "store/deleted_days.h"
+#include "store/markers.h"
+#include "velcal/agenda_output.h"
+#include "velcal/day_slots.h"
+#include "velcal/slot_merge.h"
+
+namespace veltrano::velcal {
+namespace {
+
+std::string LocalMoment(std::int64_t seconds) {
+  const std::time_t moment = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  ::localtime_r(&moment, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
+std::string FirstFilledLine(const DayRecord& record) {
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+    if (record.At(k).IsFilled()) {
+      return ical::SlotClockText(k) + " " + ical::SlotTextToUtf8(record.At(k).View());
+    }
+  }
+  return "(no appointments)";
+}
+
+std::string DateOrNone(DayNumber day) {
+  return day >= FirstFormattableDay && day <= LastFormattableDay && day != 0 ? IsoDate(day)
+                                                                             : "(no day)  ";
+}
+
+// The lines that did not fit in front of the day's texts.
+std::vector<SlotIndex> MergeBack(DayRecord& record, const DayRecord& deleted) {
+  std::vector<SlotIndex> left;
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+    if (!deleted.At(k).IsFilled()) continue;
+    if (MergeIntoSlot(record.At(k), deleted.At(k).View()) == MergeOutcome::TooLong) {
+      left.push_back(k);
+    }
+  }
+  return left;
+}
+
+}  // namespace
+
+int RunDeleted(const Invocation& invocation) {
+  if (!invocation.operands.empty()) throw CommandError("deleted takes no operands");
+  const std::vector<DeletedDay> entries = ListDeletedDays(kDayFileName);
+  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
+    const std::string line = DateOrNone(entry->Day()) + "\tdeleted " +
+                             LocalMoment(entry->deletedAt) + "\t" +
+                             FirstFilledLine(entry->record) + "\n";
+    std::fputs(line.c_str(), invocation.out);
+  }
+  return entries.empty() ? kExitNothing : kExitDone;
+}
+
+int RunRestore(const Invocation& invocation) {
+  if (invocation.operands.size() != 1) throw CommandError("restore takes one DATE");
+  const DayNumber day = DateArgument(invocation, invocation.operands[0]);
+  const auto entry = LatestDeletionOf(kDayFileName, day);
+  if (!entry) {
+    std::fprintf(invocation.err, "velcal: %s: no deleted record of that day in vl.del\n",
+                 IsoDate(day).c_str());
+    return kExitNothing;
+  }
+  if (MarkerInUse(day) && !invocation.options.Has("force")) {
+    std::fprintf(invocation.err,
+                 "velcal: %s: the day is open in another copy's editor (--force writes it)\n",
+                 IsoDate(day).c_str());
+    return kExitNothing;
+  }
+  std::vector<SlotIndex> left;
+  UpdateDayRecord(kDayFileName, day, [&](DayRecord& record) {
+    left = MergeBack(record, entry->record);
+  });
+  for (SlotIndex k : left) {
+    std::fprintf(invocation.err,
+                 "velcal: %s %s: the deleted line does not fit in front of what the slot holds; "
+                 "it stays in vl.del\n",
+                 IsoDate(day).c_str(), ical::SlotClockText(k).c_str());
+  }
+  if (!left.empty()) return kExitNothing;
+  RemoveDeletedDay(kDayFileName, *entry);
+  DayRecord now;
+  FindDayRecord(kDayFileName, day, now);
+  std::vector<FilledSlot> shown;
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+    if (now.At(k).IsFilled()) shown.push_back({day, k, now.At(k)});
+  }
+  PrintAgendaLines(invocation.out, shown);
+  return kExitDone;
+}
+
+}  // namespace veltrano::velcal
