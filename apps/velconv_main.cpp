@@ -3,6 +3,7 @@
 // (a script, a log, a dumb terminal) plain lines. Exit status: 0 every file converted, 1 some
 // left in place (the reasons printed), 2 an I/O failure (file and cause named).
 // Invariant: every way out restores the terminal before anything is printed.
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -76,10 +77,19 @@ int RunOnScreen(CursesTerminal& terminal) {
   return StatusOf(report);
 }
 
-// The screen needs a terminal on both sides; anything less (a script, a pipe,
-// a terminal the console refuses) gets the plain lines instead.
+// velconv waits for nothing, so a window under 80 x 25 could never be enlarged
+// in time to show the screen: plain lines serve it better.
+bool WindowHoldsTheScreen() {
+  winsize size{};
+  return ::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row >= Screen::kRows &&
+         size.ws_col >= Screen::kCols;
+}
+
+// The screen needs a terminal on both sides, large enough; anything less (a
+// script, a pipe, a small window, a terminal the console refuses) gets the
+// plain lines instead.
 int Run() {
-  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO)) {
+  if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && WindowHoldsTheScreen()) {
     std::unique_ptr<CursesTerminal> terminal;
     try {
       terminal = CursesTerminal::Open(ScreenAtEnd::ProgramScreenStays);

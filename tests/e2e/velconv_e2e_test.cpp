@@ -1,6 +1,6 @@
 // velconv as the user meets it: on a terminal its progress screen stays after it
 // ends (the shell's prompt below it, after the lines velconv adds), with no old
-// files the screen is cleared; and under a file-size limit the write fails with
+// files the screen is cleared, a window too small for it gets plain lines; and under a file-size limit the write fails with
 // a message instead of the process dying, vl.dat whole and the old file kept.
 #include <gtest/gtest.h>
 
@@ -101,6 +101,19 @@ TEST_F(VelconvE2eTest, WithNoOldFilesTheScreenIsClearedAndThePromptAtTheTop) {
   EXPECT_EQ(session.Text(2, 1, 7), kPrompt);
   EXPECT_FALSE(session.AltScreen());
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
+}
+
+TEST_F(VelconvE2eTest, AWindowTooSmallForTheScreenGetsThePlainLines) {
+  WriteFileBytes(directory_ / "3652.apt", FullOldFile("3652"));
+  LaunchOptions options = VelconvThenPrompt(directory_);
+  options.rows = 24;
+  TerminalSession session(options);
+  ASSERT_TRUE(session.ExpectText(kPrompt));
+  EXPECT_EQ(session.Text(1, 1, 24), "Conversion Started . . .");
+  EXPECT_EQ(session.Text(2, 1, 25), "Converting File: 3652.apt");
+  EXPECT_EQ(session.Text(3, 1, 22), "Conversion Ended . . .");
+  EXPECT_EQ(session.Text(4, 1, 16), "1 day converted.");
+  EXPECT_FALSE(std::filesystem::exists(directory_ / "3652.apt"));
 }
 
 // A limit that lets the first append through and cuts the second one short.
