@@ -157,11 +157,11 @@ Removal RemoveListedFile(const ListedOldFile& listed) {
 std::string ShortFileNote(std::size_t bytes) {
   const std::size_t lines = bytes / kOldRecordSize;
   const std::size_t rest = bytes % kOldRecordSize;
-  std::string note = "short file: it held " + std::to_string(lines) + " of the 65 lines";
+  std::string note = "short file: " + std::to_string(lines) + " of the 65 lines";
   if (rest != 0) {
     note += " and " + std::to_string(rest) + " bytes of line " + std::to_string(lines + 1);
   }
-  return note + "; the rest converted as blank lines";
+  return note + "; the rest blank";
 }
 
 }  // namespace veltrano

@@ -79,16 +79,14 @@ TEST_F(VelconvE2eTest, TheScreenStaysWithTheLinesItAddsAndThePromptBelowRow9) {
   ExpectPlainFromRow9(session);
   // Below row 9: the note on the short file, the file left, the summary, the
   // status, then the prompt.
-  const std::string below = session.Text(10) + session.Text(11) + session.Text(12);
-  EXPECT_NE(below.find("3653.apt: short file: it held 0 of the 65 lines and 35 bytes of line 1"),
-            std::string::npos)
+  EXPECT_TRUE(session.Text(10).starts_with(
+      "3653.apt: short file: 0 of the 65 lines and 35 bytes of line 1; the rest blank "))
       << session.ScreenText();
-  EXPECT_NE(below.find("0.apt: not converted, left in place: day 0"), std::string::npos)
-      << session.ScreenText();
-  EXPECT_EQ(session.Text(13, 1, 39), "2 days converted, 1 file left in place.");
-  EXPECT_EQ(session.Text(14, 1, 8), "status 1");
-  EXPECT_EQ(session.Text(15, 1, 7), kPrompt);
-  EXPECT_EQ(session.CursorRow(), 15);
+  EXPECT_TRUE(session.Text(11).starts_with("0.apt: not converted, left in place: day 0 "));
+  EXPECT_TRUE(session.Text(12).starts_with("2 days converted, 1 file left in place. "));
+  EXPECT_EQ(session.Text(13, 1, 8), "status 1");
+  EXPECT_EQ(session.Text(14, 1, 7), kPrompt);
+  EXPECT_EQ(session.CursorRow(), 14);
   EXPECT_EQ(session.CursorCol(), 9);
 }
 
