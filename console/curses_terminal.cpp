@@ -402,6 +402,14 @@ class CursesTerminalImpl final : public CursesTerminal {
     InstallSignalHandlers();
     screen_ = newterm(nullptr, stdout, stdin);
     if (screen_ == nullptr) RefuseTerminal(": no description of it is installed");
+    // A frame leaves in one write: an update is never cut short to look for
+    // typed-ahead keys (the waits discard those anyway), and curses, which
+    // flushes after every cursor move until its screen has been resumed once
+    // (it takes a fresh screen for a bare terminfo program), is resumed now,
+    // before anything is drawn.
+    typeahead(-1);
+    endwin();
+    doupdate();
     // Without cursor addressing (TERM=dumb and the like) curses would print
     // the rows one after another: a garbled screen, not the program's.
     if (TerminfoString("cup") == nullptr) {
@@ -550,48 +558,73 @@ class CursesTerminalImpl final : public CursesTerminal {
     }
     wnoutrefresh(stdscr);
     doupdate();
+    // A write of its own, only when the shape changes.
     if (!WindowTooSmall() && haveModel_) ShowCursorShape(lastShown_.cursorShape);
   }
 
+  // Only the cells that differ from the frame curses already holds are pushed
+  // into it (a move changes a few dozen of the 2,000); curses then sends what
+  // differs from the terminal.
   void PaintModel() {
     for (int row = 1; row <= Screen::kRows; ++row) {
+      const ChangedSpan span = ChangedCells(row);
+      if (span.first > span.last) continue;
       if (utf8_) {
-        PaintRowUnicode(row);
+        PaintSpanUnicode(row, span);
       } else {
-        PaintRowAscii(row);
+        PaintSpanAscii(row, span);
       }
     }
+    pushed_ = lastShown_;
     SetCursorVisible(lastShown_.cursorVisible);
     move(lastShown_.cursorRow - 1, lastShown_.cursorCol - 1);
   }
 
-  void PaintRowUnicode(int row) {
-    std::array<cchar_t, Screen::kCols> cells{};
-    for (int col = 1; col <= Screen::kCols; ++col) {
-      const Cell& cell = lastShown_.At(row, col);
-      const Rendition rendition = RenditionFor(depth_, cell.attr);
-      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
-      setcchar(&cells[col - 1], glyph, rendition.attrs, rendition.pair, nullptr);
-    }
-    mvadd_wchnstr(row - 1, 0, cells.data(), Screen::kCols);
+  // Columns first..last (1-based) of a row; first > last when nothing changed.
+  struct ChangedSpan {
+    int first;
+    int last;
+  };
+
+  ChangedSpan ChangedCells(int row) const {
+    if (!pushed_) return {1, Screen::kCols};
+    int first = 1;
+    int last = Screen::kCols;
+    while (first <= last && lastShown_.At(row, first) == pushed_->At(row, first)) ++first;
+    while (last >= first && lastShown_.At(row, last) == pushed_->At(row, last)) --last;
+    return {first, last};
   }
 
-  void PaintRowAscii(int row) {
+  void PaintSpanUnicode(int row, ChangedSpan span) {
+    std::array<cchar_t, Screen::kCols> cells{};
+    const int count = span.last - span.first + 1;
+    for (int i = 0; i < count; ++i) {
+      const Cell& cell = lastShown_.At(row, span.first + i);
+      const Rendition rendition = RenditionFor(depth_, cell.attr);
+      const wchar_t glyph[2] = {static_cast<wchar_t>(Cp437ToUnicode(cell.ch)), L'\0'};
+      setcchar(&cells[i], glyph, rendition.attrs, rendition.pair, nullptr);
+    }
+    mvadd_wchnstr(row - 1, span.first - 1, cells.data(), count);
+  }
+
+  void PaintSpanAscii(int row, ChangedSpan span) {
     std::array<chtype, Screen::kCols> cells{};
-    for (int col = 1; col <= Screen::kCols; ++col) {
-      const Cell& cell = lastShown_.At(row, col);
+    const int count = span.last - span.first + 1;
+    for (int i = 0; i < count; ++i) {
+      const Cell& cell = lastShown_.At(row, span.first + i);
       const Rendition rendition = RenditionFor(depth_, cell.attr);
       const char acs = Cp437AcsLetter(cell.ch);
       const chtype glyph = acs != 0 ? NCURSES_ACS(acs)
                                     : static_cast<chtype>(static_cast<unsigned char>(
                                           Cp437AsciiFallback(cell.ch)));
-      cells[col - 1] = glyph | rendition.attrs | COLOR_PAIR(rendition.pair);
+      cells[i] = glyph | rendition.attrs | COLOR_PAIR(rendition.pair);
     }
-    mvaddchnstr(row - 1, 0, cells.data(), Screen::kCols);
+    mvaddchnstr(row - 1, span.first - 1, cells.data(), count);
   }
 
   void PaintTooSmallMessage() {
     erase();
+    pushed_.reset();
     const std::vector<std::string> lines = TooSmallLines(LINES, COLS, unseenKeys_);
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < LINES; ++i) {
       mvaddnstr(static_cast<int>(i), 0, lines[i].c_str(), COLS);
@@ -660,6 +693,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) != 0 || size.ws_row == 0) return;
     if (WindowTooSmall()) HoldBackWhatIsWaiting();
     resizeterm(size.ws_row, size.ws_col);
+    pushed_.reset();  // a new size may have cleared what curses held
     clearok(curscr, TRUE);
     Paint();
   }
@@ -761,6 +795,8 @@ class CursesTerminalImpl final : public CursesTerminal {
   std::vector<std::pair<int, struct sigaction>> previousActions_;
   std::vector<std::pair<int, int>> extendedKeys_;  // curses code, program code
   Screen lastShown_;
+  // What stdscr holds of the model; nothing when it holds something else.
+  std::optional<Screen> pushed_;
   bool haveModel_ = false;
   UnseenKeys unseenKeys_ = UnseenKeys::HeldBack;
   int buttons_ = 0;
