@@ -1,0 +1,39 @@
+# Installing and packaging: the programs into bin/, the manual pages into
+# share/man/man1 (man/), the README, the copyright and the changelog into
+# share/doc/veltrano; `cpack -G DEB` in the build directory makes
+# veltrano_<version>_<arch>.deb from the same rules, its Depends computed
+# from the binaries (dpkg-shlibdeps). Nothing else is installed.
+
+install(TARGETS veltrano velconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+  COMMAND gzip -9n -c changelog > changelog.gz
+  DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog
+  WORKING_DIRECTORY ${PROJECT_BINARY_DIR}/packaging)
+add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/changelog.gz)
+install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
+              ${PROJECT_BINARY_DIR}/packaging/changelog.gz
+        DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+set(CPACK_PACKAGE_NAME veltrano)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_VENDOR "Veltrano developers")
+set(CPACK_PACKAGE_CONTACT "Veltrano developers <veltrano@example.org>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "full-screen appointment book for an 80 x 25 terminal")
+string(CONCAT CPACK_PACKAGE_DESCRIPTION
+  "Veltrano keeps one record per calendar day, each with 65 quarter-hour lines.\n"
+  "A main screen with a month calendar and a glance bar of the day, a day\n"
+  "editor, search over every day, printing through the print spooler, an\n"
+  "adding machine with a paper tape and repeat scheduling. Several copies can\n"
+  "share one data directory, also on a network drive. velconv converts the\n"
+  "previous version's day files.")
+set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+set(CPACK_STRIP_FILES ON)
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION utils)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+include(CPack)
