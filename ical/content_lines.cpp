@@ -38,6 +38,10 @@ std::string EscapeText(std::string_view text) {
 }
 
 void AppendContentLine(std::string& out, std::string_view name, std::string_view value) {
+  if (name.size() + 1 + value.size() <= kMostOctets) {  // most lines: no fold
+    out.append(name).append(1, ':').append(value).append("\r\n");
+    return;
+  }
   std::string line;
   line.reserve(name.size() + 1 + value.size());
   line.append(name).append(1, ':').append(value);

@@ -15,18 +15,27 @@ namespace {
 
 constexpr std::string_view kUidPrefix = "velcal-";
 
+// "YYYYMMDD"; the last day asked for is kept, since an export asks for each
+// day once per filled slot.
 std::string DatePart(DayNumber day) {
-  const CalendarDate date = CalendarDateOf(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
-  return text;
+  thread_local DayNumber lastDay = InvalidDayNumber;
+  thread_local std::string lastText;
+  if (day != lastDay) {
+    const CalendarDate date = CalendarDateOf(day);
+    char text[16];
+    std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
+    lastText = text;
+    lastDay = day;
+  }
+  return lastText;
 }
 
 std::string ClockPart(SlotIndex slot) {
   const int minute = SlotStartMinute(slot);
-  char text[24];
-  std::snprintf(text, sizeof text, "%02d%02d", minute / 60, minute % 60);
-  return text;
+  const int hour = minute / 60;
+  const int rest = minute % 60;
+  return {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10),
+          static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)};
 }
 
 std::optional<int> Digits(std::string_view text) {

@@ -83,12 +83,18 @@ std::optional<std::uint8_t> ByteFor(char32_t c) {
 }  // namespace
 
 std::string SlotTextToUtf8(std::string_view slotBytes) {
-  const std::size_t end = slotBytes.find_last_not_of(std::string_view(" \0", 2));
-  const std::string_view text = end == std::string_view::npos ? std::string_view{}
-                                                              : slotBytes.substr(0, end + 1);
+  std::size_t length = slotBytes.size();
+  while (length > 0 && (slotBytes[length - 1] == ' ' || slotBytes[length - 1] == '\0')) --length;
   std::string utf8;
-  utf8.reserve(text.size() + 16);
-  for (char byte : text) AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(byte)));
+  utf8.reserve(length + 16);
+  for (char byte : slotBytes.substr(0, length)) {
+    const auto code = static_cast<std::uint8_t>(byte);
+    if (code >= 32 && code < 127) {
+      utf8 += byte;  // ASCII shows as itself
+    } else {
+      AppendUtf8(utf8, Cp437ToUnicode(code));
+    }
+  }
   return utf8;
 }
 

@@ -47,8 +47,10 @@ std::vector<FilledSlot> ScanOnce(const DayRange& range) {
     }
     return true;
   });
-  std::stable_sort(slots.begin(), slots.end(),
-                   [](const FilledSlot& a, const FilledSlot& b) { return a.day < b.day; });
+  const auto byDay = [](const FilledSlot& a, const FilledSlot& b) { return a.day < b.day; };
+  if (!std::is_sorted(slots.begin(), slots.end(), byDay)) {
+    std::stable_sort(slots.begin(), slots.end(), byDay);
+  }
   return slots;
 }
 
