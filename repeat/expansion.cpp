@@ -38,22 +38,32 @@ bool InUseElsewhere(DayNumber day, const std::string& fileName) {
 }
 
 // A write that failed at its sync may still have reached the file: the retry
-// finds the slot as this run left it and does not put the text in again.
-void WriteDays(ErrorHandler& handler, DayChanges& days, const std::string& fileName) {
+// finds the slot as this run left it and does not put the text in again. The
+// days in the file are counted, also those of the parts written before an
+// [A]bort.
+void WriteDays(ErrorHandler& handler, DayChanges& days, const std::string& fileName,
+               ExpansionResult& result) {
   if (days.Empty()) return;
-  handler.Run([&] { UpdateDayRecords(fileName, days); });
+  try {
+    handler.Run([&] { UpdateDayRecords(fileName, days); });
+  } catch (const AbortRequested&) {
+    result.daysWritten += static_cast<int>(days.Written());
+    throw;
+  }
+  result.daysWritten += static_cast<int>(days.Size());
   days = DayChanges();
 }
 
 }  // namespace
 
-ExpansionEnd ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotIndex slot,
-                              const std::string& text, int firstDay, int lastDay,
-                              const std::string& fileName) {
+ExpansionResult ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotIndex slot,
+                                 const std::string& text, int firstDay, int lastDay,
+                                 const std::string& fileName) {
   ErrorHandler handler(console, HandlerPolicy::Repeat);
   RefreshPacer pacer;
   const DayChange putText = [&](DayRecord& record) { PutTextInFront(record.At(slot), text); };
   DayChanges pending;
+  ExpansionResult result;
   try {
     for (int day = firstDay; day <= lastDay; ++day) {
       ShowProgress(console, pacer, FormatDate(day));
@@ -61,21 +71,21 @@ ExpansionEnd ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotInde
       if (day == 0 || !RuleSelectsDay(rule, day)) continue;
       const auto selected = static_cast<DayNumber>(day);
       if (handler.Run([&] { return InUseElsewhere(selected, fileName); })) {
-        WriteDays(handler, pending, fileName);
+        WriteDays(handler, pending, fileName, result);
         handler.Handle(kErrorDayInUse);  // returns after the user's key
         DayChanges alone;
         alone.Add(selected, putText);
-        WriteDays(handler, alone, fileName);
+        WriteDays(handler, alone, fileName, result);
         continue;
       }
       pending.Add(selected, putText);
     }
-    WriteDays(handler, pending, fileName);
+    WriteDays(handler, pending, fileName, result);
   } catch (const AbortRequested& abort) {
     if (abort.policy != HandlerPolicy::Repeat) throw;
-    return ExpansionEnd::Aborted;
+    result.end = ExpansionEnd::Aborted;
   }
-  return ExpansionEnd::Completed;
+  return result;
 }
 
 }  // namespace veltrano

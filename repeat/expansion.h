@@ -16,13 +16,18 @@ namespace veltrano {
 
 enum class ExpansionEnd { Completed, Aborted };
 
+struct ExpansionResult {
+  ExpansionEnd end = ExpansionEnd::Completed;
+  int daysWritten = 0;  // up to the end or the [A]bort
+};
+
 // Days firstDay..lastDay, both included (none when lastDay < firstDay); `text` is
 // the 67 characters of the description. Errors go to repeat scheduling's error
 // handler: [A]bort ends the run (the days written so far stay), [R]etry repeats
 // the failed step.
-ExpansionEnd ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotIndex slot,
-                              const std::string& text, int firstDay, int lastDay,
-                              const std::string& fileName);
+ExpansionResult ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotIndex slot,
+                                 const std::string& text, int firstDay, int lastDay,
+                                 const std::string& fileName);
 
 // Where the visited date shows: the middle of the progress box's bottom frame.
 inline constexpr int kProgressRow = 15;

@@ -15,21 +15,30 @@
 #include "console/sound.h"
 #include "console/text_helpers.h"
 #include "datefiles/date_picker.h"
+#include "errors/error_screens.h"
 #include "lineeditor/line_editor.h"
 #include "mainscreen/click_areas.h"
 #include "mainscreen/date_texts.h"
 #include "mainscreen/main_screen.h"
+#include "repeat/cut_forecast.h"
 #include "repeat/expansion.h"
 
 namespace veltrano {
 namespace {
 
-enum class Step { Frequency, Time, StartDate, EndDate, Description, Confirm, Start, Leave, Done };
+enum class Step {
+  Frequency, Time, StartDate, EndDate, Description, Confirm, WarnOfCuts, Start, Leave, Done
+};
 
 constexpr int kValueColumn = 55;
 constexpr int kStartRow = 7, kEndRow = 9, kFrequencyRow = 11, kTimeRow = 13;
 constexpr int kDescriptionRow = 19, kDescriptionColumn = 7;
 constexpr int kLegendRow = 22, kOpenMarkColumn = 28, kCloseMarkColumn = 52;
+// The status row inside the frame, under the legend, and its colours.
+constexpr int kStatusRow = 23, kStatusFirst = 2, kStatusLast = 79;
+constexpr int kFrameInside = 0x1F;  // bright white on blue, as the image has it
+// The inside of the "Calculating, Please Wait...." box: yellow on red.
+constexpr int kWaitBoxRow = 14, kWaitBoxFirst = 26, kWaitBoxLast = 54;
 
 // The pick lists' window and colours.
 constexpr int kListTop = 4, kListLeft = 2, kListRows = 20;
@@ -156,26 +165,85 @@ Step EditDescription(Dialog& dialog) {
   return Step::Confirm;
 }
 
+// A key, or a click on "F1/Start" or "F10/Cancel" as its key.
+int ConfirmationKey(Dialog& dialog) {
+  int row = 0, col = 0;
+  const int pressed = WaitKeyOrClick(dialog.console, row, col);
+  return pressed >= kClickLeft ? KeyForClick(kConfirmClicks, pressed, row, col) : pressed;
+}
+
 // ">>" and "<<" blink around "F1/Start  F10/Cancel" while the key is awaited.
 Step Confirm(Dialog& dialog) {
   WriteMarks(dialog, ">>", "<<", 27);
   for (;;) {
-    int row = 0, col = 0;
-    const int pressed = WaitKeyOrClick(dialog.console, row, col);
-    const int key = pressed >= kClickLeft ? KeyForClick(kConfirmClicks, pressed, row, col) : pressed;
+    const int key = ConfirmationKey(dialog);
     if (key == kKeyUp) return Step::Description;
     if (Leaves(key)) return Step::Leave;
-    if (key == kKeyF1) return Step::Start;
+    if (key == kKeyF1) return Step::WarnOfCuts;
     PlayErrorBeep(dialog.console);
   }
+}
+
+// `text` centred between the first and last column of `row`, over blanks.
+void WriteCentred(Screen& screen, int row, int first, int last, int attribute,
+                  const std::string& text) {
+  FillRect(screen, row, first, row, last, attribute, ' ');
+  screen.Locate(row, first + (last - first + 1 - static_cast<int>(text.size())) / 2);
+  screen.SetColour(attribute % 16, attribute / 16);
+  screen.Print(text);
+}
+
+std::string Days(int count) { return std::to_string(count) + (count == 1 ? " Day" : " Days"); }
+
+CutForecast Forecast(const Dialog& dialog) {
+  return ForecastCuts(RuleForFrequency(dialog.frequency), dialog.time, dialog.description,
+                      ParseDate(dialog.startDate), ParseDate(dialog.endDate),
+                      dialog.state.fileName);
+}
+
+// Nothing is cut unseen: when the text, put in front, would push some chosen
+// days' old text past the slot's end, the status row says on how many; F1
+// again writes, Esc (or Up) goes back to the text, F10 leaves.
+Step WarnOfCuts(Dialog& dialog) {
+  CutForecast forecast;
+  try {
+    ErrorHandler handler(dialog.console, HandlerPolicy::Repeat);
+    forecast = handler.Run([&] { return Forecast(dialog); });
+  } catch (const AbortRequested&) {
+    return Step::Leave;
+  }
+  if (forecast.daysCut == 0) return Step::Start;
+  Screen& screen = dialog.console.screen;
+  WriteCentred(screen, kStatusRow, kStatusFirst, kStatusLast, MakeAttribute(14, 1),
+               "Text Would Be Cut on " + std::to_string(forecast.daysCut) + " of " +
+                   Days(forecast.chosenDays) + " - F1 Writes Anyway, Esc Goes Back");
+  for (;;) {
+    const int key = ConfirmationKey(dialog);
+    if (key == kKeyF1) return Step::Start;
+    if (key == kKeyF10) return Step::Leave;
+    if (key == kKeyEsc || key == kKeyUp) {
+      FillRect(screen, kStatusRow, kStatusFirst, kStatusRow, kStatusLast, kFrameInside, ' ');
+      return Step::Description;
+    }
+    PlayErrorBeep(dialog.console);
+  }
+}
+
+// In the box that showed the progress, until the next key or click.
+void ShowDaysWritten(Dialog& dialog, int days) {
+  WriteCentred(dialog.console.screen, kWaitBoxRow, kWaitBoxFirst, kWaitBoxLast,
+               MakeAttribute(14, 4), Days(days) + " Written - Any Key");
+  ConfirmationKey(dialog);
 }
 
 Step Start(Dialog& dialog) {
   RestoreScreen(dialog);
   ShowScreen(dialog.console, images::WaitScreen, dialog.mode);
   const RepeatRule rule = RuleForFrequency(dialog.frequency);
-  ExpandRepeatRule(dialog.console, rule, dialog.time, dialog.description,
-                   ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.state.fileName);
+  const ExpansionResult result =
+      ExpandRepeatRule(dialog.console, rule, dialog.time, dialog.description,
+                       ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.state.fileName);
+  ShowDaysWritten(dialog, result.daysWritten);
   RestoreScreen(dialog);
   return Step::Done;
 }
@@ -189,7 +257,7 @@ using StepFunction = Step (*)(Dialog&);
 
 // Indexed by Step.
 constexpr StepFunction kSteps[] = {PickFrequency, PickTime,   PickStartDate, PickEndDate,
-                                   EditDescription, Confirm, Start,        Leave};
+                                   EditDescription, Confirm, WarnOfCuts, Start, Leave};
 
 }  // namespace
 

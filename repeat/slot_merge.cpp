@@ -17,4 +17,10 @@ void PutTextInFront(Slot& slot, std::string_view text) {
   }
 }
 
+bool PutTextInFrontCuts(const Slot& slot, std::string_view text) {
+  const std::string_view old = TrimBlanks(slot.View());
+  const std::string_view trimmed = TrimBlanks(text);
+  return !old.empty() && old != trimmed && trimmed.size() + 1 + old.size() > kSlotWidth;
+}
+
 }  // namespace veltrano

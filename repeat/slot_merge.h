@@ -13,5 +13,7 @@ namespace veltrano {
 // them; a slot holding exactly `text` trimmed is left alone; any other slot
 // becomes `text` trimmed, "|" and the slot's old text trimmed.
 void PutTextInFront(Slot& slot, std::string_view text);
+// Whether PutTextInFront would cut some of the slot's old text at its end.
+bool PutTextInFrontCuts(const Slot& slot, std::string_view text);
 
 }  // namespace veltrano

@@ -48,7 +48,7 @@ class ExpansionTest : public RepeatTest {
 TEST_F(ExpansionTest, NewDaysAreAppendedAndOccupiedSlotsKeepTheirText) {
   StoreDay("12-12-1994", 3, "DENTIST");
   StoreDay("12-06-1994", 3, "TUESDAY THING");
-  EXPECT_EQ(Expand(kEveryMonday, 3, "STAFF MEETING", "12-05-1994", "12-19-1994"),
+  EXPECT_EQ(Expand(kEveryMonday, 3, "STAFF MEETING", "12-05-1994", "12-19-1994").end,
             ExpansionEnd::Completed);
 
   EXPECT_EQ(StoredSlot("12-12-1994", 3), Padded("STAFF MEETING|DENTIST"));
@@ -82,7 +82,7 @@ TEST_F(ExpansionTest, ABlankTextLeavesEmptySlotsBlankAndPutsABarBeforeText) {
 }
 
 TEST_F(ExpansionTest, AnEndBeforeTheStartWritesNothing) {
-  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-19-1994", "12-05-1994"), ExpansionEnd::Completed);
+  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-19-1994", "12-05-1994").end, ExpansionEnd::Completed);
   EXPECT_FALSE(std::filesystem::exists(state.fileName));
   StoreDay("12-12-1994", 3, "DENTIST");
   const std::string before = ReadFileBytes(state.fileName);
@@ -118,7 +118,7 @@ TEST_F(ExpansionTest, InUseWarningWaitsWithNoLockHeldThenTheDayIsWritten) {
         << "the warning comes before the write";
   });
   terminal.Pause(1).Key('x').Pause(1).Key('x');
-  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994"), ExpansionEnd::Completed);
+  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994").end, ExpansionEnd::Completed);
   EXPECT_EQ(warnings, 2) << "once for each marked day with a record";
   EXPECT_TRUE(terminal.ScriptDone());
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("LUNCH|DENTIST"));
@@ -156,7 +156,7 @@ TEST_F(ExpansionTest, AbortEndsTheRunAndKeepsTheDaysWritten) {
   // While the warning waits, the drive starts refusing: the write of the 12th fails.
   BeforeKey('x', [] { FailNthFileOperation(1, EAGAIN); });
   terminal.Pause(1).Key('x').Pause(1).Key('a');
-  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994"), ExpansionEnd::Aborted);
+  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994").end, ExpansionEnd::Aborted);
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("LUNCH"));
   EXPECT_EQ(StoredSlot("12-12-1994", 3), Padded("DENTIST"));
   EXPECT_EQ(StoredSlot("12-19-1994", 3), "(no record)");
@@ -189,7 +189,7 @@ TEST_F(ExpansionTest, TwoProcessesAtOnceLoseNothing) {
         Console childConsole(quiet);
         const bool done = ExpandRepeatRule(childConsole, RuleForFrequency(kEveryMonday), 3,
                                            Padded(run.text), ParseDate(run.first),
-                                           ParseDate(run.last), "vl.dat") == ExpansionEnd::Completed;
+                                           ParseDate(run.last), "vl.dat").end == ExpansionEnd::Completed;
         status = done ? 0 : 1;
       } catch (...) {
       }

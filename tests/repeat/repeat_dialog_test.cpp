@@ -92,13 +92,19 @@ TEST_F(RepeatDialogTest, EveryWayOutWritesNothingAndPutsTheScreenBack) {
 
 TEST_F(RepeatDialogTest, UpInTheDescriptionAsksForTimeAndDatesAgainAndKeepsTheRest) {
   Screen atStart;
-  BeforeKey(kKeyF1, [&] { atStart = console.screen; });
+  std::string written;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::Key) return;
+    if (event.key == kKeyF1) atStart = console.screen;
+    if (event.key == 'x') written = terminal.Shown().Text(13, 25, 31) + terminal.Shown().Text(14, 25, 31);
+  };
   Run({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter,  // "Every MON"
        kKeyEnter, kKeyEnter, kKeyEnter,                     // 7:00 am, today to today
        'a', 'b', 'c', kKeyUp,                               // back to the time list
        kKeyDown, kKeyEnter,                                 // 7:15 am
        kKeyEnter, '+', kKeyEnter,                           // today to today + 30
-       kKeyEnter, kKeyF1});                                 // "ABC" kept
+       kKeyEnter, kKeyF1,                                   // "ABC" kept
+       'x'});                                               // the count seen
   const auto slots = StoredSlots(2);
   const std::vector<std::string> mondays = {"12-05-1994", "12-12-1994", "12-19-1994",
                                             "12-26-1994", "01-02-1995"};
@@ -117,8 +123,9 @@ TEST_F(RepeatDialogTest, UpInTheDescriptionAsksForTimeAndDatesAgainAndKeepsTheRe
   EXPECT_EQ(atStart.Text(22, 28, 26), ">> F1/Start  F10/Cancel <<");
   EXPECT_EQ(atStart.At(22, 28).attr, 0x9B) << "blinking light cyan on blue";
   EXPECT_EQ(atStart.At(22, 53).attr, 0x9B);
-  EXPECT_TRUE(terminal.Shown().Text(14, 27, 28).find("Calculating, Please Wait....") !=
-              std::string::npos);
+  EXPECT_EQ(written, "\xC9" + std::string(29, '\xCD') + "\xBB" +
+                        "\xBA  5 Days Written - Any Key   \xBA")
+      << "the days written, in the progress box until a key";
   EXPECT_TRUE(ScreenPutBack());
 }
 
@@ -133,12 +140,47 @@ TEST_F(RepeatDialogTest, ConfirmationBeepsAtOtherKeysGoesBackOnUpAndStartsOnACli
        'a', 'b', kKeyEnter,                          // confirmation
        'x', kClick, 10, 10,                          // both only beep
        kKeyUp, kKeyEnd, 'c', kKeyEnter,              // back: the text as typed, one more letter
-       kClick, 22, 33});                             // "F1/Start"
+       kClick, 22, 33, 'q'});                        // "F1/Start", then past the count
   EXPECT_GE(tonesBeforeUp, 4) << "two error beeps of two effects each";
   EXPECT_EQ(onUp.Text(22, 28, 2), ">>");
   EXPECT_EQ(StoredSlot("12-05-1994", 1), Padded("ABC"));
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("DENTIST"));
   EXPECT_EQ(CountDayRecords(state.fileName), 1);
+}
+
+// Text that the new text would push past the slot's end is never cut unseen:
+// F1 first says on how many of the chosen days; Esc goes back to the text with
+// nothing written, F1 again writes.
+TEST_F(RepeatDialogTest, F1WarnsOfDaysWhoseTextWouldBeCutAndF1AgainWrites) {
+  const std::string sixty(60, 'X');
+  StoreDay("12-12-1994", 3, sixty);
+  StoreDay("12-19-1994", 3, sixty);
+  fileBefore = ReadFileBytes(state.fileName);
+  std::string warning, statusAfterEsc, fileAtEsc, count;
+  terminal.beforeDelivery = [&](const InputEvent& event) {
+    if (event.kind != InputEvent::Kind::Key) return;
+    if (event.key == kKeyEsc) {
+      warning = console.screen.Text(23, 2, 78);
+      fileAtEsc = ReadFileBytes(state.fileName);
+    }
+    if (event.key == kKeyHome) statusAfterEsc = console.screen.Text(23, 2, 78);
+    if (event.key == 'q') count = terminal.Shown().Text(14, 26, 29);
+  };
+  Run({kKeyDown, kKeyDown, kKeyDown, kKeyDown, kKeyEnter,  // "Every MON"
+       kKeyDown, kKeyDown, kKeyEnter,                       // 7:30 am, slot 3
+       kKeyEnter, '+', kKeyEnter,                           // today to today + 30
+       'w', 'e', 'e', 'k', 'l', 'y', ' ', 's', 't', 'a', 'f', 'f', ' ', 'm', 'e', 'e', 't',
+       'i', 'n', 'g', kKeyEnter, kKeyF1,                    // the warning
+       kKeyEsc, kKeyHome, kKeyEnter, kKeyF1,                // back to the text and on again
+       kKeyF1, 'q'});                                       // written anyway; past the count
+  const std::string text = "Text Would Be Cut on 2 of 5 Days - F1 Writes Anyway, Esc Goes Back";
+  EXPECT_EQ(warning, std::string(6, ' ') + text + std::string(6, ' '));
+  EXPECT_EQ(fileAtEsc, fileBefore) << "nothing written before the second F1";
+  EXPECT_EQ(statusAfterEsc, std::string(78, ' ')) << "the warning goes with Esc";
+  EXPECT_EQ(count, "  5 Days Written - Any Key   ");
+  EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("WEEKLY STAFF MEETING|DENTIST"));
+  EXPECT_EQ(StoredSlot("12-12-1994", 3), ("WEEKLY STAFF MEETING|" + sixty).substr(0, kSlotWidth));
+  EXPECT_EQ(StoredSlot("12-26-1994", 3), Padded("WEEKLY STAFF MEETING"));
 }
 
 TEST_F(RepeatDialogTest, ListsOpenAtTheirFirstEntryInTheirFramedWindows) {

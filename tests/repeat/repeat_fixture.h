@@ -36,7 +36,7 @@ class RepeatTest : public MainScreenTest {
   }
 
   // Frequency entry `frequency` (1..66) into `slot` over first..last ("mm-dd-yyyy").
-  ExpansionEnd Expand(int frequency, SlotIndex slot, const std::string& text,
+  ExpansionResult Expand(int frequency, SlotIndex slot, const std::string& text,
                       const std::string& first, const std::string& last) {
     return ExpandRepeatRule(console, RuleForFrequency(frequency), slot, Padded(text),
                             ParseDate(first), ParseDate(last), state.fileName);

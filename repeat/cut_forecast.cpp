@@ -1,0 +1,24 @@
+// The forecast reads each chosen day as the expansion would find it now;
+// another copy may still change a day before the write, so it is a warning,
+// not a promise.
+#include "repeat/cut_forecast.h"
+
+#include "repeat/slot_merge.h"
+#include "store/day_file.h"
+
+namespace veltrano {
+
+CutForecast ForecastCuts(const RepeatRule& rule, SlotIndex slot, std::string_view text,
+                         int firstDay, int lastDay, const std::string& fileName) {
+  CutForecast forecast;
+  for (int day = firstDay; day <= lastDay; ++day) {
+    if (day == 0 || !RuleSelectsDay(rule, day)) continue;
+    ++forecast.chosenDays;
+    DayRecord record;
+    if (FindDayRecord(fileName, static_cast<DayNumber>(day), record) == 0) continue;
+    if (PutTextInFrontCuts(record.At(slot), text)) ++forecast.daysCut;
+  }
+  return forecast;
+}
+
+}  // namespace veltrano
