@@ -1,0 +1,102 @@
+// The directory is opened once and every file reached relative to it.
+#include "ical/vdir_directory.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "store/io_error.h"
+
+namespace veltrano::ical {
+namespace {
+
+// A vdir item is a few hundred bytes; a bigger file is no item of ours.
+constexpr std::size_t kLargestItem = 64 * 1024;
+
+}  // namespace
+
+VdirDirectory::VdirDirectory(const std::string& path) : path_(path) {
+  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno(errno, path + ": mkdir");
+  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path);
+  dir_ = FileHandle(fd, path);
+}
+
+std::optional<std::string> VdirDirectory::Read(const std::string& file) const {
+  const int fd = ::openat(dir_.fd(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    if (errno == ELOOP) return std::string("\0link", 5);  // never equal to an item
+    ThrowErrno(errno, Name(file));
+  }
+  FileHandle handle(fd, Name(file));
+  const struct stat info = StatOpenFile(handle);
+  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > kLargestItem) {
+    return std::string("\0other", 6);
+  }
+  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
+  bytes.resize(ReadAt(handle, bytes.data(), bytes.size(), 0));
+  return bytes;
+}
+
+bool VdirDirectory::Exists(const std::string& file) const {
+  struct stat info;
+  return ::fstatat(dir_.fd(), file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+void VdirDirectory::Replace(const std::string& file, std::string_view content) {
+  const std::string temporary = ".velcal-" + std::to_string(::getpid()) + "-" + file + ".tmp";
+  ::unlinkat(dir_.fd(), temporary.c_str(), 0);  // a leftover of a dead process with our pid
+  const int fd = ::openat(dir_.fd(), temporary.c_str(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+  if (fd < 0) ThrowErrno(errno, Name(temporary));
+  FileHandle handle(fd, Name(temporary));
+  try {
+    WriteAt(handle, content.data(), content.size(), 0);
+    SyncFile(handle);
+    handle.Close();
+    if (::renameat(dir_.fd(), temporary.c_str(), dir_.fd(), file.c_str()) != 0) {
+      ThrowErrno(errno, Name(file) + ": rename");
+    }
+  } catch (...) {
+    ::unlinkat(dir_.fd(), temporary.c_str(), 0);
+    throw;
+  }
+  changed_ = true;
+}
+
+void VdirDirectory::Remove(const std::string& file) {
+  if (::unlinkat(dir_.fd(), file.c_str(), 0) != 0 && errno != ENOENT) {
+    ThrowErrno(errno, Name(file) + ": remove");
+  }
+  changed_ = true;
+}
+
+std::vector<std::string> VdirDirectory::ItemFiles() const {
+  const int fd = ::openat(dir_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) ThrowErrno(errno, path_);
+  DIR* listing = ::fdopendir(fd);
+  if (listing == nullptr) {
+    ::close(fd);
+    ThrowErrno(errno, path_);
+  }
+  std::vector<std::string> files;
+  while (const dirent* entry = ::readdir(listing)) {
+    const std::string_view name = entry->d_name;
+    if (name.size() > kItemExtension.size() && name.ends_with(kItemExtension) && name[0] != '.') {
+      files.emplace_back(name);
+    }
+  }
+  ::closedir(listing);
+  return files;
+}
+
+void VdirDirectory::Finish() {
+  if (changed_) SyncFile(dir_);
+  dir_.Close();
+}
+
+}  // namespace veltrano::ical

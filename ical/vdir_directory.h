@@ -1,0 +1,52 @@
+// A vdir held open as one directory: its item files (".ics", no leading dot)
+// listed, read, replaced and removed relative to that descriptor, with
+// O_NOFOLLOW, so a name someone swapped for a link can redirect neither a read
+// nor a write. The export and the sync both work through it.
+// Invariants: a file is replaced by writing a temporary file (dot-named, so no
+// reader takes it for an item) and renaming it into place, so a reader never
+// sees half of one; the directory is synced once, by Finish, after changes.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/file_ops.h"
+
+namespace veltrano::ical {
+
+inline constexpr std::string_view kItemExtension = ".ics";
+
+class VdirDirectory {
+ public:
+  // Opens `path` (made, private to this user, when absent); IoError when it
+  // cannot be opened as a directory.
+  explicit VdirDirectory(const std::string& path);
+
+  const std::string& path() const { return path_; }
+  const FileHandle& handle() const { return dir_; }
+  // `file` as messages name it.
+  std::string Name(std::string_view file) const { return path_ + "/" + std::string(file); }
+
+  // The file's bytes; nothing when it is absent. A link, a file that is not a
+  // regular one or one too big for an item reads as bytes no item holds.
+  std::optional<std::string> Read(const std::string& file) const;
+  // Whether the file exists, of whatever kind.
+  bool Exists(const std::string& file) const;
+  // Replaces (or makes) `file` by temporary name and rename.
+  void Replace(const std::string& file, std::string_view content);
+  // Removes `file`; an absent one is no error.
+  void Remove(const std::string& file);
+  // The item files' names, in no order.
+  std::vector<std::string> ItemFiles() const;
+  // Syncs the directory when anything changed, and closes it.
+  void Finish();
+
+ private:
+  std::string path_;
+  FileHandle dir_;
+  bool changed_ = false;
+};
+
+}  // namespace veltrano::ical
