@@ -12,6 +12,7 @@
 #include <string>
 
 #include "tests/support/scratch_directory.h"
+#include "tests/sync/phone_event.h"
 #include "tests/sync/radicale_server.h"
 #include "tests/sync/vdirsyncer_pair.h"
 
@@ -49,13 +50,5 @@ class CaldavFixture : public ::testing::Test {
   std::unique_ptr<RadicaleServer> server_;
   std::unique_ptr<VdirsyncerPair> pair_;
 };
-
-// One VEVENT in a VCALENDAR, as a phone would store it: LF line ends, a UID of
-// its own, a start in local time.
-inline std::string PhoneEvent(const std::string& uid, const std::string& start, const std::string& summary) {
-  return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Phone//Calendar//EN\nBEGIN:VEVENT\nUID:" + uid +
-         "\nDTSTAMP:20240101T000000Z\nDTSTART:" + start + "\nDURATION:PT30M\nSUMMARY:" + summary +
-         "\nEND:VEVENT\nEND:VCALENDAR\n";
-}
 
 }  // namespace veltrano::sync_test

@@ -1,0 +1,402 @@
+// The planner keeps a model of the slots as the plan leaves them (the book as
+// read, with the plan's changes over it) and of which event each slot belongs
+// to; every decision reads and changes that model, so later decisions see the
+// earlier ones. The slot writes and file writes fall out of the model at the end.
+#include "sync/sync_plan.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <optional>
+#include <set>
+#include <utility>
+
+#include "console/text_helpers.h"
+#include "ical/event_rewrite.h"
+#include "ical/local_slot.h"
+#include "ical/slot_event.h"
+#include "ical/slot_text.h"
+#include "sync/slot_join.h"
+
+namespace veltrano::sync {
+namespace {
+
+using Place = std::pair<DayNumber, SlotIndex>;
+
+Slot SlotOf(std::string_view text) {
+  Slot slot;
+  slot.Assign(text);
+  return slot;
+}
+
+Slot BlankSlot() { return SlotOf(""); }
+
+std::uint64_t SlotHash(const Slot& slot) { return ContentHash(slot.View()); }
+
+std::string DayText(DayNumber day) {
+  const CalendarDate date = CalendarDateOf(day);
+  char text[16];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
+  return text;
+}
+
+std::string PlaceText(Place place) { return DayText(place.first) + " " + ical::SlotClockText(place.second); }
+
+std::string Shown(const Slot& slot) { return "\"" + ical::SlotTextToUtf8(slot.View()) + "\""; }
+
+// One event the plan keeps track of.
+struct Tracked {
+  SyncedEvent event;
+  const VdirEvent* item = nullptr;  // its file as read this run, if any
+  std::uint64_t fileSlotHash = 0;   // the slot bytes its file stands for
+  bool needsFile = false;           // no file yet
+  bool alive = true;
+  bool deferred = false;            // left exactly as the last run knew it
+};
+
+enum class BookSide { Unchanged, Changed, Blank };
+enum class VdirSide { Unchanged, Changed, Gone, Unusable, Unreadable };
+
+class Planner {
+ public:
+  explicit Planner(const PlanInput& input) : in_(input) {}
+
+  SyncPlan Run() {
+    IndexVdir();
+    for (const SyncedEvent& event : in_.last.events) {
+      tracked_.push_back({event, nullptr, event.slotHash});
+      owner_[{event.day, event.slot}] = tracked_.size() - 1;
+    }
+    for (std::size_t i = 0; i < in_.last.events.size(); ++i) Decide(i);
+    for (const VdirEvent& item : in_.vdir) PlaceIncoming(item);
+    TrackNewSlots();
+    WriteFiles();
+    return Finish();
+  }
+
+ private:
+  // ---- what is there ----
+
+  void IndexVdir() {
+    std::set<std::string> trackedUids;
+    for (const SyncedEvent& event : in_.last.events) trackedUids.insert(event.uid);
+    for (const VdirEvent& item : in_.vdir) {
+      usedFiles_.insert(item.file);
+      byFile_[item.file] = &item;
+      if (item.uid.empty()) continue;
+      usedUids_.insert(item.uid);
+      auto [at, fresh] = byUid_.emplace(item.uid, &item);
+      if (fresh) continue;
+      // Two files, one UID: the one the state knows counts, the other is left.
+      const bool stateKnowsThis = std::any_of(in_.last.events.begin(), in_.last.events.end(),
+                                              [&](const SyncedEvent& e) { return e.file == item.file; });
+      const VdirEvent* left = stateKnowsThis ? at->second : &item;
+      if (stateKnowsThis) at->second = &item;
+      duplicates_.insert(left);
+      Note(NoteKind::LeftAlone, left->file + ": left alone: another file holds the same UID " + item.uid);
+    }
+    for (const SyncedEvent& event : in_.last.events) usedUids_.insert(event.uid);
+  }
+
+  Slot Current(Place place) const {
+    const auto changed = model_.find(place);
+    return changed != model_.end() ? changed->second : in_.book.SlotAt(place.first, place.second);
+  }
+  void Set(Place place, const Slot& slot) { model_[place] = slot; }
+
+  bool InUse(DayNumber day) {
+    const auto known = inUse_.find(day);
+    if (known != inUse_.end()) return known->second;
+    return inUse_[day] = in_.dayInUse && in_.dayInUse(day);
+  }
+
+  void Note(NoteKind kind, std::string text) { notes_.push_back({kind, std::move(text)}); }
+
+  // ---- the events the last run knew ----
+
+  VdirSide SideOf(Tracked& t) {
+    const auto found = byUid_.find(t.event.uid);
+    if (found == byUid_.end()) {
+      const auto atFile = byFile_.find(t.event.file);
+      if (atFile != byFile_.end() && atFile->second->kind == ItemKind::Unreadable) {
+        t.item = atFile->second;
+        return VdirSide::Unreadable;
+      }
+      return VdirSide::Gone;
+    }
+    t.item = found->second;
+    if (t.item->unchanged) return VdirSide::Unchanged;
+    if (t.item->kind != ItemKind::Slot || TrimBlanks(t.item->text).empty()) return VdirSide::Unusable;
+    return VdirSide::Changed;
+  }
+
+  BookSide BookSideOf(const Tracked& t) const {
+    const Slot slot = Current({t.event.day, t.event.slot});
+    if (!slot.IsFilled()) return BookSide::Blank;
+    return SlotHash(slot) == t.event.slotHash ? BookSide::Unchanged : BookSide::Changed;
+  }
+
+  void Decide(std::size_t index) {
+    Tracked& t = tracked_[index];
+    const Place place{t.event.day, t.event.slot};
+    const VdirSide vdir = SideOf(t);
+    const BookSide book = BookSideOf(t);
+    switch (vdir) {
+      case VdirSide::Unreadable:
+        Note(NoteKind::LeftAlone, t.event.file + ": cannot be read now (" + t.item->why + "); left for the next sync");
+        t.deferred = true;
+        return;
+      case VdirSide::Unchanged:
+        t.event.sent = false;
+        if (book == BookSide::Blank) Drop(index, /*removeFile=*/true);
+        return;  // a changed slot rewrites the file at the end
+      case VdirSide::Gone:
+        if (book == BookSide::Changed) {
+          Note(NoteKind::Changed, PlaceText(place) + ": deleted elsewhere but changed here: sent again");
+          Drop(index, false);
+        } else if (book == BookSide::Unchanged) {
+          if (Defer(index, {place.first})) return;
+          Set(place, BlankSlot());
+          ++toBook_;
+          Drop(index, false);
+        } else {
+          Drop(index, false);
+        }
+        return;
+      case VdirSide::Unusable:
+        if (book == BookSide::Unchanged) {
+          if (Defer(index, {place.first})) return;
+          Set(place, BlankSlot());
+          ++toBook_;
+        }
+        Drop(index, false);
+        return;
+      case VdirSide::Changed:
+        DecideChanged(index, book);
+        return;
+    }
+  }
+
+  void DecideChanged(std::size_t index, BookSide book) {
+    Tracked& t = tracked_[index];
+    const Place place{t.event.day, t.event.slot};
+    const Place target{t.item->day, t.item->slot};
+    const Slot incoming = SlotOf(t.item->text);
+    const bool bothChanged = book == BookSide::Changed || (t.event.sent && book == BookSide::Unchanged);
+    t.event.sent = false;
+    t.event.file = t.item->file;
+    t.event.fileHash = t.item->hash;
+    t.fileSlotHash = SlotHash(incoming);
+    if (!bothChanged) {
+      MoveOrRetext(index, place, target, incoming, book == BookSide::Unchanged);
+      return;
+    }
+    const Slot here = Current(place);
+    if (SlotHoldsText(here.View(), incoming.View())) return;  // already both (a run redone)
+    if (Defer(index, {place.first})) return;
+    const Slot joined = SlotOf(JoinTexts(here.View(), incoming.View()));
+    Set(place, joined);
+    ++toBook_;
+    ++conflicts_;
+    Note(NoteKind::Conflict, PlaceText(place) + ": changed on both sides: kept both as " + Shown(joined));
+  }
+
+  // The vdir's change alone: new text in place, or the event moved to `target`.
+  void MoveOrRetext(std::size_t index, Place place, Place target, const Slot& incoming, bool blankOld) {
+    Tracked& t = tracked_[index];
+    if (target == place) {
+      if (Current(place).View() == incoming.View()) return;
+      if (Defer(index, {place.first})) return;
+      Set(place, incoming);
+      ++toBook_;
+      return;
+    }
+    if (Defer(index, {place.first, target.first})) return;
+    if (owner_.count(place) && owner_[place] == index) owner_.erase(place);
+    if (blankOld) Set(place, BlankSlot());
+    t.event.day = target.first;
+    t.event.slot = target.second;
+    PutInto(index, target, incoming);
+  }
+
+  // Event `index` goes to `target`: alone into a blank slot, joined to the text
+  // of a slot no event owns (and owning it), or joined into the event that owns it.
+  void PutInto(std::size_t index, Place target, const Slot& incoming) {
+    const Slot there = Current(target);
+    const auto owned = owner_.find(target);
+    if (!SlotHoldsText(there.View(), incoming.View())) {
+      const Slot joined = SlotOf(JoinTexts(there.View(), incoming.View()));
+      Set(target, joined);
+      ++toBook_;
+      if (there.IsFilled()) Note(NoteKind::Joined, PlaceText(target) + ": joined to what the slot held: " + Shown(joined));
+    }
+    if (owned != owner_.end() && owned->second != index) {
+      Drop(index, /*removeFile=*/true);  // its text lives on in the other event
+      return;
+    }
+    owner_[target] = index;
+  }
+
+  // Whether the event must wait because a day it would write is being edited.
+  bool Defer(std::size_t index, std::initializer_list<DayNumber> days) {
+    for (const DayNumber day : days) {
+      if (!InUse(day)) continue;
+      Tracked& t = tracked_[index];
+      t.event = in_.last.events[index];
+      t.deferred = true;
+      Note(NoteKind::Deferred, DayText(day) + ": the day is being edited in another copy; " + t.event.file +
+                                   " left for the next sync");
+      return true;
+    }
+    return false;
+  }
+
+  void Drop(std::size_t index, bool removeFile) {
+    Tracked& t = tracked_[index];
+    t.alive = false;
+    const Place place{t.event.day, t.event.slot};
+    const auto owned = owner_.find(place);
+    if (owned != owner_.end() && owned->second == index) owner_.erase(owned);
+    if (removeFile && t.item != nullptr) Remove(t.item->file);
+  }
+
+  void Remove(const std::string& file) {
+    if (!removals_.insert(file).second) return;
+    fileChanges_.push_back({file, true, {}});
+    ++toVdir_;
+  }
+
+  // ---- events from outside ----
+
+  void PlaceIncoming(const VdirEvent& item) {
+    if (item.unchanged || duplicates_.count(&item)) return;
+    const bool usable = item.kind == ItemKind::Slot && !TrimBlanks(item.text).empty();
+    if (!usable && item.kind != ItemKind::Unreadable) {
+      const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
+      Note(NoteKind::LeftAlone, item.file + ": left alone: " + why);
+      return;
+    }
+    if (Handled(item)) return;
+    if (!usable) {
+      Note(NoteKind::LeftAlone, item.file + ": left alone: " + item.why);
+      return;
+    }
+    const Place target{item.day, item.slot};
+    if (InUse(target.first)) {
+      Note(NoteKind::Deferred, PlaceText(target) + ": the day is being edited in another copy; " +
+                                   item.file + " left for the next sync");
+      return;
+    }
+    SyncedEvent event{item.uid, item.file, item.day, item.slot, 0, item.hash, false};
+    const Slot incoming = SlotOf(item.text);
+    tracked_.push_back({event, &item, SlotHash(incoming)});
+    if (item.substituted) Note(NoteKind::Changed, PlaceText(target) + ": a character the code page lacks became ?");
+    if (item.cut) Note(NoteKind::Changed, PlaceText(target) + ": the text was cut at 67 characters");
+    PutInto(tracked_.size() - 1, target, incoming);
+  }
+
+  // Whether an event of the last run already answered for the file.
+  bool Handled(const VdirEvent& item) const {
+    return std::any_of(tracked_.begin(), tracked_.end(), [&](const Tracked& t) { return t.item == &item; });
+  }
+
+  // ---- slots filled in vl.dat that no event holds yet ----
+
+  void TrackNewSlots() {
+    std::set<Place> places;
+    for (const auto& [day, record] : in_.book.days)
+      for (SlotIndex slot = 1; slot <= kSlotCount; ++slot) places.insert({day, slot});
+    for (const auto& [place, slot] : model_) places.insert(place);
+    for (const Place& place : places) {
+      if (owner_.count(place) || !Current(place).IsFilled()) continue;
+      const std::string uid = FreshUid(ical::EventUid(in_.directoryId, place.first, place.second));
+      SyncedEvent event{uid, uid + std::string(ical::kItemExtension), place.first, place.second, 0, 0, false};
+      tracked_.push_back({event, nullptr, 0, /*needsFile=*/true});
+      owner_[place] = tracked_.size() - 1;
+      usedUids_.insert(uid);
+      usedFiles_.insert(event.file);
+    }
+  }
+
+  // The slot's own UID, unless an event moved there from elsewhere holds it.
+  std::string FreshUid(const std::string& base) const {
+    std::string uid = base;
+    for (int n = 2; usedUids_.count(uid) || usedFiles_.count(uid + std::string(ical::kItemExtension)); ++n)
+      uid = base + "-" + std::to_string(n);
+    return uid;
+  }
+
+  // ---- the files ----
+
+  void WriteFiles() {
+    for (Tracked& t : tracked_) {
+      if (!t.alive || t.deferred) continue;
+      const Place place{t.event.day, t.event.slot};
+      const Slot slot = Current(place);
+      t.event.slotHash = SlotHash(slot);
+      if (!t.needsFile && t.fileSlotHash == t.event.slotHash && !FileElsewhere(t)) continue;
+      const std::string content = FileContent(t, slot);
+      fileChanges_.push_back({t.event.file, false, content});
+      ++toVdir_;
+      t.event.fileHash = ContentHash(content);
+      t.event.sent = true;
+    }
+  }
+
+  // Its file says another time than the slot it is kept in (a conflict kept it here).
+  static bool FileElsewhere(const Tracked& t) {
+    return t.item != nullptr && !t.item->unchanged && (t.item->day != t.event.day || t.item->slot != t.event.slot);
+  }
+
+  // A file that is there keeps all it holds but its text (a start off the
+  // quarter-hour grid, a description, alarms), unless the event must move to
+  // the slot it is kept in; a new one is written whole.
+  std::string FileContent(const Tracked& t, const Slot& slot) const {
+    const std::string summary = ical::SlotTextToUtf8(slot.View());
+    if (t.item != nullptr && !FileElsewhere(t)) {
+      if (auto kept = ical::WithNewSummary(t.item->content, t.event.uid, summary, in_.stamp)) return *kept;
+    }
+    return ical::CalendarOfOneEvent({t.event.day, t.event.slot, summary}, t.event.uid, in_.stamp);
+  }
+
+  SyncPlan Finish() {
+    SyncPlan plan;
+    for (const auto& [place, slot] : model_) {
+      const Slot before = in_.book.SlotAt(place.first, place.second);
+      if (before.View() != slot.View()) plan.slotChanges.push_back({place.first, place.second, before, slot});
+    }
+    plan.fileChanges = std::move(fileChanges_);
+    plan.next.directoryId = in_.directoryId;
+    for (const Tracked& t : tracked_)
+      if (t.alive) plan.next.events.push_back(t.event);
+    std::sort(plan.next.events.begin(), plan.next.events.end(), [](const SyncedEvent& a, const SyncedEvent& b) {
+      return std::tie(a.day, a.slot, a.uid) < std::tie(b.day, b.slot, b.uid);
+    });
+    plan.notes = std::move(notes_);
+    plan.toBook = toBook_;
+    plan.toVdir = toVdir_;
+    return plan;
+  }
+
+  const PlanInput& in_;
+  std::vector<Tracked> tracked_;
+  std::map<Place, std::size_t> owner_;
+  std::map<Place, Slot> model_;
+  std::map<std::string, const VdirEvent*> byUid_, byFile_;
+  std::set<const VdirEvent*> duplicates_;
+  std::set<std::string> usedUids_, usedFiles_, removals_;
+  std::map<DayNumber, bool> inUse_;
+  std::vector<FileChange> fileChanges_;
+  std::vector<SyncNote> notes_;
+  int toBook_ = 0, toVdir_ = 0, conflicts_ = 0;
+};
+
+}  // namespace
+
+Slot BookDays::SlotAt(DayNumber day, SlotIndex slot) const {
+  const auto found = days.find(day);
+  return found != days.end() ? found->second.At(slot) : BlankSlot();
+}
+
+SyncPlan PlanSync(const PlanInput& input) { return Planner(input).Run(); }
+
+}  // namespace veltrano::sync

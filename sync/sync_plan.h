@@ -1,0 +1,83 @@
+// The decisions of one sync run, made on what both sides hold now and what
+// they held at the last run, before anything is written: which slots change
+// (with the text each held when read, so the write can check that nothing
+// changed since), which vdir files are written or removed, the state to keep,
+// and what to tell the user. Nothing here touches a file.
+//
+// Per event, by what changed since the last run:
+//   only in vl.dat (or new there)    -> its file is written
+//   only in the vdir                 -> the slot takes the file's text (or its
+//                                       new time's slot, when it was moved)
+//   on both sides                    -> the slot holds both texts, this copy's
+//                                       first, and the file is written: a conflict
+//   deleted in the vdir, slot as it was  -> the slot is blanked
+//   blanked in vl.dat, file as it was    -> the file is removed
+// An event from outside is placed in the slot of its local start; one landing
+// on a slot that holds text is joined to it. Whatever would write into a day
+// that a live copy edits is left for the next run. A file velcal wrote that
+// came back changed before a later run saw it as written is taken as a
+// conflict: vdirsyncer put the server's text over ours.
+// Invariant: run again on the world it leaves (or on any part of it, after a
+// crash), the plan changes nothing more: no text is joined twice, and no event
+// gets a second file.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "store/day_record.h"
+#include "sync/sync_state.h"
+#include "sync/vdir_events.h"
+
+namespace veltrano::sync {
+
+// The first record of every day vl.dat holds (the one the screens show).
+struct BookDays {
+  std::map<DayNumber, DayRecord> days;
+  // A blank slot for a day without a record.
+  Slot SlotAt(DayNumber day, SlotIndex slot) const;
+};
+
+struct SlotChange {
+  DayNumber day;
+  SlotIndex slot;
+  Slot before;  // as read: the write checks it is still there
+  Slot after;
+};
+
+struct FileChange {
+  std::string file;
+  bool remove = false;
+  std::string content;  // when not removed
+};
+
+enum class NoteKind { Conflict, Joined, Deferred, LeftAlone, Changed };
+
+struct SyncNote {
+  NoteKind kind;
+  std::string text;
+};
+
+struct SyncPlan {
+  std::vector<SlotChange> slotChanges;
+  std::vector<FileChange> fileChanges;
+  SyncState next;
+  std::vector<SyncNote> notes;
+  int toBook = 0;  // events that changed a slot
+  int toVdir = 0;  // files written or removed
+};
+
+struct PlanInput {
+  const SyncState& last;
+  const std::vector<VdirEvent>& vdir;
+  const BookDays& book;
+  std::function<bool(DayNumber)> dayInUse;  // a live copy edits the day
+  std::string directoryId;
+  std::string stamp;  // DTSTAMP of the files written (ical::UtcStampText)
+};
+
+SyncPlan PlanSync(const PlanInput& input);
+
+}  // namespace veltrano::sync

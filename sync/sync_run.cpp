@@ -1,0 +1,129 @@
+// The writing half of a sync run.
+#include "sync/sync_run.h"
+
+#include <ctime>
+#include <map>
+
+#include "ical/slot_event.h"
+#include "ical/vdir_directory.h"
+#include "store/day_file.h"
+#include "store/directory_id.h"
+#include "store/file_lock.h"
+#include "store/io_error.h"
+#include "store/markers.h"
+#include "store/record_scan.h"
+
+namespace veltrano::sync {
+namespace {
+
+constexpr const char* kDayFileName = "vl.dat";
+// Readings taken afresh when other copies keep changing the days under the sync.
+constexpr int kMostRounds = 5;
+
+// A slot no longer holds what the plan read, or its day became busy.
+struct ChangedUnderUs {};
+
+LockedFile TakeSyncLock(const std::string& vdirPath) {
+  const std::string name = vdirPath + "/" + kSyncLockFileName;
+  try {
+    return std::move(*LockedFile::Open(name, LockKind::Exclusive, /*create=*/true));
+  } catch (const IoError& error) {
+    if (error.number() != kErrorLocked) throw;
+    throw IoError(kErrorLocked, vdirPath + ": another velcal sync is running on this vdir; try again later");
+  }
+}
+
+SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& directoryId) {
+  const std::optional<std::string> text = vdir.Read(kSyncStateFileName);
+  if (!text) return SyncState{directoryId, {}};
+  SyncState state;
+  try {
+    state = ParseSyncState(*text);
+  } catch (const SyncStateError& error) {
+    throw SyncRefused(vdir.Name(kSyncStateFileName) + ": damaged (" + error.what() +
+                      "); move it away to sync this vdir afresh");
+  }
+  if (state.directoryId != directoryId)
+    throw SyncRefused(vdir.path() + ": paired with another data directory (id " + state.directoryId +
+                      ", this one is " + directoryId + "); give each data directory a vdir of its own");
+  return state;
+}
+
+BookDays ReadBook() {
+  BookDays book;
+  ScanDayRecords(kDayFileName, [&](int, const DayRecord& record) {
+    const DayNumber day = record.Day();
+    if (day != 0) book.days.emplace(day, record);  // the first record of a day counts
+    return true;
+  });
+  return book;
+}
+
+ical::ExpansionWindow YearAhead(DayNumber today) {
+  return {today, static_cast<DayNumber>(std::min<int>(today + 365, LastFormattableDay))};
+}
+
+void WriteDay(DayNumber day, const std::vector<const SlotChange*>& changes) {
+  UpdateDayRecord(kDayFileName, day, [&](DayRecord& record) {
+    if (MarkerInUse(day)) throw ChangedUnderUs{};
+    for (const SlotChange* change : changes) {
+      if (record.At(change->slot).View() != change->before.View()) throw ChangedUnderUs{};
+      record.At(change->slot) = change->after;
+    }
+  });
+}
+
+// False when the book changed under the plan: what was written stays (each
+// day whole), and a fresh reading goes on from there.
+bool WriteSlots(const SyncPlan& plan) {
+  std::map<DayNumber, std::vector<const SlotChange*>> byDay;
+  for (const SlotChange& change : plan.slotChanges) byDay[change.day].push_back(&change);
+  try {
+    for (const auto& [day, changes] : byDay) WriteDay(day, changes);
+  } catch (const ChangedUnderUs&) {
+    return false;
+  }
+  return true;
+}
+
+void WriteFiles(ical::VdirDirectory& vdir, const SyncPlan& plan) {
+  for (const FileChange& change : plan.fileChanges) {
+    if (change.remove) {
+      vdir.Remove(change.file);
+    } else {
+      vdir.Replace(change.file, change.content);
+    }
+  }
+}
+
+}  // namespace
+
+SyncReport RunSync(const std::string& vdirPath, DayNumber today) {
+  ical::VdirDirectory vdir(vdirPath);
+  LockedFile lock = TakeSyncLock(vdirPath);
+  const std::string directoryId = DataDirectoryId();
+  SyncState state = LoadState(vdir, directoryId);
+  SyncReport report;
+  for (int round = 1;; ++round) {
+    const std::vector<VdirEvent> items = ReadVdirEvents(vdir, state, YearAhead(today));
+    const BookDays book = ReadBook();
+    SyncPlan plan = PlanSync({state, items, book, MarkerInUse, directoryId, ical::UtcStampText(std::time(nullptr))});
+    if (!WriteSlots(plan)) {
+      if (round == kMostRounds)
+        throw IoError(kErrorLocked, std::string(kDayFileName) + ": other copies keep changing the days; run the sync again");
+      continue;
+    }
+    WriteFiles(vdir, plan);
+    if (plan.next != state) vdir.Replace(kSyncStateFileName, FormatSyncState(plan.next));
+    report.notes = std::move(plan.notes);
+    report.toBook = plan.toBook;
+    report.toVdir = plan.toVdir;
+    for (const SyncNote& note : report.notes) report.conflicts += note.kind == NoteKind::Conflict;
+    break;
+  }
+  vdir.Finish();
+  lock.Close();
+  return report;
+}
+
+}  // namespace veltrano::sync

@@ -1,0 +1,103 @@
+// The state file as text: small, readable, checked field by field on reading.
+#include "sync/sync_state.h"
+
+#include <charconv>
+#include <cstdio>
+
+namespace veltrano::sync {
+namespace {
+
+constexpr std::string_view kHeader = "velcal-sync 1";
+constexpr std::string_view kDirectory = "directory\t";
+
+std::string Hex(std::uint64_t value) {
+  char text[20];
+  std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(value));
+  return text;
+}
+
+std::vector<std::string_view> Fields(std::string_view line) {
+  std::vector<std::string_view> fields;
+  for (std::size_t start = 0;;) {
+    const std::size_t tab = line.find('\t', start);
+    fields.push_back(line.substr(start, tab == std::string_view::npos ? line.npos : tab - start));
+    if (tab == std::string_view::npos) return fields;
+    start = tab + 1;
+  }
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view text, Number& value, int base = 10) {
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
+  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+}
+
+// A file name in the vdir itself: no way up or out of it.
+bool PlainFileName(std::string_view name) {
+  return !name.empty() && name.find('/') == name.npos && name != "." && name != ".." &&
+         name.find('\0') == name.npos;
+}
+
+SyncedEvent ParseEvent(std::string_view line, int number) {
+  const auto fields = Fields(line);
+  SyncedEvent event;
+  int day = 0;
+  const bool good = fields.size() == 7 && !fields[0].empty() && PlainFileName(fields[1]) &&
+                    ParseNumber(fields[2], day) && day >= FirstFormattableDay && day <= LastFormattableDay &&
+                    day != 0 && ParseNumber(fields[3], event.slot) && event.slot >= 1 &&
+                    event.slot <= kSlotCount && ParseNumber(fields[4], event.slotHash, 16) &&
+                    ParseNumber(fields[5], event.fileHash, 16) && (fields[6] == "0" || fields[6] == "1");
+  if (!good) throw SyncStateError("line " + std::to_string(number) + " is damaged");
+  event.uid = fields[0];
+  event.file = fields[1];
+  event.day = static_cast<DayNumber>(day);
+  event.sent = fields[6] == "1";
+  return event;
+}
+
+}  // namespace
+
+std::uint64_t ContentHash(std::string_view bytes) {
+  std::uint64_t hash = 14695981039346656037ull;
+  for (const char c : bytes) {
+    hash ^= static_cast<unsigned char>(c);
+    hash *= 1099511628211ull;
+  }
+  return hash;
+}
+
+std::string FormatSyncState(const SyncState& state) {
+  std::string out(kHeader);
+  out.append("\n").append(kDirectory).append(state.directoryId).append("\n");
+  for (const SyncedEvent& e : state.events) {
+    out.append(e.uid).append("\t").append(e.file).append("\t").append(std::to_string(e.day));
+    out.append("\t").append(std::to_string(e.slot)).append("\t").append(Hex(e.slotHash));
+    out.append("\t").append(Hex(e.fileHash)).append("\t").append(e.sent ? "1" : "0").append("\n");
+  }
+  return out;
+}
+
+SyncState ParseSyncState(std::string_view text) {
+  SyncState state;
+  int number = 0;
+  for (std::size_t start = 0; start < text.size();) {
+    std::size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) throw SyncStateError("the last line is cut short");
+    const std::string_view line = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (number == 1) {
+      if (line != kHeader) throw SyncStateError("line 1 is not \"" + std::string(kHeader) + "\"");
+    } else if (number == 2) {
+      if (!line.starts_with(kDirectory) || line.size() == kDirectory.size())
+        throw SyncStateError("line 2 does not name the data directory");
+      state.directoryId = line.substr(kDirectory.size());
+    } else {
+      state.events.push_back(ParseEvent(line, number));
+    }
+  }
+  if (number < 2) throw SyncStateError("it is cut short");
+  return state;
+}
+
+}  // namespace veltrano::sync

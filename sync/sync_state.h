@@ -1,0 +1,58 @@
+// What the sync knew at its last run, per event: its UID, the name of its file
+// in the vdir, its day and slot, a hash of the slot's 67 bytes and a hash of
+// the file's bytes as they stood when both sides agreed, and whether velcal
+// wrote the file itself since a later run last saw it unchanged (vdirsyncer may
+// then have put the server's text over it in a conflict of its own).
+// Kept in the vdir as ".velcal-sync.state" (vdirsyncer and calendar programs
+// take only ".ics" files), written whole by temporary name and rename.
+// Format, one line each, fields split by a tab:
+//   velcal-sync 1
+//   directory <id of the data directory the vdir is paired with>
+//   <uid> <file> <DayNumber> <slot> <slot hash> <file hash> <sent: 0 or 1>
+// Invariant: FormatSyncState and ParseSyncState are inverse.
+#pragma once
+
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "calendar/day_numbers.h"
+#include "store/day_record.h"
+
+namespace veltrano::sync {
+
+inline constexpr const char* kSyncStateFileName = ".velcal-sync.state";
+
+struct SyncedEvent {
+  std::string uid;
+  std::string file;
+  DayNumber day = 0;
+  SlotIndex slot = 1;
+  std::uint64_t slotHash = 0;
+  std::uint64_t fileHash = 0;
+  bool sent = false;
+
+  bool operator==(const SyncedEvent&) const = default;
+};
+
+struct SyncState {
+  std::string directoryId;
+  std::vector<SyncedEvent> events;
+
+  bool operator==(const SyncState&) const = default;
+};
+
+// FNV-1a, 64 bits: the same on every host and in every run.
+std::uint64_t ContentHash(std::string_view bytes);
+
+std::string FormatSyncState(const SyncState& state);
+
+// A state file that is not one (damaged, or of a later version).
+struct SyncStateError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+SyncState ParseSyncState(std::string_view text);
+
+}  // namespace veltrano::sync

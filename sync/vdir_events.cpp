@@ -1,0 +1,101 @@
+// Parsing goes through the ical library's reader (libical); nothing here reads
+// iCalendar text itself.
+#include "sync/vdir_events.h"
+
+#include <algorithm>
+#include <map>
+
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+
+namespace veltrano::sync {
+namespace {
+
+void PlaceSingleStart(VdirEvent& item, const ical::CalendarEvent& event) {
+  const ical::LocalStart& start = event.starts.front();
+  const auto slot = ical::SlotOfStart(start);
+  if (start.day == InvalidDayNumber || start.day > LastFormattableDay || start.day == 0) {
+    item.kind = ItemKind::Outside;
+    item.why = "its day lies outside the days the book can show";
+  } else if (!slot) {
+    item.kind = ItemKind::Outside;
+    item.why = "it starts outside 07:00 am .. 11:00 pm";
+  } else {
+    item.kind = ItemKind::Slot;
+    item.day = start.day;
+    item.slot = *slot;
+  }
+}
+
+}  // namespace
+
+VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window) {
+  VdirEvent item;
+  item.content = std::move(content);
+  std::vector<ical::CalendarEvent> events;
+  try {
+    events = ical::ReadCalendarEvents(item.content, window);
+  } catch (const ical::CalendarParseError& error) {
+    item.why = "it does not parse (line " + std::to_string(error.line()) + ": " + error.what() + ")";
+    return item;
+  }
+  if (events.empty()) {
+    item.why = "it holds no event";
+    return item;
+  }
+  const ical::CalendarEvent& event = events.front();
+  item.uid = event.uid;
+  item.summary = event.summary;
+  if (events.size() > 1 || event.recurring) {
+    item.kind = ItemKind::Recurring;
+    item.why = "it repeats (or holds several events), and the sync leaves those as they are";
+    return item;
+  }
+  if (event.uid.empty()) {
+    item.why = "its event has no UID";
+    return item;
+  }
+  if (event.starts.size() != 1) {
+    item.why = "its event has no start";
+    return item;
+  }
+  PlaceSingleStart(item, event);
+  const ical::SlotTextResult text = ical::SlotTextFromUtf8(event.summary);
+  item.text = text.bytes;
+  item.substituted = text.substituted;
+  item.cut = text.cut;
+  return item;
+}
+
+std::vector<VdirEvent> ReadVdirEvents(const ical::VdirDirectory& vdir, const SyncState& last,
+                                      const ical::ExpansionWindow& window) {
+  std::map<std::string, const SyncedEvent*> byFile;
+  for (const SyncedEvent& event : last.events) byFile[event.file] = &event;
+  std::vector<std::string> files = vdir.ItemFiles();
+  std::sort(files.begin(), files.end());
+  std::vector<VdirEvent> items;
+  items.reserve(files.size());
+  for (const std::string& file : files) {
+    std::optional<std::string> content = vdir.Read(file);
+    if (!content) continue;  // gone since the listing
+    const std::uint64_t hash = ContentHash(*content);
+    const auto known = byFile.find(file);
+    VdirEvent item;
+    if (known != byFile.end() && known->second->fileHash == hash) {
+      item.content = std::move(*content);
+      item.unchanged = true;
+      item.kind = ItemKind::Slot;
+      item.uid = known->second->uid;
+      item.day = known->second->day;
+      item.slot = known->second->slot;
+    } else {
+      item = EventOfItem(std::move(*content), window);
+    }
+    item.file = file;
+    item.hash = hash;
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+}  // namespace veltrano::sync

@@ -1,0 +1,50 @@
+// The vdir as the sync sees it at the start of a run: every item file with its
+// bytes' hash, and what it holds for the appointment book: one event in one
+// slot (its UID, day, slot and text as the editor would have taken it typed),
+// or why the book cannot hold it (a start outside the slots, a recurrence,
+// several events, a text that does not parse). A file whose bytes are those of
+// the last sync is not parsed again: its UID and place come from the state.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "ical/calendar_reader.h"
+#include "ical/vdir_directory.h"
+#include "store/day_record.h"
+#include "sync/sync_state.h"
+
+namespace veltrano::sync {
+
+enum class ItemKind {
+  Slot,        // one event at one quarter hour the book has
+  Outside,     // its start has no slot (before 07:00 am, after 11:00 pm, a day out of range)
+  Recurring,   // repeats, or the file holds several events: read-only for the sync
+  Unreadable,  // does not parse, or holds no event
+};
+
+struct VdirEvent {
+  std::string file;
+  std::string content;
+  std::uint64_t hash = 0;
+  bool unchanged = false;  // the bytes of the last sync: `text` is not filled in
+  ItemKind kind = ItemKind::Unreadable;
+  std::string uid;
+  DayNumber day = 0;
+  SlotIndex slot = 1;
+  std::string text;      // CP437, at most 67 bytes, not padded
+  std::string summary;   // UTF-8, as the file has it
+  bool substituted = false;  // a character the code page lacks became '?'
+  bool cut = false;          // longer than a slot
+  std::string why;           // for the kinds the book cannot hold
+};
+
+// Every item file of `vdir`, in file-name order.
+std::vector<VdirEvent> ReadVdirEvents(const ical::VdirDirectory& vdir, const SyncState& last,
+                                      const ical::ExpansionWindow& window);
+
+// What one file's text holds (`file` and the hash filled in by the caller).
+VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window);
+
+}  // namespace veltrano::sync

@@ -1,0 +1,259 @@
+// The sync between vl.dat and a vdir, run in this process on real files: every
+// rule of the plan seen on both sides, each followed by another run that must
+// change nothing, and a failure injected at every file operation of a run
+// followed by a clean run: nothing lost, nothing doubled.
+#include <gtest/gtest.h>
+
+#include <set>
+
+#include "store/io_error.h"
+#include "store/markers.h"
+#include "sync/sync_state.h"
+#include "tests/sync/phone_event.h"
+#include "tests/sync/sync_world.h"
+
+namespace veltrano::sync_test {
+namespace {
+
+using sync::NoteKind;
+
+const DayNumber kMonday = Day("01-08-2024");
+const SlotIndex k0900 = 9, k1000 = 13, k1130 = 19;
+
+bool Reports(const sync::SyncReport& report, NoteKind kind, const std::string& part) {
+  for (const auto& note : report.notes)
+    if (note.kind == kind && note.text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+std::string AllNotes(const sync::SyncReport& report) {
+  std::string all;
+  for (const auto& note : report.notes) all += note.text + "\n";
+  return all;
+}
+
+// A sync as users run it: `velcal sync && vdirsyncer sync && velcal sync`. The
+// second run sees the files the first one wrote as they were written (no
+// vdirsyncer runs here, so none came back changed).
+class SyncRunTest : public SyncWorld {
+ protected:
+  sync::SyncReport Round() {
+    sync::SyncReport first = Sync();
+    const sync::SyncReport second = Sync();
+    first.notes.insert(first.notes.end(), second.notes.begin(), second.notes.end());
+    first.conflicts += second.conflicts;
+    return first;
+  }
+
+  // A round after which a further run changes nothing: no slot, no file, not
+  // even the state.
+  void SyncSettles() {
+    Round();
+    const auto files = Files();
+    const auto times = FileTimes();
+    const sync::SyncReport again = Sync();
+    EXPECT_EQ(again.toBook, 0) << AllNotes(again);
+    EXPECT_EQ(again.toVdir, 0) << AllNotes(again);
+    EXPECT_EQ(Files(), files);
+    EXPECT_EQ(FileTimes(), times);
+  }
+};
+
+TEST_F(SyncRunTest, FilledSlotsBecomeFilesOnceAndSettle) {
+  PutSlot(kMonday, k0900, "DENTIST, DR. LEE; ROOM 4");
+  PutSlot(kMonday, k1000, "C:\\NOTES\\NEW.TXT");
+  PutSlot(kMonday + 1, 1, "BREAKFAST \x03");
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  const auto events = FileEvents();
+  ASSERT_EQ(events.size(), 3u);
+  const FileEvent& dentist = events.at(FileAt(kMonday, k0900));
+  EXPECT_EQ(dentist.summary, "DENTIST, DR. LEE; ROOM 4");
+  EXPECT_EQ(FileAt(kMonday, k0900), dentist.uid + ".ics");
+  EXPECT_EQ(events.at(FileAt(kMonday, k1000)).summary, "C:\\NOTES\\NEW.TXT");
+  EXPECT_EQ(events.at(FileAt(kMonday + 1, 1)).summary, "BREAKFAST \u2665");
+}
+
+TEST_F(SyncRunTest, AnEditInTheVdirReachesTheSlotAndALaterSlotEditReachesTheFile) {
+  PutSlot(kMonday, k0900, "DENTIST");
+  Round();
+  const std::string file = FileAt(kMonday, k0900);
+  const std::string uid = FileEvents().at(file).uid;
+  PutFile(file, PhoneEvent(uid, "20240108T090000", "Dentist moved to Dr. Kim"));
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "DENTIST MOVED TO DR. KIM");
+  EXPECT_EQ(FileEvents().at(file).summary, "Dentist moved to Dr. Kim") << "the phone's own text stays";
+
+  PutSlot(kMonday, k0900, "DENTIST CANCELLED");
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(FileEvents().at(file).summary, "DENTIST CANCELLED");
+  EXPECT_EQ(FileEvents().at(file).uid, uid);
+}
+
+TEST_F(SyncRunTest, DeletionsGoBothWays) {
+  PutSlot(kMonday, k0900, "GONE ON THE PHONE");
+  PutSlot(kMonday, k1000, "GONE IN THE BOOK");
+  Round();
+  RemoveFile(FileAt(kMonday, k0900));
+  const std::string other = FileAt(kMonday, k1000);
+  PutSlot(kMonday, k1000, "");
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(SlotText(kMonday, k0900), "");
+  EXPECT_EQ(SlotText(kMonday, k1000), "");
+  EXPECT_TRUE(Files().empty());
+}
+
+TEST_F(SyncRunTest, AnEventMadeElsewhereKeepsItsUidFileAndTimeAndFollowsAMove) {
+  PutFile("phone-made.ics", PhoneEvent("abc@phone", "20240108T100500", "Call Bob", "LOCATION:Office\n"));
+  Round();
+  Round();
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(SlotText(kMonday, k1000), "CALL BOB");
+  ASSERT_EQ(Files().size(), 1u) << "no second copy under a UID of ours";
+
+  PutSlot(kMonday, k1000, "CALL BOB AND ANN");
+  Round();
+  const std::string content = Files().at("phone-made.ics");
+  EXPECT_NE(content.find("LOCATION:Office"), std::string::npos) << content;
+  EXPECT_NE(content.find("T100500"), std::string::npos) << "the start off the grid stays: " << content;
+  EXPECT_EQ(FileEvents().at("phone-made.ics").summary, "CALL BOB AND ANN");
+
+  PutFile("phone-made.ics", PhoneEvent("abc@phone", "20240108T113000", "Call Bob and Ann"));
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(SlotText(kMonday, k1000), "");
+  EXPECT_EQ(SlotText(kMonday, k1130), "CALL BOB AND ANN");
+  EXPECT_EQ(Files().size(), 1u);
+}
+
+TEST_F(SyncRunTest, ChangesOnBothSidesKeepBothTextsThisCopysFirst) {
+  PutSlot(kMonday, k0900, "MEETING");
+  Round();
+  const std::string file = FileAt(kMonday, k0900);
+  PutSlot(kMonday, k0900, "MEETING ROOM 2");
+  PutFile(file, PhoneEvent(FileEvents().at(file).uid, "20240108T090000", "Meeting at noon"));
+  const sync::SyncReport report = Sync();
+  EXPECT_EQ(report.conflicts, 1);
+  EXPECT_TRUE(Reports(report, NoteKind::Conflict, "2024-01-08 09:00")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "MEETING ROOM 2|MEETING AT NOON");
+  EXPECT_EQ(FileEvents().at(file).summary, "MEETING ROOM 2|MEETING AT NOON");
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+}
+
+TEST_F(SyncRunTest, AFileVdirsyncerPutOverOursBeforeItWasSeenIsAConflict) {
+  PutSlot(kMonday, k0900, "LUNCH");
+  Round();
+  const std::string file = FileAt(kMonday, k0900);
+  const std::string uid = FileEvents().at(file).uid;
+  PutSlot(kMonday, k0900, "LUNCH WITH ANN");
+  Sync();  // writes LUNCH WITH ANN; vdirsyncer then finds the server changed too and takes its text
+  PutFile(file, PhoneEvent(uid, "20240108T090000", "Lunch at 1"));
+  const sync::SyncReport report = Sync();
+  EXPECT_EQ(report.conflicts, 1) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "LUNCH WITH ANN|LUNCH AT 1");
+}
+
+TEST_F(SyncRunTest, AnEventFromElsewhereOnAFilledSlotIsJoinedToIt) {
+  PutSlot(kMonday, k1000, "TEAM");
+  Round();
+  const std::string ours = FileAt(kMonday, k1000);
+  PutFile("invite.ics", PhoneEvent("invite@mail", "20240108T101000", "Review"));
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::Joined, "TEAM|REVIEW")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k1000), "TEAM|REVIEW");
+  EXPECT_EQ(Files().size(), 1u) << "its text lives on in the slot's own event";
+  EXPECT_EQ(FileEvents().at(ours).summary, "TEAM|REVIEW");
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+}
+
+TEST_F(SyncRunTest, WhatTheBookCannotHoldIsReportedAndLeftAlone) {
+  const std::string early = PhoneEvent("early@x", "20240108T063000", "Gym");
+  const std::string weekly = PhoneEvent("weekly@x", "20240108T090000", "Standup", "RRULE:FREQ=WEEKLY\n");
+  PutFile("early.ics", early);
+  PutFile("weekly.ics", weekly);
+  PutFile("broken.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:nonsense\n");
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "early.ics")) << AllNotes(report);
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "weekly.ics")) << AllNotes(report);
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "broken.ics")) << AllNotes(report);
+  EXPECT_EQ(Files().at("early.ics"), early);
+  EXPECT_EQ(Files().at("weekly.ics"), weekly);
+  EXPECT_EQ(Files().size(), 3u);
+  EXPECT_FALSE(std::filesystem::exists("vl.dat")) << "nothing to write into the book";
+}
+
+TEST_F(SyncRunTest, ADayOpenInAnotherCopyIsLeftForTheNextSync) {
+  PutSlot(kMonday, k0900, "DOCTOR");
+  Round();
+  const std::string file = FileAt(kMonday, k0900);
+  PutFile(file, PhoneEvent(FileEvents().at(file).uid, "20240108T090000", "Doctor at 9"));
+  MarkerState editing;
+  CreateMarker(editing, kMonday);
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::Deferred, "2024-01-08")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");
+  DeleteOwnMarker(editing);
+  Sync();
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR AT 9");
+}
+
+TEST_F(SyncRunTest, AVdirPairedWithAnotherDataDirectoryIsRefused) {
+  PutSlot(kMonday, k0900, "MINE");
+  Sync();
+  const std::filesystem::path other = Data().parent_path() / "other";
+  std::filesystem::create_directories(other);
+  std::filesystem::current_path(other);
+  EXPECT_THROW(Sync(), sync::SyncRefused);
+  std::filesystem::current_path(Data());
+}
+
+// Every file operation of a run fails in turn (a crash at that point, as far
+// as the files can tell), then a clean run: the same slots and files as one
+// clean run gives, nothing lost and nothing doubled.
+TEST_F(SyncRunTest, AFailureAtAnyStepIsMendedByTheNextRun) {
+  const auto world = [&] {
+    PutSlot(kMonday, k0900, "EDITED HERE");
+    PutSlot(kMonday, k1130, "NEW HERE");
+  };
+  PutSlot(kMonday, k0900, "EDIT ME");
+  PutSlot(kMonday, k1000, "DELETE ME ON THE PHONE");
+  Sync();
+  const std::string deleted = FileAt(kMonday, k1000);
+  const auto start = Files();
+  const std::string startBook = testing::ReadFileBytes("vl.dat");
+  const std::string startState = ReadWholeFile(Vdir() + "/.velcal-sync.state");
+  std::set<std::string> seen;
+  for (int step = 1;; ++step) {
+    // The same changes on both sides before each try.
+    for (const auto& [name, content] : start) PutFile(name, content);
+    testing::WriteFileBytes("vl.dat", startBook);
+    WriteWholeFile(Vdir() + "/.velcal-sync.state", startState);
+    world();
+    RemoveFile(deleted);
+    PutFile("new-on-phone.ics", PhoneEvent("new@phone", "20240108T141500", "From the phone"));
+
+    FailNthFileOperation(step, EIO);
+    bool failed = false;
+    try {
+      Sync();
+    } catch (const IoError&) {
+      failed = true;
+    }
+    const bool fired = !FileFaultArmed();
+    ClearFileFaults();
+    Sync();
+    SCOPED_TRACE("failure at file operation " + std::to_string(step));
+    EXPECT_EQ(SlotText(kMonday, k0900), "EDITED HERE");
+    EXPECT_EQ(SlotText(kMonday, k1000), "");
+    EXPECT_EQ(SlotText(kMonday, k1130), "NEW HERE");
+    EXPECT_EQ(SlotText(kMonday, 30), "FROM THE PHONE");
+    const auto events = FileEvents();
+    EXPECT_EQ(events.size(), 3u);
+    std::set<std::string> texts;
+    for (const auto& [name, event] : events) texts.insert(event.summary);
+    EXPECT_EQ(texts, (std::set<std::string>{"EDITED HERE", "NEW HERE", "From the phone"}));
+    if (!fired || !failed) break;  // the run had fewer operations than `step`
+    ASSERT_LT(step, 400);
+  }
+}
+
+}  // namespace
+}  // namespace veltrano::sync_test

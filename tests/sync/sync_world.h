@@ -1,0 +1,115 @@
+// The two sides of a sync for tests that run it in this process: a fresh data
+// directory that is the current directory for the test, and a vdir beside it.
+// Slots are written and read through the store, files directly, and a vdir
+// file's event is read back with libical through the ical library's reader.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <map>
+#include <string>
+
+#include "ical/calendar_reader.h"
+#include "ical/local_slot.h"
+#include "ical/slot_text.h"
+#include "store/day_file.h"
+#include "store/fault_seam.h"
+#include "sync/sync_run.h"
+#include "tests/support/day_file_bytes.h"
+#include "tests/support/scratch_directory.h"
+#include "tests/sync/child_process.h"
+
+namespace veltrano::sync_test {
+
+inline DayNumber Day(const char* mmddyyyy) { return ParseDate(mmddyyyy); }
+constexpr DayNumber kToday = 16078;  // 01-07-2024
+
+// An event as a file shows it: its UID, local day, slot and text.
+struct FileEvent {
+  std::string uid;
+  DayNumber day = 0;
+  SlotIndex slot = 0;
+  std::string summary;
+};
+
+class SyncWorld : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::filesystem::create_directories(Data());
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(Data());
+  }
+  void TearDown() override {
+    ClearFileFaults();
+    std::filesystem::current_path(previous_);
+  }
+
+  std::filesystem::path Data() const { return scratch_.path() / "data"; }
+  std::string Vdir() const { return (scratch_.path() / "vdir").string(); }
+
+  sync::SyncReport Sync() { return sync::RunSync(Vdir(), kToday); }
+
+  static void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) {
+    UpdateDayRecord("vl.dat", day, [&](DayRecord& record) { record.At(slot).Assign(text); });
+  }
+  static std::string SlotText(DayNumber day, SlotIndex slot) {
+    DayRecord record;
+    if (FindDayRecord("vl.dat", day, record) == 0) return "";
+    return testing::SlotText(record, slot);
+  }
+
+  std::map<std::string, std::string> Files() const {
+    std::map<std::string, std::string> files;
+    if (!std::filesystem::exists(Vdir())) return files;
+    for (const auto& entry : std::filesystem::directory_iterator(Vdir()))
+      if (entry.path().extension() == ".ics" && entry.path().filename().string()[0] != '.')
+        files[entry.path().filename()] = ReadWholeFile(entry.path());
+    return files;
+  }
+  void PutFile(const std::string& name, const std::string& content) const {
+    std::filesystem::create_directories(Vdir());
+    WriteWholeFile(std::filesystem::path(Vdir()) / name, content);
+  }
+  void RemoveFile(const std::string& name) const { std::filesystem::remove(std::filesystem::path(Vdir()) / name); }
+
+  // The one event of every file, by file name.
+  std::map<std::string, FileEvent> FileEvents() const {
+    std::map<std::string, FileEvent> events;
+    for (const auto& [name, content] : Files()) {
+      const auto parsed = ical::ReadCalendarEvents(content, {kToday, kToday});
+      EXPECT_EQ(parsed.size(), 1u) << name;
+      if (parsed.size() != 1 || parsed[0].starts.size() != 1) continue;
+      const auto slot = ical::SlotOfStart(parsed[0].starts[0]);
+      events[name] = {parsed[0].uid, parsed[0].starts[0].day, slot.value_or(0), parsed[0].summary};
+    }
+    return events;
+  }
+  // The file holding the event of `day` and `slot`; empty when none or several do.
+  std::string FileAt(DayNumber day, SlotIndex slot) const {
+    std::string found;
+    int count = 0;
+    for (const auto& [name, event] : FileEvents())
+      if (event.day == day && event.slot == slot) found = name, ++count;
+    EXPECT_LE(count, 1) << "events at one slot";
+    return count == 1 ? found : "";
+  }
+
+  // Modification times of the vdir's files, to see that a sync wrote nothing.
+  std::map<std::string, std::int64_t> FileTimes() const {
+    std::map<std::string, std::int64_t> times;
+    for (const auto& entry : std::filesystem::directory_iterator(Vdir())) {
+      struct stat info;
+      ::stat(entry.path().c_str(), &info);
+      times[entry.path().filename()] = info.st_mtim.tv_sec * 1'000'000'000ll + info.st_mtim.tv_nsec;
+    }
+    return times;
+  }
+
+ private:
+  testing::ScratchDirectory scratch_{"velcal-sync-run"};
+  std::filesystem::path previous_;
+};
+
+}  // namespace veltrano::sync_test
