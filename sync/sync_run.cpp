@@ -6,7 +6,7 @@
 
 #include "ical/slot_event.h"
 #include "ical/vdir_directory.h"
-#include "store/day_file.h"
+#include "store/day_batch.h"
 #include "store/directory_id.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
@@ -63,23 +63,26 @@ ical::ExpansionWindow YearAhead(DayNumber today) {
   return {today, static_cast<DayNumber>(std::min<int>(today + 365, LastFormattableDay))};
 }
 
-void WriteDay(DayNumber day, const std::vector<const SlotChange*>& changes) {
-  UpdateDayRecord(kDayFileName, day, [&](DayRecord& record) {
-    if (MarkerInUse(day)) throw ChangedUnderUs{};
-    for (const SlotChange* change : changes) {
-      if (record.At(change->slot).View() != change->before.View()) throw ChangedUnderUs{};
-      record.At(change->slot) = change->after;
-    }
-  });
-}
-
-// False when the book changed under the plan: what was written stays (each
-// day whole), and a fresh reading goes on from there.
+// One batch under the store's lock. Each day's change checks, under that lock,
+// that no copy began to edit the day and that every slot still holds what the
+// plan read. False when one did not: the days written before it stay (each
+// whole), and a fresh reading goes on from there.
 bool WriteSlots(const SyncPlan& plan) {
   std::map<DayNumber, std::vector<const SlotChange*>> byDay;
   for (const SlotChange& change : plan.slotChanges) byDay[change.day].push_back(&change);
+  DayChanges batch;
+  for (const auto& [day, changes] : byDay) {
+    batch.Add(day, [day, changes](DayRecord& record) {
+      if (MarkerInUse(day)) throw ChangedUnderUs{};
+      for (const SlotChange* change : changes) {
+        if (record.At(change->slot).View() != change->before.View()) throw ChangedUnderUs{};
+        record.At(change->slot) = change->after;
+      }
+    });
+  }
+  if (batch.Empty()) return true;
   try {
-    for (const auto& [day, changes] : byDay) WriteDay(day, changes);
+    UpdateDayRecords(kDayFileName, batch);
   } catch (const ChangedUnderUs&) {
     return false;
   }

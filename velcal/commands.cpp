@@ -15,6 +15,7 @@
 #include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
 #include "velcal/import_command.h"
+#include "velcal/sync_command.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -29,7 +30,7 @@ const std::array<OptionSpec, 12> kOptions = {{
     {"json", 0, "", "agenda as a JSON array"},
     {"within", 0, "MINUTES", "next: only a slot that starts within MINUTES"},
     {"ics", 0, "FILE", "export into one iCalendar file (- for standard output)"},
-    {"vdir", 0, "DIR", "export into a vdir: one <uid>.ics per event"},
+    {"vdir", 0, "DIR", "export into, or sync with, a vdir: one <uid>.ics per event"},
     {"dry-run", 'n', "", "import: print what would be written, write nothing"},
     {"force", 0, "", "import, restore: write days that another copy is editing too"},
     kHelpOption,
@@ -53,6 +54,8 @@ const std::vector<Command>& Table() {
        RunDeleted},
       {"restore", "restore DATE [--force]", "the most recently deleted record of DATE back",
        {"force"}, RunRestore},
+      {"sync", "sync --vdir DIR", "two-way sync with a vdir that vdirsyncer pairs with a server",
+       {"vdir"}, RunSyncCommand},
   };
   return table;
 }

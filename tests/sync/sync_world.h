@@ -9,6 +9,7 @@
 
 #include <filesystem>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "ical/calendar_reader.h"
@@ -34,6 +35,24 @@ struct FileEvent {
   std::string summary;
 };
 
+// The book's side, through the store, in the current directory.
+inline void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) {
+  UpdateDayRecord("vl.dat", day, [&](DayRecord& record) { record.At(slot).Assign(text); });
+}
+inline std::string SlotText(DayNumber day, SlotIndex slot) {
+  DayRecord record;
+  if (FindDayRecord("vl.dat", day, record) == 0) return "";
+  return testing::SlotText(record, slot);
+}
+
+// The one event of an iCalendar text, read with libical.
+inline std::optional<FileEvent> EventIn(const std::string& content) {
+  const auto parsed = ical::ReadCalendarEvents(content, {kToday, kToday});
+  if (parsed.size() != 1 || parsed[0].starts.size() != 1) return std::nullopt;
+  const auto slot = ical::SlotOfStart(parsed[0].starts[0]);
+  return FileEvent{parsed[0].uid, parsed[0].starts[0].day, slot.value_or(0), parsed[0].summary};
+}
+
 class SyncWorld : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,14 +70,6 @@ class SyncWorld : public ::testing::Test {
 
   sync::SyncReport Sync() { return sync::RunSync(Vdir(), kToday); }
 
-  static void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) {
-    UpdateDayRecord("vl.dat", day, [&](DayRecord& record) { record.At(slot).Assign(text); });
-  }
-  static std::string SlotText(DayNumber day, SlotIndex slot) {
-    DayRecord record;
-    if (FindDayRecord("vl.dat", day, record) == 0) return "";
-    return testing::SlotText(record, slot);
-  }
 
   std::map<std::string, std::string> Files() const {
     std::map<std::string, std::string> files;
@@ -78,11 +89,9 @@ class SyncWorld : public ::testing::Test {
   std::map<std::string, FileEvent> FileEvents() const {
     std::map<std::string, FileEvent> events;
     for (const auto& [name, content] : Files()) {
-      const auto parsed = ical::ReadCalendarEvents(content, {kToday, kToday});
-      EXPECT_EQ(parsed.size(), 1u) << name;
-      if (parsed.size() != 1 || parsed[0].starts.size() != 1) continue;
-      const auto slot = ical::SlotOfStart(parsed[0].starts[0]);
-      events[name] = {parsed[0].uid, parsed[0].starts[0].day, slot.value_or(0), parsed[0].summary};
+      const auto event = EventIn(content);
+      EXPECT_TRUE(event) << name << " holds one event:\n" << content;
+      if (event) events[name] = *event;
     }
     return events;
   }

@@ -1,0 +1,238 @@
+// velcal sync end to end with the real parts: a Radicale server started here,
+// vdirsyncer pairing the vdir with its calendar, the velcal binary, and plain
+// HTTP on the server standing in for a phone. A round is the loop the README
+// gives: velcal sync && vdirsyncer sync && velcal sync. Every scenario is
+// checked on both sides: vl.dat's slots and the server's objects.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+#include "store/markers.h"
+#include "tests/sync/caldav_fixture.h"
+#include "tests/sync/sync_world.h"
+
+namespace veltrano::sync_test {
+namespace {
+
+const DayNumber kMonday = Day("01-08-2024");
+const SlotIndex k0900 = 9, k1000 = 13;
+
+class CaldavSyncTest : public CaldavFixture {
+ protected:
+  void SetUp() override {
+    CaldavFixture::SetUp();
+    if (IsSkipped()) return;
+    previous_ = std::filesystem::current_path();
+    std::filesystem::current_path(DataDirectory());
+  }
+  void TearDown() override {
+    if (!previous_.empty()) std::filesystem::current_path(previous_);
+  }
+
+  ChildOptions VelcalSync() const {
+    ChildOptions options;
+    options.arguments = {VELCAL_BINARY, "--data", DataDirectory().string(), "sync", "--vdir", Vdir().string()};
+    options.environment = {{"TZ", "UTC"}, {"LANG", "C.UTF-8"}};
+    return options;
+  }
+
+  // velcal sync, which must succeed; its output.
+  std::string Velcal() {
+    const RunResult result = RunProgram(VelcalSync());
+    EXPECT_EQ(result.status, 0) << result.output;
+    return result.output;
+  }
+
+  // One round of the loop; what velcal said in it.
+  std::string Round() {
+    std::string said = Velcal();
+    VdirsyncerSync();
+    return said + Velcal();
+  }
+
+  // The server's events by object name.
+  std::map<std::string, FileEvent> ServerEvents() {
+    std::map<std::string, FileEvent> events;
+    for (const auto& [name, content] : Server().Objects()) {
+      const auto event = EventIn(content);
+      EXPECT_TRUE(event) << name << ":\n" << content;
+      if (event) events[name] = *event;
+    }
+    return events;
+  }
+  // The server's objects at `day` and `slot`.
+  std::vector<FileEvent> ServerEventsAt(DayNumber day, SlotIndex slot) {
+    std::vector<FileEvent> at;
+    for (const auto& [name, event] : ServerEvents())
+      if (event.day == day && event.slot == slot) at.push_back(event);
+    return at;
+  }
+  std::string ServerTextAt(DayNumber day, SlotIndex slot) {
+    const auto at = ServerEventsAt(day, slot);
+    EXPECT_LE(at.size(), 1u) << "events at one slot on the server";
+    return at.empty() ? "" : at[0].summary;
+  }
+  std::string ServerNameOf(const std::string& uid) {
+    for (const auto& [name, event] : ServerEvents())
+      if (event.uid == uid) return name;
+    return "";
+  }
+  // The phone makes or replaces an object.
+  void PhonePuts(const std::string& name, const std::string& content) {
+    const int status = Server().Put(name, content);
+    ASSERT_TRUE(status == 201 || status == 204) << "PUT " << name << " gave " << status;
+  }
+  void PhoneEdits(DayNumber day, SlotIndex slot, const std::string& start, const std::string& summary) {
+    const auto at = ServerEventsAt(day, slot);
+    ASSERT_EQ(at.size(), 1u);
+    PhonePuts(ServerNameOf(at[0].uid), PhoneEvent(at[0].uid, start, summary));
+  }
+  std::map<std::string, std::string> ServerEtags() {
+    std::map<std::string, std::string> etags;
+    for (const std::string& name : Server().ObjectNames()) etags[name] = Server().Get(name).headers["etag"];
+    return etags;
+  }
+
+ private:
+  std::filesystem::path previous_;
+};
+
+TEST_F(CaldavSyncTest, FiveAppointmentsReachTheServerAndASecondRoundChangesNothing) {
+  const std::vector<std::pair<SlotIndex, std::string>> appointments = {
+      {1, "BREAKFAST"}, {k0900, "DENTIST, DR. LEE"}, {k1000, "C:\\NOTES\\NEW.TXT"}, {21, "LUNCH; BOB"}, {65, "LATE \x03"}};
+  for (const auto& [slot, text] : appointments) PutSlot(kMonday, slot, text);
+  Round();
+  EXPECT_EQ(ServerEvents().size(), 5u);
+  EXPECT_EQ(ServerTextAt(kMonday, k0900), "DENTIST, DR. LEE");
+  EXPECT_EQ(ServerTextAt(kMonday, k1000), "C:\\NOTES\\NEW.TXT");
+  EXPECT_EQ(ServerTextAt(kMonday, 65), "LATE \u2665");
+
+  const auto etags = ServerEtags();
+  const std::string book = testing::ReadFileBytes("vl.dat");
+  EXPECT_EQ(Round(), "");
+  EXPECT_EQ(ServerEtags(), etags);
+  EXPECT_EQ(testing::ReadFileBytes("vl.dat"), book);
+}
+
+TEST_F(CaldavSyncTest, AServerEditReachesTheBookAndTheNextBookEditReachesTheServer) {
+  PutSlot(kMonday, k0900, "DENTIST");
+  Round();
+  const FileEvent ours = ServerEventsAt(kMonday, k0900).at(0);
+  const std::string name = ServerNameOf(ours.uid);
+  ASSERT_NO_FATAL_FAILURE(PhonePuts(name, PhoneEvent(ours.uid, "20240108T090000", "Dentist Dr. Kim")));
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "DENTIST DR. KIM");
+
+  PutSlot(kMonday, k0900, "DENTIST CANCELLED");
+  Round();
+  EXPECT_EQ(ServerTextAt(kMonday, k0900), "DENTIST CANCELLED");
+  EXPECT_EQ(SlotText(kMonday, k0900), "DENTIST CANCELLED");
+  EXPECT_EQ(ServerEvents().size(), 1u);
+}
+
+TEST_F(CaldavSyncTest, DeletionsOnEitherSideReachTheOther) {
+  PutSlot(kMonday, k0900, "DELETED ON THE PHONE");
+  PutSlot(kMonday, k1000, "BLANKED IN THE BOOK");
+  Round();
+  ASSERT_EQ(ServerEvents().size(), 2u);
+  EXPECT_EQ(Server().Delete(ServerNameOf(ServerEventsAt(kMonday, k0900).at(0).uid)), 200);
+  PutSlot(kMonday, k1000, "");
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "");
+  EXPECT_EQ(SlotText(kMonday, k1000), "");
+  EXPECT_TRUE(ServerEvents().empty());
+  Round();
+  EXPECT_TRUE(ServerEvents().empty());
+}
+
+TEST_F(CaldavSyncTest, AnEventMadeOnTheServerOffTheGridLandsInItsSlotAndStaysOne) {
+  ASSERT_NO_FATAL_FAILURE(PhonePuts("made-on-phone.ics", PhoneEvent("made@phone", "20240108T100500", "Call Bob")));
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k1000), "CALL BOB");
+  for (int round = 0; round < 3; ++round) Round();
+  const auto events = ServerEvents();
+  ASSERT_EQ(events.size(), 1u);
+  EXPECT_EQ(events.begin()->first, "made-on-phone.ics");
+  EXPECT_EQ(events.begin()->second.uid, "made@phone");
+  EXPECT_EQ(SlotText(kMonday, k1000), "CALL BOB");
+
+  ASSERT_NO_FATAL_FAILURE(PhonePuts("made-on-phone.ics", PhoneEvent("made@phone", "20240108T143000", "Call Bob")));
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k1000), "");
+  EXPECT_EQ(SlotText(kMonday, 31), "CALL BOB");
+  EXPECT_EQ(ServerEvents().size(), 1u);
+}
+
+TEST_F(CaldavSyncTest, AnEventEditedOnBothSidesKeepsBothTextsAndSaysSo) {
+  PutSlot(kMonday, k0900, "MEETING");
+  Round();
+  PutSlot(kMonday, k0900, "MEETING ROOM 2");
+  ASSERT_NO_FATAL_FAILURE(PhoneEdits(kMonday, k0900, "20240108T090000", "Meeting at 10"));
+  const std::string said = Round();
+  EXPECT_NE(said.find("changed on both sides"), std::string::npos) << said;
+  EXPECT_EQ(SlotText(kMonday, k0900), "MEETING ROOM 2|MEETING AT 10");
+  // The joined text was found after the round's vdirsyncer run: the next one takes it up.
+  Round();
+  EXPECT_EQ(ServerTextAt(kMonday, k0900), "MEETING ROOM 2|MEETING AT 10");
+  EXPECT_EQ(SlotText(kMonday, k0900), "MEETING ROOM 2|MEETING AT 10");
+  EXPECT_EQ(ServerEvents().size(), 1u);
+}
+
+TEST_F(CaldavSyncTest, ADayOpenInAnotherCopyIsLeftForTheNextRound) {
+  PutSlot(kMonday, k0900, "DOCTOR");
+  Round();
+  ASSERT_NO_FATAL_FAILURE(PhoneEdits(kMonday, k0900, "20240108T090000", "Doctor at nine"));
+  MarkerState editing;
+  CreateMarker(editing, kMonday);  // held as a live copy's editor holds it
+  const std::string said = Round();
+  EXPECT_NE(said.find("being edited in another copy"), std::string::npos) << said;
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");
+  EXPECT_EQ(ServerTextAt(kMonday, k0900), "Doctor at nine");
+  DeleteOwnMarker(editing);
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR AT NINE");
+  EXPECT_EQ(ServerTextAt(kMonday, k0900), "Doctor at nine");
+}
+
+// velcal killed at points spread over a whole run, each time with changes
+// pending on both sides, then a full round: every change arrives on both
+// sides exactly once.
+TEST_F(CaldavSyncTest, ASyncKilledAnywhereLosesAndDoublesNothing) {
+  constexpr int kSlots = 12;
+  for (SlotIndex slot = 1; slot <= kSlots; ++slot) PutSlot(kMonday, slot, "FIRST " + std::to_string(slot));
+  Round();
+  const auto started = std::chrono::steady_clock::now();
+  Velcal();
+  const auto oneRun = std::chrono::steady_clock::now() - started;
+  constexpr int kKills = 8;
+  for (int kill = 0; kill < kKills; ++kill) {
+    SCOPED_TRACE("killed after " + std::to_string(kill) + "/" + std::to_string(kKills) + " of a run");
+    const std::string mark = " R" + std::to_string(kill);
+    for (SlotIndex slot = 1; slot <= kSlots; slot += 2) PutSlot(kMonday, slot, "BOOK" + mark + " " + std::to_string(slot));
+    for (SlotIndex slot = 2; slot <= kSlots; slot += 2) {
+      char start[32];
+      std::snprintf(start, sizeof start, "20240108T%02d%02d00", 7 + (slot - 1) / 4, (slot - 1) % 4 * 15);
+      ASSERT_NO_FATAL_FAILURE(PhoneEdits(kMonday, slot, start, "PHONE" + mark + " " + std::to_string(slot)));
+    }
+    VdirsyncerSync();
+    {
+      ChildProcess victim(VelcalSync());
+      std::this_thread::sleep_for(oneRun * kill / kKills);
+      victim.Signal(SIGKILL);
+      victim.Wait(std::chrono::seconds(10));
+    }
+    Round();
+    for (SlotIndex slot = 1; slot <= kSlots; ++slot) {
+      const std::string want = (slot % 2 ? "BOOK" : "PHONE") + mark + " " + std::to_string(slot);
+      EXPECT_EQ(SlotText(kMonday, slot), want);
+      EXPECT_EQ(ServerTextAt(kMonday, slot), want);
+    }
+    EXPECT_EQ(ServerEvents().size(), static_cast<std::size_t>(kSlots));
+  }
+}
+
+}  // namespace
+}  // namespace veltrano::sync_test
