@@ -13,6 +13,7 @@
 #endif
 
 #include "console/text_helpers.h"
+#include "store/day_file.h"
 #include "store/record_scan.h"
 
 namespace veltrano {
@@ -115,12 +116,24 @@ void SlotMatcher::Collect(const DayRecord& record, SearchMatches& matches) const
   matches.AddSlots(record, found);
 }
 
+// The kept texts hold no trailing blanks, and a search text ends in a letter
+// that is not a blank, so a text holds it exactly when its slot does.
 SearchMatches SearchDayFile(const std::string& fileName, std::string_view text) {
-  const SlotMatcher matcher(text);
   SearchMatches matches;
-  ScanDayRecords(fileName, [&](int, const DayRecord& record) {
-    matcher.Collect(record, matches);
-    return true;
+  // Every slot, empty ones too, or a text that may run into the padding: the
+  // records themselves.
+  if (text.empty() || text.back() == ' ') {
+    const SlotMatcher matcher(text);
+    ScanDayRecords(fileName, [&](int, const DayRecord& record) {
+      matcher.Collect(record, matches);
+      return true;
+    });
+    return matches;
+  }
+  VisitKeptTexts(fileName, [&](const KeptDays& kept) {
+    kept.ForEachText([&](int, DayNumber day, SlotIndex, std::string_view slot) {
+      if (slot.find(text) != std::string_view::npos) matches.AddText(day, slot);
+    });
   });
   return matches;
 }

@@ -4,13 +4,9 @@
 #include "search/search_matches.h"
 
 #include <algorithm>
-#include <bit>
 #include <cstring>
 #include <string_view>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
 
 namespace veltrano {
 
@@ -19,32 +15,6 @@ namespace {
 constexpr std::size_t kFirstChunkBytes = 1 << 16;
 constexpr std::size_t kLargestChunkBytes = 1 << 20;
 
-#if defined(__SSE2__)
-// The slot's length without its trailing blanks, without a branch on the
-// text: bytes 3..66 are tested sixteen at a time into one 64-bit mask of the
-// filled ones, bytes 0..2 one by one.
-std::size_t KeptLength(const char* text) {
-  const __m128i blanks = _mm_set1_epi8(' ');
-  const auto filled = [&](int start) {
-    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start));
-    return static_cast<std::uint64_t>(
-        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blanks))) & 0xFFFFu);
-  };
-  const std::uint64_t high = filled(3) | filled(19) << 16 | filled(35) << 32 | filled(51) << 48;
-  const unsigned low = static_cast<unsigned>(text[0] != ' ') |
-                       static_cast<unsigned>(text[1] != ' ') << 1 |
-                       static_cast<unsigned>(text[2] != ' ') << 2;
-  const int highLength = 67 - std::countl_zero(high);
-  const int lowLength = 32 - std::countl_zero(low);
-  return static_cast<std::size_t>(high != 0 ? highLength : lowLength);
-}
-#else
-std::size_t KeptLength(const char* text) {
-  std::size_t length = kSlotWidth;
-  while (length > 0 && text[length - 1] == ' ') --length;
-  return length;
-}
-#endif
 
 }  // namespace
 
@@ -79,11 +49,24 @@ void SearchMatches::AddSlots(const DayRecord& record, const SlotSet& slots) {
     if (!slots[k]) continue;
     const char* const text = record.slots[k].text.data();
     std::memcpy(end, text, kSlotWidth);
-    const std::size_t kept = KeptLength(text);
+    const std::size_t kept = TextLength(record.slots[k]);
     *length++ = static_cast<std::uint8_t>(kept);
     end += kept;
   }
   chunk.size = static_cast<std::size_t>(end - chunk.bytes.get());
+}
+
+void SearchMatches::AddText(DayNumber day, std::string_view text) {
+  const std::size_t chunksBefore = chunks_.size();
+  Chunk& chunk = ReserveTexts(text.size());
+  if (runs_.empty() || runs_.back().day != day || chunks_.size() != chunksBefore) {
+    runs_.push_back(Run{static_cast<std::uint32_t>(lengths_.size()),
+                        static_cast<std::uint32_t>(chunks_.size() - 1),
+                        static_cast<std::uint32_t>(chunk.size), day});
+  }
+  lengths_.push_back(static_cast<std::uint8_t>(text.size()));
+  std::memcpy(chunk.bytes.get() + chunk.size, text.data(), text.size());
+  chunk.size += text.size();
 }
 
 SearchMatch SearchMatches::At(std::size_t index) const {

@@ -28,6 +28,8 @@ class SearchMatches {
  public:
   // Adds the slots of `record` in `slots`, in slot order.
   void AddSlots(const DayRecord& record, const SlotSet& slots);
+  // Adds one match of `day`: a slot's text without its trailing blanks.
+  void AddText(DayNumber day, std::string_view text);
   std::size_t Size() const { return lengths_.size(); }
   bool Empty() const { return lengths_.empty(); }
   // 0 .. Size() - 1.

@@ -186,11 +186,10 @@ class Part {
     if (overwritten_.empty() && !appended_) return;
     const FileState after = StateOf(file_);
     for (const PartDay& day : days_) {
-      if (day.recordNumber != 0) memory_.index.NoteWrite(day.recordNumber, day.record.Day(), after);
+      if (day.recordNumber != 0) memory_.index.NoteWrite(day.recordNumber, day.record, after);
     }
     for (std::size_t k = 0; k < newDays_.size(); ++k) {
-      memory_.index.NoteWrite(firstNew_ + static_cast<int>(k), days_[newDays_[k]].record.Day(),
-                              after);
+      memory_.index.NoteWrite(firstNew_ + static_cast<int>(k), days_[newDays_[k]].record, after);
     }
   }
 

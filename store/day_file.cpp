@@ -58,7 +58,7 @@ bool TakeLastSave(FileMemory& memory, DayNumber day, const FileState& now, DayRe
 
 }  // namespace
 
-// The first record of `day` through the index, read afresh; the index is
+// The first record of `day` through the index, kept or read afresh; the index is
 // rebuilt once when the record no longer holds the day (emptied for deletion
 // by another copy). Runs under the caller's lock.
 int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& now, DayNumber day,
@@ -67,8 +67,14 @@ int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& n
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int recordNumber = index.FirstRecordOf(day);
     if (recordNumber == 0) return 0;
-    const DayRecord candidate = ReadRecordAt(file, recordNumber);
+    DayRecord candidate;
+    if (index.KeptRecord(recordNumber, candidate) && candidate.Day() == day) {
+      record = candidate;
+      return recordNumber;
+    }
+    candidate = ReadRecordAt(file, recordNumber);
     if (candidate.Day() == day) {
+      index.Keep(recordNumber, candidate);
       record = candidate;
       return recordNumber;
     }
@@ -155,13 +161,30 @@ int UpdateDayRecord(const std::string& fileName, DayNumber day,
     record.SetDay(day);
     WriteRecordDurably(file.file(), before.size, recordNumber, record);
     const FileState after = StateOf(file.file());
-    memory.index.NoteWrite(recordNumber, day, after);
+    memory.index.NoteWrite(recordNumber, record, after);
     file.Close();
     // Only time stamps finer than a second can tell another copy's later write
     // from this one (see TakeLastSave).
     if (after.HasFineTimes()) memory.lastSave = SavedRecord{recordNumber, record, after};
     return recordNumber;
   });
+}
+
+bool VisitKeptTexts(const std::string& fileName, const std::function<void(const KeptDays&)>& visit) {
+  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+  if (!file) return false;
+  WithFileMemory(fileName, [&](FileMemory& memory) {
+    const FileState now = StateOf(file->file());
+    memory.index.Refresh(file->file(), now);
+    const KeptDays* texts = memory.index.KeptTexts();
+    if (texts == nullptr) {
+      memory.index.Rebuild(file->file(), now);
+      texts = &memory.index.TextsJustRead();
+    }
+    visit(*texts);
+  });
+  file->Close();
+  return true;
 }
 
 }  // namespace veltrano

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "store/day_record.h"
+#include "store/kept_days.h"
 
 namespace veltrano {
 
@@ -33,5 +34,10 @@ int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record)
 // Creates the file when absent. Refuses day 0.
 int UpdateDayRecord(const std::string& fileName, DayNumber day,
                     const std::function<void(DayRecord&)>& change);
+
+// Under a shared lock, the texts of every record of the file as it stands now:
+// kept from earlier calls while the file has not changed, read in one pass
+// otherwise. False (and nothing visited) when the file is absent.
+bool VisitKeptTexts(const std::string& fileName, const std::function<void(const KeptDays&)>& visit);
 
 }  // namespace veltrano

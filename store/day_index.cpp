@@ -90,11 +90,13 @@ int DayIndex::Refresh(const FileHandle& file, const FileState& now) {
 
 int DayIndex::Rebuild(const FileHandle& file, const FileState& now) {
   Clear();
-  ScanRecordsIn(file, now.size, [this](int recordNumber, const DayRecord& record) {
+  ScanRecordsIn(file, now.size, [&](int recordNumber, const DayRecord& record) {
     Learn(recordNumber, record.Day());
+    kept_.Keep(recordNumber, record);
     return true;
   });
   state_ = now;
+  kept_.MarkComplete(count_);
   return count_;
 }
 
@@ -103,6 +105,7 @@ int DayIndex::Rebuild(const FileHandle& file, const FileState& now) {
 // replaced in place by another, or a new file on a reused inode, almost never
 // does), so only the records past them are read.
 bool DayIndex::Extend(const FileHandle& file, const FileState& now) {
+  kept_.Clear();  // another copy wrote: which records, nothing says
   if (!LastKnownDayStillThere(file)) return false;
   const int count = CheckedRecordCount(file, now.size);
   // A damaged partial tail that has been filled out since keeps its day word,
@@ -128,16 +131,38 @@ bool DayIndex::LastKnownDayStillThere(const FileHandle& file) const {
 
 int DayIndex::FirstRecordOf(DayNumber day) const { return day == 0 ? 0 : first_[TableEntry(day)]; }
 
-void DayIndex::NoteWrite(int recordNumber, DayNumber day, const FileState& after) {
+void DayIndex::NoteWrite(int recordNumber, const DayRecord& record, const FileState& after) {
   if (!state_) return;  // nothing known to keep up to date: the next Refresh rebuilds
-  if (recordNumber > count_) Learn(recordNumber, day);
+  const bool appended = recordNumber > count_;
+  if (appended) Learn(recordNumber, record.Day());
   state_ = after;
+  if (!Keeping()) {
+    kept_.Clear();
+    return;
+  }
+  kept_.Keep(recordNumber, record);
+  if (appended && kept_.Complete()) kept_.MarkComplete(count_);
+}
+
+bool DayIndex::KeptRecord(int recordNumber, DayRecord& record) const {
+  if (!Keeping() || !kept_.Has(recordNumber)) return false;
+  record = kept_.RecordAt(recordNumber);
+  return true;
+}
+
+void DayIndex::Keep(int recordNumber, const DayRecord& record) {
+  if (Keeping()) kept_.Keep(recordNumber, record);
+}
+
+const KeptDays* DayIndex::KeptTexts() const {
+  return Keeping() && kept_.Complete() ? &kept_ : nullptr;
 }
 
 void DayIndex::Forget() { Clear(); }
 
 std::size_t DayIndex::MemoryBytes() const {
-  return sizeof(*this) + first_.capacity() * sizeof(first_[0]);
+  return sizeof(*this) + first_.capacity() * sizeof(first_[0]) + kept_.MemoryBytes() -
+         sizeof(kept_);
 }
 
 // Records are learned in file order, so the first one seen for a day stays.
@@ -152,6 +177,7 @@ void DayIndex::Clear() {
   // Nothing learned since the last clear (Learn always leaves count_ above 0)
   // leaves nothing to wipe: writers of many records forget often.
   if (count_ != 0) std::fill(first_.begin(), first_.end(), 0);
+  kept_.Clear();
   state_.reset();
   count_ = 0;
   lastDay_ = 0;

@@ -20,7 +20,9 @@
 #include <vector>
 
 #include "calendar/day_numbers.h"
+#include "store/day_record.h"
 #include "store/file_ops.h"
+#include "store/kept_days.h"
 
 namespace veltrano {
 
@@ -61,18 +63,35 @@ class DayIndex {
   int FirstRecordOf(DayNumber day) const;
   int RecordCount() const { return count_; }
 
-  // This copy wrote record `recordNumber` holding `day` (in place with the word
+  // This copy wrote `record` as record `recordNumber` (in place with the word
   // it held, or as the next record), and the file now stands as in `after`.
-  void NoteWrite(int recordNumber, DayNumber day, const FileState& after);
+  void NoteWrite(int recordNumber, const DayRecord& record, const FileState& after);
+
+  // The records' texts, kept while the file stands as the index knows it:
+  // filled by the full pass, by what lookups read (Keep) and by this copy's
+  // writes; dropped whenever another copy changed the file, since nothing
+  // proves which records it changed. Only on a file whose time stamps tell
+  // writes apart finer than a second (see FileState::HasFineTimes): on a
+  // coarser one two writes in one second look the same, and nothing is kept.
+  // The kept record `recordNumber`, when there is one (0 bytes read).
+  bool KeptRecord(int recordNumber, DayRecord& record) const;
+  // A record a lookup read under the lock, as the file holds it now.
+  void Keep(int recordNumber, const DayRecord& record);
+  // Every record's texts, or nothing when not all are kept (Rebuild keeps them).
+  const KeptDays* KeptTexts() const;
+  // What Rebuild just read, for the caller that still holds the lock it
+  // rebuilt under (on any file, whatever its time stamps).
+  const KeptDays& TextsJustRead() const { return kept_; }
   // Nothing known: the next Refresh rebuilds.
   void Forget();
 
-  // The memory the index keeps, whatever the size of the file.
+  // The memory the index keeps: a fixed table, and the kept texts.
   std::size_t MemoryBytes() const;
 
  private:
   bool Extend(const FileHandle& file, const FileState& now);
   bool LastKnownDayStillThere(const FileHandle& file) const;
+  bool Keeping() const { return state_ && state_->HasFineTimes(); }
   void Learn(int recordNumber, DayNumber day);
   void Clear();
 
@@ -81,6 +100,7 @@ class DayIndex {
   DayNumber lastDay_ = 0;  // the day word of record count_
   // One entry per possible DayNumber (65,536): 0 or the day's first record.
   std::vector<std::int32_t> first_;
+  KeptDays kept_;
 };
 
 }  // namespace veltrano

@@ -4,7 +4,12 @@
 #include "store/day_record.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace veltrano {
 
@@ -52,5 +57,38 @@ std::string SlotTimeLabel(SlotIndex k) {
                 hour24 < 12 ? "am" : "pm");
   return label;
 }
+
+namespace {
+
+#if defined(__SSE2__)
+// The slot's length without its trailing blanks, without a branch on the
+// text: bytes 3..66 are tested sixteen at a time into one 64-bit mask of the
+// filled ones, bytes 0..2 one by one.
+std::size_t TextLengthOf(const char* text) {
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const auto filled = [&](int start) {
+    const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text + start));
+    return static_cast<std::uint64_t>(
+        ~static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, blanks))) & 0xFFFFu);
+  };
+  const std::uint64_t high = filled(3) | filled(19) << 16 | filled(35) << 32 | filled(51) << 48;
+  const unsigned low = static_cast<unsigned>(text[0] != ' ') |
+                       static_cast<unsigned>(text[1] != ' ') << 1 |
+                       static_cast<unsigned>(text[2] != ' ') << 2;
+  const int highLength = 67 - std::countl_zero(high);
+  const int lowLength = 32 - std::countl_zero(low);
+  return static_cast<std::size_t>(high != 0 ? highLength : lowLength);
+}
+#else
+std::size_t TextLengthOf(const char* text) {
+  std::size_t length = kSlotWidth;
+  while (length > 0 && text[length - 1] == ' ') --length;
+  return length;
+}
+#endif
+
+}  // namespace
+
+std::size_t TextLength(const Slot& slot) { return TextLengthOf(slot.text.data()); }
 
 }  // namespace veltrano

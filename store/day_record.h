@@ -3,6 +3,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -39,6 +40,9 @@ struct DayRecord {
 };
 
 static_assert(sizeof(Slot) == kSlotWidth);
+
+// The slot's length without its trailing blanks (a NUL is text here).
+std::size_t TextLength(const Slot& slot);
 static_assert(sizeof(DayRecord) == kRecordSize, "DayRecord must match the file layout");
 
 // The DayNumber that a day word's two bytes (least significant first) hold.

@@ -1,0 +1,72 @@
+// Kept records as texts in one pool. A record kept again gets its texts at the
+// pool's end; the old ones are left unused until they outweigh the used ones,
+// and then the pool is written anew in record order.
+#include "store/kept_days.h"
+
+#include <utility>
+
+namespace veltrano {
+
+void KeptDays::Clear() {
+  pool_.clear();
+  texts_.clear();
+  records_.clear();
+  unusedTexts_ = 0;
+  complete_ = false;
+}
+
+void KeptDays::Keep(int recordNumber, const DayRecord& record) {
+  const auto index = static_cast<std::size_t>(recordNumber - 1);
+  if (records_.size() <= index) records_.resize(index + 1);
+  Entry& entry = records_[index];
+  if (entry.kept) unusedTexts_ += entry.texts;
+  entry = Entry{static_cast<std::uint32_t>(texts_.size()), 0, true, record.Day()};
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+    const std::size_t length = TextLength(record.At(k));
+    if (length == 0) continue;
+    texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint8_t>(k),
+                             static_cast<std::uint8_t>(length)});
+    pool_.append(record.At(k).text.data(), length);
+    ++entry.texts;
+  }
+  CompactIfWasteful();
+}
+
+void KeptDays::MarkComplete(int count) {
+  records_.resize(static_cast<std::size_t>(count));
+  complete_ = true;
+}
+
+bool KeptDays::Has(int recordNumber) const {
+  const auto index = static_cast<std::size_t>(recordNumber - 1);
+  return recordNumber >= 1 && index < records_.size() && records_[index].kept;
+}
+
+DayRecord KeptDays::RecordAt(int recordNumber) const {
+  const Entry& entry = records_[static_cast<std::size_t>(recordNumber - 1)];
+  DayRecord record = DayRecord::Blank();
+  record.SetDay(entry.day);
+  for (std::uint32_t t = entry.firstText; t < entry.firstText + entry.texts; ++t) {
+    const TextRef& ref = texts_[t];
+    record.At(ref.slot).Assign(std::string_view(pool_.data() + ref.start, ref.length));
+  }
+  return record;
+}
+
+std::size_t KeptDays::MemoryBytes() const {
+  return sizeof(*this) + pool_.capacity() + texts_.capacity() * sizeof(TextRef) +
+         records_.capacity() * sizeof(Entry);
+}
+
+void KeptDays::CompactIfWasteful() {
+  if (unusedTexts_ < 1024 || unusedTexts_ < texts_.size() / 2) return;
+  KeptDays fresh;
+  for (std::size_t r = 0; r < records_.size(); ++r) {
+    if (records_[r].kept) fresh.Keep(static_cast<int>(r + 1), RecordAt(static_cast<int>(r + 1)));
+  }
+  fresh.records_.resize(records_.size());
+  fresh.complete_ = complete_;
+  *this = std::move(fresh);
+}
+
+}  // namespace veltrano

@@ -1,0 +1,75 @@
+// The texts of vl.dat's records as this copy last read or wrote them, so that a
+// move to a day already seen and a search over an unchanged file read nothing:
+// for each record kept, its day and the filled slots' texts without their
+// trailing blanks (a record with no text costs a few bytes, a line of text its
+// length). Kept by the day index (store/day_index.h), which fills it from its
+// full pass, adds what lookups read and this copy writes, and drops it on any
+// change of the file it cannot follow.
+// Invariant: a kept record, given back padded with blanks, is byte for byte the
+// record as it stood in the file when it was kept; Complete() means every
+// record of the file is kept, in file order.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "store/day_record.h"
+
+namespace veltrano {
+
+class KeptDays {
+ public:
+  void Clear();
+  // Keeps `record` as record `recordNumber` (replacing what was kept of it).
+  void Keep(int recordNumber, const DayRecord& record);
+  // The file holds exactly records 1..count, all kept.
+  void MarkComplete(int count);
+  bool Complete() const { return complete_; }
+
+  bool Has(int recordNumber) const;
+  // The kept record, blank-padded as stored. Only for Has(recordNumber).
+  DayRecord RecordAt(int recordNumber) const;
+
+  // Every filled slot of every kept record, in record and slot order:
+  // visit(recordNumber, day, slot, text without its trailing blanks).
+  template <class Visit>
+  void ForEachText(Visit&& visit) const {
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      const Entry& entry = records_[r];
+      for (std::uint32_t t = entry.firstText; t < entry.firstText + entry.texts; ++t) {
+        const TextRef& ref = texts_[t];
+        visit(static_cast<int>(r + 1), entry.day, static_cast<SlotIndex>(ref.slot),
+              std::string_view(pool_.data() + ref.start, ref.length));
+      }
+    }
+  }
+
+  // Bytes held: the texts, a few bytes a text and a few a record.
+  std::size_t MemoryBytes() const;
+
+ private:
+  struct TextRef {
+    std::uint32_t start;  // in pool_
+    std::uint8_t slot;
+    std::uint8_t length;
+  };
+  struct Entry {
+    std::uint32_t firstText = 0;  // in texts_
+    std::uint8_t texts = 0;
+    bool kept = false;
+    DayNumber day = 0;
+  };
+  // Drops the space of texts no record uses any more once it outweighs the rest.
+  void CompactIfWasteful();
+
+  std::string pool_;
+  std::vector<TextRef> texts_;
+  std::vector<Entry> records_;  // by record number - 1
+  std::size_t unusedTexts_ = 0;
+  bool complete_ = false;
+};
+
+}  // namespace veltrano

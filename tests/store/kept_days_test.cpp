@@ -1,0 +1,134 @@
+// What this copy keeps of vl.dat's records: a lookup of a record already seen
+// and the texts of an unchanged file read nothing, and another process saving
+// in place (same size, new times), appending or compacting drops what was kept,
+// so the next lookup and the next pass over the texts see its change.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <thread>
+
+#include "store/compaction.h"
+#include "store/kept_days.h"
+#include "tests/store/store_fixture.h"
+
+namespace veltrano::testing {
+namespace {
+
+const std::string kFile = "vl.dat";
+
+// Runs `work` in a child process: another copy of the program, with its own
+// memory of the file. Waits a little first, so that its write gets time stamps
+// of its own (the kernel stamps writes by its clock tick).
+void InAnotherProcess(const std::function<void()>& work) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    int code = 0;
+    try {
+      work();
+    } catch (...) {
+      code = 1;
+    }
+    ::_exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+std::string SlotOfDay(DayNumber day, SlotIndex slot) {
+  DayRecord record;
+  return FindDayRecord(kFile, day, record) == 0 ? "(none)" : SlotText(record, slot);
+}
+
+// The slot texts of every record through VisitKeptTexts, "day:text" each.
+std::vector<std::string> KeptTexts() {
+  std::vector<std::string> texts;
+  VisitKeptTexts(kFile, [&](const KeptDays& kept) {
+    kept.ForEachText([&](int, DayNumber day, SlotIndex, std::string_view text) {
+      texts.push_back(std::to_string(day) + ":" + std::string(text));
+    });
+  });
+  return texts;
+}
+
+class KeptDaysTest : public StoreTest {
+ protected:
+  void SetUp() override {
+    StoreTest::SetUp();
+    WriteDays(kFile, {10, 20, 30});
+  }
+};
+
+TEST_F(KeptDaysTest, ALookupOrAPassOverAnUnchangedFileReadsNothing) {
+  DayRecord record;
+  ASSERT_EQ(FindDayRecord(kFile, 20, record), 2);  // the first lookup builds the index
+  const auto lookup = BytesReadBy([&] { EXPECT_EQ(FindDayRecord(kFile, 20, record), 2); });
+  const auto pass = BytesReadBy([&] { EXPECT_EQ(KeptTexts().size(), 3u); });
+  if (!lookup || !pass) GTEST_SKIP() << "the system does not count bytes read";
+  EXPECT_EQ(*lookup, 0u);
+  EXPECT_EQ(*pass, 0u);
+  EXPECT_EQ(SlotText(record, 1), "day 20");
+  EXPECT_EQ(ReadFileBytes(kFile).substr(kRecordSize, kRecordSize), RecordBytes(record))
+      << "the kept record is the stored one, byte for byte";
+}
+
+TEST_F(KeptDaysTest, ThisCopysOwnSavesAreKeptAsWritten) {
+  ASSERT_EQ(SlotOfDay(20, 1), "day 20");
+  UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(3).Assign("MINE"); });
+  UpdateDayRecord(kFile, 40, [](DayRecord& r) { r.At(1).Assign("NEW DAY"); });
+  const auto read = BytesReadBy([&] {
+    EXPECT_EQ(SlotOfDay(20, 3), "MINE");
+    EXPECT_EQ(KeptTexts(), (std::vector<std::string>{"10:day 10", "20:day 20", "20:MINE",
+                                                     "30:day 30", "40:NEW DAY"}));
+  });
+  if (read) EXPECT_EQ(*read, 0u);
+}
+
+// Each way another copy changes the file, and what this copy must see next.
+TEST_F(KeptDaysTest, AnotherCopysSaveAppendOrCompactionDropsWhatWasKept) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    const char* slotOf20;
+    std::vector<std::string> texts;
+  } cases[] = {
+      {"a save in place (same size, new times)",
+       [] { UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("CHANGED"); }); },
+       "CHANGED", {"10:day 10", "20:CHANGED", "30:day 30"}},
+      {"an append and a save in place",
+       [] {
+         UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("CHANGED"); });
+         UpdateDayRecord(kFile, 50, [](DayRecord& r) { r.At(1).Assign("FIFTY"); });
+       },
+       "CHANGED", {"10:day 10", "20:CHANGED", "30:day 30", "50:FIFTY"}},
+      {"a compaction", [] { DeleteDayRecord(kFile, 1, 10); }, "day 20",
+       {"20:day 20", "30:day 30"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteDays(kFile, {10, 20, 30});
+    ASSERT_EQ(SlotOfDay(20, 1), "day 20");
+    ASSERT_EQ(KeptTexts().size(), 3u);
+    InAnotherProcess(c.change);
+    EXPECT_EQ(SlotOfDay(20, 1), c.slotOf20);
+    EXPECT_EQ(KeptTexts(), c.texts);
+    EXPECT_EQ(SlotOfDay(10, 1), c.texts.front() == "10:day 10" ? "day 10" : "(none)");
+  }
+}
+
+TEST_F(KeptDaysTest, MemoryFollowsTheTextNotTheFile) {
+  KeptDays kept;
+  for (int r = 1; r <= 1000; ++r) kept.Keep(r, MakeRecord(static_cast<DayNumber>(r), ""));
+  const std::size_t blank = kept.MemoryBytes();
+  for (int r = 1; r <= 1000; ++r) kept.Keep(r, MakeRecord(static_cast<DayNumber>(r), "LUNCH"));
+  EXPECT_LT(blank, 1000u * 16) << "a record without text costs a few bytes, not 4,357";
+  EXPECT_LT(kept.MemoryBytes(), blank + 1000u * 64) << "a kept again record leaves no waste behind";
+  EXPECT_EQ(SlotText(kept.RecordAt(1000), 1), "LUNCH");
+}
+
+}  // namespace
+}  // namespace veltrano::testing
