@@ -104,9 +104,9 @@ class TerminalSession {
   // Re-checks `condition` after every chunk of output until it holds; on
   // time-out (or when the program has ended and it still fails) the result
   // carries `what` and the last screen.
-  testing::AssertionResult Expect(const std::function<bool()>& condition, std::string_view what,
+  ::testing::AssertionResult Expect(const std::function<bool()>& condition, std::string_view what,
                                   std::chrono::milliseconds timeout = kDefaultTimeout);
-  testing::AssertionResult ExpectText(std::string_view text,
+  ::testing::AssertionResult ExpectText(std::string_view text,
                                       std::chrono::milliseconds timeout = kDefaultTimeout);
   // The exit status (128 + n for death by signal n), or empty on time-out.
   std::optional<int> WaitForExit(std::chrono::milliseconds timeout = kDefaultTimeout);

@@ -1,0 +1,63 @@
+// A printer destination that is vl.dat, or another name of it, is never
+// written: named so on the command line, veltrano refuses to start and says
+// why; become so after it started (a hard link made meanwhile), the print is
+// the device fault, and the reason is said below the screen at the end.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/pinned_today.h"
+#include "tests/e2e/shell_command.h"
+#include "tests/e2e/vterm_harness.h"
+#include "tests/support/day_file_bytes.h"
+
+namespace veltrano::e2e {
+namespace {
+
+using testing::MakeRecord;
+using testing::ReadFileBytes;
+using testing::RecordBytes;
+using testing::WriteFileBytes;
+
+using PrinterDestinationE2eTest = PinnedTodayE2eTest;
+
+TEST_F(PrinterDestinationE2eTest, TheDayFileUnderAnyNameIsRefusedAtStart) {
+  const std::string day = RecordBytes(MakeRecord(5453, "DENTIST AT NINE"));
+  WriteFileBytes(DayFile(), day);
+  const std::filesystem::path elsewhere = directory_ / "elsewhere";
+  std::filesystem::create_directory(elsewhere);
+  std::filesystem::create_hard_link(DayFile(), elsewhere / "printout.txt");
+  for (const std::string& printer : {std::string("vl.dat"), (elsewhere / "printout.txt").string()}) {
+    SCOPED_TRACE(printer);
+    const CommandResult result = RunShellCommand("cd '" + directory_.string() + "' && '" + VELTRANO_BINARY +
+                                                 "' --printer='" + printer + "' </dev/null 2>&1");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_NE(result.output.find("is vl.dat of the data directory: refused"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no screen started";
+  }
+  EXPECT_EQ(ReadFileBytes(DayFile()), day);
+}
+
+TEST_F(PrinterDestinationE2eTest, ADestinationThatBecameTheDayFileIsADeviceFault) {
+  const std::string day = RecordBytes(MakeRecord(5453, "DENTIST AT NINE"));
+  WriteFileBytes(DayFile(), day);
+  const std::filesystem::path printout = directory_ / "printout.txt";
+  TerminalSession session(Options({"--printer=" + printout.string()}));
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
+  std::filesystem::create_hard_link(DayFile(), printout);
+  session.Press(FunctionKey(1));
+  ASSERT_TRUE(session.ExpectText("[F]ull Schedule"));
+  session.Type("F");
+  ASSERT_TRUE(session.ExpectText(" 25  Device Fault - Check Printer  [A]bort/[R]etry"));
+  session.Type("a");
+  ASSERT_TRUE(session.Expect([&] { return OnTheMainScreenOnToday(session) && !session.ScreenContains("Fault"); },
+                             "the main screen after [A]bort"));
+  EXPECT_EQ(QuitWithF10(session), 0);
+  // Said below the restored screen (a long path wraps the line).
+  EXPECT_TRUE(session.ScreenContains("refused as a printer")) << session.Text(24) << "\n" << session.Text(25);
+  EXPECT_EQ(ReadFileBytes(DayFile()), day);
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
