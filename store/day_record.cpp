@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstdio>
+#include <cstring>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -24,8 +25,20 @@ void Slot::Assign(std::string_view value) {
   std::fill(text.begin() + length, text.end(), ' ');
 }
 
+// A byte is blank or NUL exactly when no bit but 0x20 is set in it, so eight
+// bytes are tested at once: an export tests every slot of every day.
 bool Slot::IsFilled() const {
-  return std::any_of(text.begin(), text.end(), [](char c) { return c != ' ' && c != '\0'; });
+  constexpr std::uint64_t kOtherBits = 0xDFDFDFDFDFDFDFDFull;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, text.data() + i, sizeof word);
+    if ((word & kOtherBits) != 0) return true;
+  }
+  for (; i < text.size(); ++i) {
+    if ((static_cast<std::uint8_t>(text[i]) & 0xDF) != 0) return true;
+  }
+  return false;
 }
 
 DayNumber DayFromWordBytes(std::uint8_t low, std::uint8_t high) {
