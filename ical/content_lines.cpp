@@ -24,17 +24,19 @@ std::size_t FoldPoint(std::string_view line, std::size_t start, std::size_t room
 
 std::string EscapeText(std::string_view text) {
   std::string escaped;
-  escaped.reserve(text.size() + 8);
-  for (char c : text) {
-    switch (c) {
-      case '\\': escaped += "\\\\"; break;
-      case ';': escaped += "\\;"; break;
-      case ',': escaped += "\\,"; break;
-      case '\n': escaped += "\\n"; break;
-      default: escaped += c;
-    }
-  }
+  AppendEscapedText(escaped, text);
   return escaped;
+}
+
+void AppendEscapedText(std::string& escaped, std::string_view text) {
+  std::size_t plain = 0;  // the start of the run of bytes that need no escape
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (c != '\\' && c != ';' && c != ',' && c != '\n') continue;
+    escaped.append(text.substr(plain, i - plain)).append(1, '\\').append(1, c == '\n' ? 'n' : c);
+    plain = i + 1;
+  }
+  escaped.append(text.substr(plain));
 }
 
 void AppendContentLine(std::string& out, std::string_view name, std::string_view value) {

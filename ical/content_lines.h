@@ -12,6 +12,7 @@ namespace veltrano::ical {
 
 // `text` as an iCalendar TEXT value.
 std::string EscapeText(std::string_view text);
+void AppendEscapedText(std::string& out, std::string_view text);
 
 // Appends "name:value" folded, with its CRLF. `value` is already escaped.
 void AppendContentLine(std::string& out, std::string_view name, std::string_view value);

@@ -17,25 +17,32 @@ constexpr std::string_view kUidPrefix = "velcal-";
 
 // "YYYYMMDD"; the last day asked for is kept, since an export asks for each
 // day once per filled slot.
-std::string DatePart(DayNumber day) {
+void AppendDatePart(std::string& out, DayNumber day) {
   thread_local DayNumber lastDay = InvalidDayNumber;
-  thread_local std::string lastText;
+  thread_local char lastText[16];
   if (day != lastDay) {
     const CalendarDate date = CalendarDateOf(day);
-    char text[16];
-    std::snprintf(text, sizeof text, "%04d%02d%02d", date.year, date.month, date.day);
-    lastText = text;
+    std::snprintf(lastText, sizeof lastText, "%04d%02d%02d", date.year, date.month, date.day);
     lastDay = day;
   }
-  return lastText;
+  out.append(lastText, 8);
 }
 
-std::string ClockPart(SlotIndex slot) {
+// "HHMM".
+void AppendClockPart(std::string& out, SlotIndex slot) {
   const int minute = SlotStartMinute(slot);
   const int hour = minute / 60;
   const int rest = minute % 60;
-  return {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10),
-          static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)};
+  const char text[4] = {static_cast<char>('0' + hour / 10), static_cast<char>('0' + hour % 10),
+                        static_cast<char>('0' + rest / 10), static_cast<char>('0' + rest % 10)};
+  out.append(text, 4);
+}
+
+void AppendSlotStart(std::string& out, DayNumber day, SlotIndex slot) {
+  AppendDatePart(out, day);
+  out.append(1, 'T');
+  AppendClockPart(out, slot);
+  out.append("00");
 }
 
 std::optional<int> Digits(std::string_view text) {
@@ -52,10 +59,16 @@ SlotEvent EventOfSlot(const DayRecord& record, SlotIndex slot) {
 }
 
 std::string EventUid(std::string_view directoryId, DayNumber day, SlotIndex slot) {
-  std::string uid(kUidPrefix);
-  uid.append(directoryId).append(1, '-').append(DatePart(day)).append(1, '-');
-  uid.append(ClockPart(slot));
+  std::string uid;
+  AppendEventUid(uid, directoryId, day, slot);
   return uid;
+}
+
+void AppendEventUid(std::string& out, std::string_view directoryId, DayNumber day, SlotIndex slot) {
+  out.append(kUidPrefix).append(directoryId).append(1, '-');
+  AppendDatePart(out, day);
+  out.append(1, '-');
+  AppendClockPart(out, slot);
 }
 
 std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string_view uid) {
@@ -86,7 +99,9 @@ std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string
 }
 
 std::string SlotStartText(DayNumber day, SlotIndex slot) {
-  return DatePart(day) + "T" + ClockPart(slot) + "00";
+  std::string text;
+  AppendSlotStart(text, day, slot);
+  return text;
 }
 
 std::string UtcStampText(std::time_t moment) {
@@ -109,9 +124,14 @@ void AppendEvent(std::string& out, const SlotEvent& event, std::string_view uid,
   out.append("BEGIN:VEVENT\r\n");
   AppendContentLine(out, "UID", uid);
   AppendContentLine(out, "DTSTAMP", stamp);
-  AppendContentLine(out, "DTSTART", SlotStartText(event.day, event.slot));
+  thread_local std::string value;  // one buffer for every event's values
+  value.clear();
+  AppendSlotStart(value, event.day, event.slot);
+  AppendContentLine(out, "DTSTART", value);
   out.append("DURATION:PT15M\r\n");
-  AppendContentLine(out, "SUMMARY", EscapeText(event.summary));
+  value.clear();
+  AppendEscapedText(value, event.summary);
+  AppendContentLine(out, "SUMMARY", value);
   out.append("END:VEVENT\r\n");
 }
 

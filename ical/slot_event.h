@@ -30,6 +30,7 @@ SlotEvent EventOfSlot(const DayRecord& record, SlotIndex slot);
 // "velcal-<directory id>-YYYYMMDD-HHMM": only letters, digits and "-", so a
 // vdir can use it as a file name as it stands.
 std::string EventUid(std::string_view directoryId, DayNumber day, SlotIndex slot);
+void AppendEventUid(std::string& out, std::string_view directoryId, DayNumber day, SlotIndex slot);
 struct SlotPlace {
   DayNumber day;
   SlotIndex slot;

@@ -83,19 +83,23 @@ std::optional<std::uint8_t> ByteFor(char32_t c) {
 }  // namespace
 
 std::string SlotTextToUtf8(std::string_view slotBytes) {
+  std::string utf8;
+  AppendSlotTextUtf8(utf8, slotBytes);
+  return utf8;
+}
+
+void AppendSlotTextUtf8(std::string& utf8, std::string_view slotBytes) {
   std::size_t length = slotBytes.size();
   while (length > 0 && (slotBytes[length - 1] == ' ' || slotBytes[length - 1] == '\0')) --length;
-  std::string utf8;
-  utf8.reserve(length + 16);
-  for (char byte : slotBytes.substr(0, length)) {
-    const auto code = static_cast<std::uint8_t>(byte);
-    if (code >= 32 && code < 127) {
-      utf8 += byte;  // ASCII shows as itself
-    } else {
-      AppendUtf8(utf8, Cp437ToUnicode(code));
-    }
+  std::size_t i = 0;
+  while (i < length) {
+    std::size_t ascii = i;  // printable ASCII shows as itself: taken a run at a time
+    while (ascii < length && slotBytes[ascii] >= 32 && slotBytes[ascii] < 127) ++ascii;
+    utf8.append(slotBytes.substr(i, ascii - i));
+    if (ascii == length) break;
+    AppendUtf8(utf8, Cp437ToUnicode(static_cast<std::uint8_t>(slotBytes[ascii])));
+    i = ascii + 1;
   }
-  return utf8;
 }
 
 SlotTextResult SlotTextFromUtf8(std::string_view utf8) {

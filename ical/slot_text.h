@@ -16,6 +16,9 @@ namespace veltrano::ical {
 // becomes its glyph, those below 0x20 included, so no control character is
 // ever written out.
 std::string SlotTextToUtf8(std::string_view slotBytes);
+// The same, appended to `out` (no string of its own: an export converts
+// every filled slot of the file).
+void AppendSlotTextUtf8(std::string& out, std::string_view slotBytes);
 
 struct SlotTextResult {
   std::string bytes;         // CP437, at most 67 bytes, not padded

@@ -83,9 +83,16 @@ void ExportCalendarFile(const std::string& target, const std::vector<FilledSlot>
   std::string& out = sink.Buffer();
   out.reserve(kFlushBytes + 4096);
   ical::AppendCalendarBegin(out);
-  for (const FilledSlot& slot : slots) {
-    const ical::SlotEvent event = EventOf(slot);
-    ical::AppendEvent(out, event, ical::EventUid(id, event.day, event.slot), stamp);
+  ical::SlotEvent event;
+  std::string uid;
+  for (const FilledSlot& slot : slots) {  // one event and one UID buffer for them all
+    event.day = slot.day;
+    event.slot = slot.slot;
+    event.summary.clear();
+    ical::AppendSlotTextUtf8(event.summary, slot.text.View());
+    uid.clear();
+    ical::AppendEventUid(uid, id, slot.day, slot.slot);
+    ical::AppendEvent(out, event, uid, stamp);
     sink.FlushIfFull();
   }
   ical::AppendCalendarEnd(out);
