@@ -11,11 +11,9 @@
 
 #include "ical/slot_event.h"
 #include "ical/slot_text.h"
-#include "ical/vdir_writer.h"
 #include "store/directory_id.h"
 #include "store/file_ops.h"
 #include "store/io_error.h"
-#include "velcal/day_slots.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -99,24 +97,27 @@ void ExportCalendarFile(const std::string& target, const std::vector<FilledSlot>
   sink.Commit();
 }
 
-ical::VdirChanges ExportVdir(const std::string& directory, const std::vector<FilledSlot>& slots,
-                             const std::string& id, const std::string& stamp,
-                             const DayRange& range) {
+}  // namespace
+
+std::vector<ical::VdirItem> VdirItemsOf(const std::vector<FilledSlot>& slots,
+                                        const std::string& directoryId, const std::string& stamp) {
   std::vector<ical::VdirItem> items;
   items.reserve(slots.size());
   for (const FilledSlot& slot : slots) {
     const ical::SlotEvent event = EventOf(slot);
-    std::string uid = ical::EventUid(id, event.day, event.slot);
+    std::string uid = ical::EventUid(directoryId, event.day, event.slot);
     std::string content = ical::CalendarOfOneEvent(event, uid, stamp);
     items.push_back({std::move(uid), std::move(content)});
   }
-  return ical::WriteVdir(directory, items, [&](std::string_view uid) {
-    const auto place = ical::ParseEventUid(id, uid);
-    return place && range.Contains(place->day);
-  });
+  return items;
 }
 
-}  // namespace
+ical::VdirClaim ExportClaim(const std::string& directoryId, const DayRange& range) {
+  return [directoryId, range](std::string_view uid) {
+    const auto place = ical::ParseEventUid(directoryId, uid);
+    return place && range.Contains(place->day);
+  };
+}
 
 int RunExport(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("export takes no operands");
@@ -133,7 +134,8 @@ int RunExport(const Invocation& invocation) {
     ExportCalendarFile(*ics, slots, id, stamp);
     return kExitDone;
   }
-  const ical::VdirChanges changes = ExportVdir(*vdir, slots, id, stamp, range);
+  const ical::VdirChanges changes =
+      ical::WriteVdir(*vdir, VdirItemsOf(slots, id, stamp), ExportClaim(id, range));
   std::fprintf(invocation.out, "%s: %d written, %d removed, %d unchanged\n", vdir->c_str(),
                changes.written, changes.removed, changes.unchanged);
   return kExitDone;

@@ -58,6 +58,10 @@ class Importer {
       const std::string where = error.line() > 0 ? ": line " + std::to_string(error.line()) : "";
       throw CommandError(name + where + ": " + error.what() + " (nothing imported)");
     }
+    if (events.empty()) {
+      Report(name + ": no events in it");
+      return kExitNothing;
+    }
     for (const ical::CalendarEvent& event : events) Plan(event, explicitRange, range);
     for (const auto& [day, placements] : plan_) PlanDay(day, placements);
     if (!changes_.Empty()) UpdateDayRecords(kDayFileName, changes_);
@@ -92,6 +96,10 @@ class Importer {
 
   void Plan(const ical::CalendarEvent& event, bool explicitRange, const DayRange& range) {
     for (const std::string& note : event.notes) Report("\"" + event.summary + "\": " + note);
+    if (event.recurring && event.starts.empty()) {
+      Report("\"" + event.summary + "\" repeats, but not from " + IsoDate(range.first) + " to " +
+             IsoDate(range.last) + " (--from and --to choose other days)");
+    }
     for (const ical::LocalStart& start : event.starts) {
       const std::string what = Where(start) + " \"" + event.summary + "\"";
       if (start.day == InvalidDayNumber || start.day < FirstFormattableDay ||
