@@ -233,7 +233,8 @@ Step WarnOfCuts(Dialog& dialog) {
 void ShowDaysWritten(Dialog& dialog, int days) {
   WriteCentred(dialog.console.screen, kWaitBoxRow, kWaitBoxFirst, kWaitBoxLast,
                MakeAttribute(14, 4), Days(days) + " Written - Any Key");
-  ConfirmationKey(dialog);
+  int row = 0, col = 0;
+  WaitKeyOrClick(dialog.console, row, col);
 }
 
 Step Start(Dialog& dialog) {
