@@ -4,6 +4,8 @@
 // the days, and the empty text (every slot a match, 1.3 million entries).
 // Counters: bytes and read calls per search (from /proc/self/io), the matches,
 // the bytes held for them, and the ratio of the search's time to the plain pass's.
+// A search of an unchanged file runs over the texts the store keeps, so its
+// floors are a scan of the same texts in memory and grep over them in a file.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <stdlib.h>
@@ -18,6 +20,7 @@
 
 #include "bench/read_counters.h"
 #include "search/day_file_search.h"
+#include "store/record_scan.h"
 #include "tests/support/scratch_directory.h"
 
 namespace veltrano {
@@ -118,7 +121,49 @@ void Search(benchmark::State& state, std::string_view text) {
 void BM_SearchWordInOnePercent(benchmark::State& state) { Search(state, kRareWord); }
 void BM_SearchEmptyText(benchmark::State& state) { Search(state, ""); }
 
+// The floors of a search from memory: the same slot texts, one a line, scanned
+// once in memory for the word; and grep over them in a text file.
+const std::string& TextsAsLines() {
+  static const std::string lines = [] {
+    std::string all;
+    ScanDayRecords(File().name(), [&](int, const DayRecord& record) {
+      for (const Slot& slot : record.slots) {
+        const std::size_t length = TextLength(slot);
+        if (length == 0) continue;
+        all.append(slot.text.data(), length);
+        all += '\n';
+      }
+      return true;
+    });
+    return all;
+  }();
+  return lines;
+}
+
+void BM_ScanTextsOnceInMemory(benchmark::State& state) {
+  const std::string_view texts = TextsAsLines();
+  for (auto _ : state) {
+    std::size_t found = 0;
+    for (std::size_t at = texts.find(kRareWord); at != std::string_view::npos;
+         at = texts.find(kRareWord, at + 1)) {
+      ++found;
+    }
+    benchmark::DoNotOptimize(found);
+  }
+  state.counters["text_bytes"] = static_cast<double>(texts.size());
+}
+
+void BM_GrepTextFile(benchmark::State& state) {
+  const testing::ScratchDirectory directory("veltrano-grep-bench");
+  const std::string name = (directory.path() / "texts.txt").string();
+  std::ofstream(name, std::ios::binary) << TextsAsLines();
+  const std::string command = std::string("grep -c ") + kRareWord + " " + name + " > /dev/null";
+  for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
+}
+
 BENCHMARK(BM_PlainReadPass)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScanTextsOnceInMemory)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepTextFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWordInOnePercent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchEmptyText)->Unit(benchmark::kMillisecond);
 

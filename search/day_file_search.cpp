@@ -131,9 +131,7 @@ SearchMatches SearchDayFile(const std::string& fileName, std::string_view text) 
     return matches;
   }
   VisitKeptTexts(fileName, [&](const KeptDays& kept) {
-    kept.ForEachText([&](int, DayNumber day, SlotIndex, std::string_view slot) {
-      if (slot.find(text) != std::string_view::npos) matches.AddText(day, slot);
-    });
+    kept.ForEachTextHolding(text, [&](DayNumber day, std::string_view slot) { matches.AddText(day, slot); });
   });
   return matches;
 }

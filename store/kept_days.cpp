@@ -3,6 +3,7 @@
 // and then the pool is written anew in record order.
 #include "store/kept_days.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace veltrano {
@@ -19,13 +20,18 @@ void KeptDays::Keep(int recordNumber, const DayRecord& record) {
   const auto index = static_cast<std::size_t>(recordNumber - 1);
   if (records_.size() <= index) records_.resize(index + 1);
   Entry& entry = records_[index];
-  if (entry.kept) unusedTexts_ += entry.texts;
+  if (entry.kept) {
+    unusedTexts_ += entry.texts;
+    for (std::uint32_t t = entry.firstText; t < entry.firstText + entry.texts; ++t) {
+      texts_[t].record = 0;
+    }
+  }
   entry = Entry{static_cast<std::uint32_t>(texts_.size()), 0, true, record.Day()};
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     const std::size_t length = TextLength(record.At(k));
     if (length == 0) continue;
-    texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), static_cast<std::uint8_t>(k),
-                             static_cast<std::uint8_t>(length)});
+    texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), recordNumber,
+                             static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(length)});
     pool_.append(record.At(k).text.data(), length);
     ++entry.texts;
   }
@@ -51,6 +57,37 @@ DayRecord KeptDays::RecordAt(int recordNumber) const {
     record.At(ref.slot).Assign(std::string_view(pool_.data() + ref.start, ref.length));
   }
   return record;
+}
+
+// A hit that runs past its text's end is none; after a hit the scan goes on at
+// the next text (each slot counts once). Texts kept again after the full pass
+// lie at the pool's end, out of record order: the hits are sorted when any is.
+std::vector<std::uint32_t> KeptDays::TextsHolding(std::string_view word) const {
+  std::vector<std::uint32_t> hits;
+  const std::string_view pool(pool_);
+  bool inOrder = true;
+  std::size_t from = 0;
+  for (std::size_t at; (at = pool.find(word, from)) != std::string_view::npos;) {
+    const auto after = std::upper_bound(texts_.begin(), texts_.end(), at,
+                                        [](std::size_t place, const TextRef& ref) { return place < ref.start; });
+    const auto t = static_cast<std::uint32_t>(after - texts_.begin() - 1);
+    const TextRef& ref = texts_[t];
+    const std::size_t end = ref.start + ref.length;
+    if (at + word.size() > end) {
+      from = at + 1;
+      continue;
+    }
+    from = end;
+    if (ref.record == 0) continue;
+    if (!hits.empty() && texts_[hits.back()].record > ref.record) inOrder = false;
+    hits.push_back(t);
+  }
+  if (!inOrder) {
+    std::stable_sort(hits.begin(), hits.end(), [&](std::uint32_t a, std::uint32_t b) {
+      return std::pair(texts_[a].record, texts_[a].slot) < std::pair(texts_[b].record, texts_[b].slot);
+    });
+  }
+  return hits;
 }
 
 std::size_t KeptDays::MemoryBytes() const {

@@ -47,15 +47,29 @@ class KeptDays {
     }
   }
 
+  // The texts that hold `word` (not empty), in record and slot order, found by
+  // one scan over all the kept bytes: visit(day, text).
+  template <class Visit>
+  void ForEachTextHolding(std::string_view word, Visit&& visit) const {
+    for (const std::uint32_t t : TextsHolding(word)) {
+      const TextRef& ref = texts_[t];
+      visit(records_[static_cast<std::size_t>(ref.record - 1)].day,
+            std::string_view(pool_.data() + ref.start, ref.length));
+    }
+  }
+
   // Bytes held: the texts, a few bytes a text and a few a record.
   std::size_t MemoryBytes() const;
 
  private:
   struct TextRef {
-    std::uint32_t start;  // in pool_
+    std::uint32_t start;  // in pool_, ascending with the index
+    std::int32_t record;  // 0 once the record has been kept again
     std::uint8_t slot;
     std::uint8_t length;
   };
+  // Indexes in texts_ of the texts holding `word`, in record and slot order.
+  std::vector<std::uint32_t> TextsHolding(std::string_view word) const;
   struct Entry {
     std::uint32_t firstText = 0;  // in texts_
     std::uint8_t texts = 0;

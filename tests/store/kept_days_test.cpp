@@ -120,6 +120,28 @@ TEST_F(KeptDaysTest, AnotherCopysSaveAppendOrCompactionDropsWhatWasKept) {
   }
 }
 
+// One scan over all kept bytes: a hit across two texts is none, a slot counts
+// once, and a record kept again (its texts at the pool's end) keeps its place.
+TEST_F(KeptDaysTest, TextsHoldingAWordComeInRecordAndSlotOrder) {
+  KeptDays kept;
+  DayRecord first = MakeRecord(1, "AB");
+  first.At(2).Assign("CD ABCD AB");
+  kept.Keep(1, first);
+  kept.Keep(2, MakeRecord(2, "XABX"));
+  kept.Keep(3, MakeRecord(3, "NONE"));
+  kept.Keep(1, MakeRecord(1, "LATE AB"));  // record 1 again: its old texts are gone
+  std::vector<std::string> found;
+  kept.ForEachTextHolding("AB", [&](DayNumber day, std::string_view text) {
+    found.push_back(std::to_string(day) + ":" + std::string(text));
+  });
+  EXPECT_EQ(found, (std::vector<std::string>{"1:LATE AB", "2:XABX"}));
+  found.clear();
+  kept.ForEachTextHolding("BC", [&](DayNumber day, std::string_view text) {
+    found.push_back(std::to_string(day) + ":" + std::string(text));
+  });
+  EXPECT_TRUE(found.empty()) << "only across two texts, or in texts no longer kept";
+}
+
 TEST_F(KeptDaysTest, MemoryFollowsTheTextNotTheFile) {
   KeptDays kept;
   for (int r = 1; r <= 1000; ++r) kept.Keep(r, MakeRecord(static_cast<DayNumber>(r), ""));
