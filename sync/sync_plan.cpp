@@ -62,11 +62,15 @@ class Planner {
 
   SyncPlan Run() {
     IndexVdir();
+    std::map<std::string, std::vector<std::size_t>> series;
     for (const SyncedEvent& event : in_.last.events) {
       tracked_.push_back({event, nullptr, event.slotHash});
-      owner_[{event.day, event.slot}] = tracked_.size() - 1;
+      if (!event.leftOut) owner_[{event.day, event.slot}] = tracked_.size() - 1;
+      if (event.occurrence) series[event.uid].push_back(tracked_.size() - 1);
     }
-    for (std::size_t i = 0; i < in_.last.events.size(); ++i) Decide(i);
+    for (std::size_t i = 0; i < in_.last.events.size(); ++i)
+      if (!in_.last.events[i].occurrence) Decide(i);
+    for (const auto& [uid, occurrences] : series) DecideSeries(uid, occurrences);
     for (const VdirEvent& item : in_.vdir) PlaceIncoming(item);
     TrackNewSlots();
     WriteFiles();
@@ -269,6 +273,10 @@ class Planner {
 
   void PlaceIncoming(const VdirEvent& item) {
     if (item.unchanged || duplicates_.count(&item)) return;
+    if (item.kind == ItemKind::Recurring && !TrimBlanks(item.text).empty()) {
+      if (!HandledAsSeries(item)) PlaceSeries(item, {});
+      return;
+    }
     const bool usable = item.kind == ItemKind::Slot && !TrimBlanks(item.text).empty();
     if (!usable && item.kind != ItemKind::Unreadable) {
       const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
@@ -297,6 +305,111 @@ class Planner {
   // Whether an event of the last run already answered for the file.
   bool Handled(const VdirEvent& item) const {
     return std::any_of(tracked_.begin(), tracked_.end(), [&](const Tracked& t) { return t.item == &item; });
+  }
+
+  // ---- repeating events: read-only, one entry per occurrence ----
+
+  bool HandledAsSeries(const VdirEvent& item) const {
+    return std::any_of(tracked_.begin(), tracked_.end(),
+                       [&](const Tracked& t) { return t.event.occurrence && t.item == &item; });
+  }
+
+  const VdirEvent* SeriesItem(const std::string& uid) const {
+    const auto found = byUid_.find(uid);
+    if (found == byUid_.end() || found->second->kind != ItemKind::Recurring) return nullptr;
+    return TrimBlanks(found->second->text).empty() ? nullptr : found->second;
+  }
+
+  void DecideSeries(const std::string& uid, const std::vector<std::size_t>& occurrences) {
+    const VdirEvent* item = SeriesItem(uid);
+    std::map<Place, const Occurrence*> now;
+    if (item != nullptr)
+      for (const Occurrence& o : item->occurrences) now[{o.day, o.slot}] = &o;
+    std::set<Place> known;
+    for (const std::size_t index : occurrences) {
+      Tracked& t = tracked_[index];
+      const Place place{t.event.day, t.event.slot};
+      known.insert(place);
+      const auto still = now.find(place);
+      const bool past = place.first < in_.window.first;
+      if (item == nullptr || (still == now.end() && !past)) {
+        EndOccurrence(index);  // the event, or this occurrence of it, is gone
+        continue;
+      }
+      t.item = item;
+      const bool fileChanged = item->hash != t.event.fileHash;
+      t.event.fileHash = item->hash;
+      if (t.event.leftOut) continue;
+      const Slot slot = Current(place);
+      if (!slot.IsFilled()) {
+        LeaveOut(index);  // blanked here: not put back
+      } else if (SlotHash(slot) != t.event.slotHash) {
+        // Changed here: the book's text stays, and the series no longer changes it.
+        if (fileChanged)
+          Note(NoteKind::LeftAlone, PlaceText(place) + ": changed here, and " + t.event.file +
+                                        " repeats and is not written: the book keeps its text");
+      } else if (fileChanged && still != now.end() && TrimBlanks(slot.View()) != still->second->text) {
+        if (Defer(index, {place.first})) continue;
+        Set(place, SlotOf(still->second->text));
+        t.event.slotHash = SlotHash(SlotOf(still->second->text));
+        ++toBook_;
+      }
+    }
+    if (item != nullptr) PlaceSeries(*item, known);
+  }
+
+  // The occurrence's text goes from its slot if the book left it as it was.
+  void EndOccurrence(std::size_t index) {
+    Tracked& t = tracked_[index];
+    const Place place{t.event.day, t.event.slot};
+    if (!t.event.leftOut && SlotHash(Current(place)) == t.event.slotHash) {
+      if (Defer(index, {place.first})) return;
+      Set(place, BlankSlot());
+      ++toBook_;
+    }
+    Drop(index, false);
+  }
+
+  void LeaveOut(std::size_t index) {
+    Tracked& t = tracked_[index];
+    t.event.leftOut = true;
+    const auto owned = owner_.find({t.event.day, t.event.slot});
+    if (owned != owner_.end() && owned->second == index) owner_.erase(owned);
+  }
+
+  // The occurrences not yet known go into their slots where those are blank.
+  void PlaceSeries(const VdirEvent& item, const std::set<Place>& known) {
+    int taken = 0;
+    for (const Occurrence& o : item.occurrences) {
+      const Place place{o.day, o.slot};
+      if (known.count(place)) continue;
+      if (InUse(o.day)) {
+        Note(NoteKind::Deferred, DayText(o.day) + ": the day is being edited in another copy; " + item.file +
+                                     " left for the next sync");
+        continue;
+      }
+      SyncedEvent event{item.uid, item.file, o.day, o.slot, 0, item.hash};
+      event.occurrence = true;
+      tracked_.push_back({event, &item, 0});
+      const std::size_t index = tracked_.size() - 1;
+      const Slot slot = Current(place);
+      const bool ours = !owner_.count(place);
+      if (ours && !slot.IsFilled()) {
+        Set(place, SlotOf(o.text));
+        ++toBook_;
+      } else if (!ours || !SlotHoldsText(slot.View(), o.text)) {
+        tracked_[index].event.leftOut = true;
+        ++taken;
+        continue;
+      }
+      owner_[place] = index;
+    }
+    if (taken > 0)
+      Note(NoteKind::LeftAlone, item.file + ": " + std::to_string(taken) +
+                                    " occurrence(s) not put in: their slots hold other text");
+    if (item.outsideOccurrences > 0)
+      Note(NoteKind::LeftAlone, item.file + ": " + std::to_string(item.outsideOccurrences) +
+                                    " occurrence(s) outside 07:00 am .. 11:00 pm left out");
   }
 
   // ---- slots filled in vl.dat that no event holds yet ----
@@ -332,6 +445,11 @@ class Planner {
       if (!t.alive || t.deferred) continue;
       const Place place{t.event.day, t.event.slot};
       const Slot slot = Current(place);
+      if (t.event.occurrence) {
+        // The text the series put there, so that a change here stays told apart.
+        if (!t.event.leftOut && t.event.slotHash == 0) t.event.slotHash = SlotHash(slot);
+        continue;  // its file is never written
+      }
       t.event.slotHash = SlotHash(slot);
       if (!t.needsFile && t.fileSlotHash == t.event.slotHash && !FileElsewhere(t)) continue;
       const std::string content = FileContent(t, slot);

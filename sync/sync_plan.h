@@ -17,6 +17,10 @@
 // that a live copy edits is left for the next run. A file velcal wrote that
 // came back changed before a later run saw it as written is taken as a
 // conflict: vdirsyncer put the server's text over ours.
+// A repeating event is read-only: its occurrences in the window go into blank
+// slots (a slot holding other text keeps it, said), follow the event's changes
+// while the book has not changed them, and go when it goes; nothing of them is
+// ever written to its file.
 // Invariant: run again on the world it leaves (or on any part of it, after a
 // crash), the plan changes nothing more: no text is joined twice, and no event
 // gets a second file.
@@ -76,6 +80,7 @@ struct PlanInput {
   std::function<bool(DayNumber)> dayInUse;  // a live copy edits the day
   std::string directoryId;
   std::string stamp;  // DTSTAMP of the files written (ical::UtcStampText)
+  ical::ExpansionWindow window;  // where repeating events' occurrences are taken
 };
 
 SyncPlan PlanSync(const PlanInput& input);

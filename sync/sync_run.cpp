@@ -110,7 +110,8 @@ SyncReport RunSync(const std::string& vdirPath, DayNumber today) {
   for (int round = 1;; ++round) {
     const std::vector<VdirEvent> items = ReadVdirEvents(vdir, state, YearAhead(today));
     const BookDays book = ReadBook();
-    SyncPlan plan = PlanSync({state, items, book, MarkerInUse, directoryId, ical::UtcStampText(std::time(nullptr))});
+    SyncPlan plan = PlanSync({state, items, book, MarkerInUse, directoryId,
+                              ical::UtcStampText(std::time(nullptr)), YearAhead(today)});
     if (!WriteSlots(plan)) {
       if (round == kMostRounds)
         throw IoError(kErrorLocked, std::string(kDayFileName) + ": other copies keep changing the days; run the sync again");

@@ -1,7 +1,9 @@
 // The state file as text: small, readable, checked field by field on reading.
 #include "sync/sync_state.h"
 
+#include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <cstdio>
 
 namespace veltrano::sync {
@@ -38,6 +40,28 @@ bool PlainFileName(std::string_view name) {
          name.find('\0') == name.npos;
 }
 
+constexpr struct {
+  char letter;
+  bool SyncedEvent::*flag;
+} kFlags[] = {{'s', &SyncedEvent::sent}, {'r', &SyncedEvent::occurrence}, {'x', &SyncedEvent::leftOut}};
+
+std::string FlagsText(const SyncedEvent& event) {
+  std::string text;
+  for (const auto& [letter, flag] : kFlags)
+    if (event.*flag) text += letter;
+  return text.empty() ? "-" : text;
+}
+
+bool ParseFlags(std::string_view text, SyncedEvent& event) {
+  if (text == "-") return true;
+  for (const char c : text) {
+    const auto* known = std::find_if(std::begin(kFlags), std::end(kFlags), [c](const auto& f) { return f.letter == c; });
+    if (known == std::end(kFlags) || event.*(known->flag)) return false;
+    event.*(known->flag) = true;
+  }
+  return !text.empty() && (event.occurrence || !event.leftOut);
+}
+
 SyncedEvent ParseEvent(std::string_view line, int number) {
   const auto fields = Fields(line);
   SyncedEvent event;
@@ -46,12 +70,11 @@ SyncedEvent ParseEvent(std::string_view line, int number) {
                     ParseNumber(fields[2], day) && day >= FirstFormattableDay && day <= LastFormattableDay &&
                     day != 0 && ParseNumber(fields[3], event.slot) && event.slot >= 1 &&
                     event.slot <= kSlotCount && ParseNumber(fields[4], event.slotHash, 16) &&
-                    ParseNumber(fields[5], event.fileHash, 16) && (fields[6] == "0" || fields[6] == "1");
+                    ParseNumber(fields[5], event.fileHash, 16) && ParseFlags(fields[6], event);
   if (!good) throw SyncStateError("line " + std::to_string(number) + " is damaged");
   event.uid = fields[0];
   event.file = fields[1];
   event.day = static_cast<DayNumber>(day);
-  event.sent = fields[6] == "1";
   return event;
 }
 
@@ -72,7 +95,7 @@ std::string FormatSyncState(const SyncState& state) {
   for (const SyncedEvent& e : state.events) {
     out.append(e.uid).append("\t").append(e.file).append("\t").append(std::to_string(e.day));
     out.append("\t").append(std::to_string(e.slot)).append("\t").append(Hex(e.slotHash));
-    out.append("\t").append(Hex(e.fileHash)).append("\t").append(e.sent ? "1" : "0").append("\n");
+    out.append("\t").append(Hex(e.fileHash)).append("\t").append(FlagsText(e)).append("\n");
   }
   return out;
 }

@@ -2,13 +2,17 @@
 // in the vdir, its day and slot, a hash of the slot's 67 bytes and a hash of
 // the file's bytes as they stood when both sides agreed, and whether velcal
 // wrote the file itself since a later run last saw it unchanged (vdirsyncer may
-// then have put the server's text over it in a conflict of its own).
+// then have put the server's text over it in a conflict of its own). An event
+// that repeats is kept as one entry per occurrence the book holds (or chose not
+// to hold: blanked here, or its slot held other text), all naming its one file.
 // Kept in the vdir as ".velcal-sync.state" (vdirsyncer and calendar programs
 // take only ".ics" files), written whole by temporary name and rename.
 // Format, one line each, fields split by a tab:
 //   velcal-sync 1
 //   directory <id of the data directory the vdir is paired with>
-//   <uid> <file> <DayNumber> <slot> <slot hash> <file hash> <sent: 0 or 1>
+//   <uid> <file> <DayNumber> <slot> <slot hash> <file hash> <flags>
+// flags: "-", or letters: s sent, r an occurrence of a repeating event, x an
+// occurrence the book does not hold.
 // Invariant: FormatSyncState and ParseSyncState are inverse.
 #pragma once
 
@@ -33,6 +37,8 @@ struct SyncedEvent {
   std::uint64_t slotHash = 0;
   std::uint64_t fileHash = 0;
   bool sent = false;
+  bool occurrence = false;  // of a repeating event, which the sync never writes
+  bool leftOut = false;     // an occurrence the book does not hold: its slot is not its own
 
   bool operator==(const SyncedEvent&) const = default;
 };

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <map>
+#include <tuple>
 
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
@@ -27,6 +28,27 @@ void PlaceSingleStart(VdirEvent& item, const ical::CalendarEvent& event) {
   }
 }
 
+// A repeating event and its overridden occurrences (one UID): every start in
+// the window with a slot, each with its own text.
+void ExpandSeries(VdirEvent& item, const std::vector<ical::CalendarEvent>& events) {
+  item.kind = ItemKind::Recurring;
+  item.why = "it repeats; its occurrences are in the book, and the sync leaves the file as it is";
+  item.text = ical::SlotTextFromUtf8(events.front().summary).bytes;
+  for (const ical::CalendarEvent& event : events) {
+    const std::string text = ical::SlotTextFromUtf8(event.summary).bytes;
+    for (const ical::LocalStart& start : event.starts) {
+      const auto slot = ical::SlotOfStart(start);
+      if (slot && start.day != InvalidDayNumber && start.day != 0 && start.day <= LastFormattableDay) {
+        item.occurrences.push_back({start.day, *slot, text});
+      } else {
+        ++item.outsideOccurrences;
+      }
+    }
+  }
+  std::sort(item.occurrences.begin(), item.occurrences.end(),
+            [](const Occurrence& a, const Occurrence& b) { return std::tie(a.day, a.slot) < std::tie(b.day, b.slot); });
+}
+
 }  // namespace
 
 VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window) {
@@ -46,9 +68,14 @@ VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window) 
   const ical::CalendarEvent& event = events.front();
   item.uid = event.uid;
   item.summary = event.summary;
-  if (events.size() > 1 || event.recurring) {
-    item.kind = ItemKind::Recurring;
-    item.why = "it repeats (or holds several events), and the sync leaves those as they are";
+  const bool oneUid = std::all_of(events.begin(), events.end(), [&](const auto& e) { return e.uid == event.uid; });
+  if (!oneUid) {
+    item.kind = ItemKind::Several;
+    item.why = "it holds several events";
+    return item;
+  }
+  if (event.recurring) {
+    ExpandSeries(item, events);
     return item;
   }
   if (event.uid.empty()) {
@@ -81,7 +108,7 @@ std::vector<VdirEvent> ReadVdirEvents(const ical::VdirDirectory& vdir, const Syn
     const std::uint64_t hash = ContentHash(*content);
     const auto known = byFile.find(file);
     VdirEvent item;
-    if (known != byFile.end() && known->second->fileHash == hash) {
+    if (known != byFile.end() && known->second->fileHash == hash && !known->second->occurrence) {
       item.content = std::move(*content);
       item.unchanged = true;
       item.kind = ItemKind::Slot;

@@ -2,8 +2,10 @@
 // bytes' hash, and what it holds for the appointment book: one event in one
 // slot (its UID, day, slot and text as the editor would have taken it typed),
 // or why the book cannot hold it (a start outside the slots, a recurrence,
-// several events, a text that does not parse). A file whose bytes are those of
-// the last sync is not parsed again: its UID and place come from the state.
+// several events, a text that does not parse); a repeating event with its
+// occurrences over the window. A file whose bytes are those of the last sync is
+// not parsed again (its UID and place come from the state), unless it repeats:
+// the window moves on with the days.
 #pragma once
 
 #include <cstdint>
@@ -20,8 +22,15 @@ namespace veltrano::sync {
 enum class ItemKind {
   Slot,        // one event at one quarter hour the book has
   Outside,     // its start has no slot (before 07:00 am, after 11:00 pm, a day out of range)
-  Recurring,   // repeats, or the file holds several events: read-only for the sync
+  Recurring,   // repeats: its occurrences go into the book, its file is never written
+  Several,     // the file holds several events: left alone
   Unreadable,  // does not parse, or holds no event
+};
+
+struct Occurrence {
+  DayNumber day;
+  SlotIndex slot;
+  std::string text;  // CP437, at most 67 bytes (an overridden occurrence has its own)
 };
 
 struct VdirEvent {
@@ -38,6 +47,10 @@ struct VdirEvent {
   bool substituted = false;  // a character the code page lacks became '?'
   bool cut = false;          // longer than a slot
   std::string why;           // for the kinds the book cannot hold
+  // Recurring: the occurrences over the window that have a slot, in time order,
+  // and how many have none (before 07:00 am, after 11:00 pm).
+  std::vector<Occurrence> occurrences;
+  int outsideOccurrences = 0;
 };
 
 // Every item file of `vdir`, in file-name order.

@@ -166,18 +166,63 @@ TEST_F(SyncRunTest, AnEventFromElsewhereOnAFilledSlotIsJoinedToIt) {
 
 TEST_F(SyncRunTest, WhatTheBookCannotHoldIsReportedAndLeftAlone) {
   const std::string early = PhoneEvent("early@x", "20240108T063000", "Gym");
-  const std::string weekly = PhoneEvent("weekly@x", "20240108T090000", "Standup", "RRULE:FREQ=WEEKLY\n");
+  const std::string two = "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//x//y//EN\n"
+                          "BEGIN:VEVENT\nUID:one@x\nDTSTAMP:20240101T000000Z\nDTSTART:20240108T090000\nSUMMARY:A\nEND:VEVENT\n"
+                          "BEGIN:VEVENT\nUID:two@x\nDTSTAMP:20240101T000000Z\nDTSTART:20240108T100000\nSUMMARY:B\nEND:VEVENT\n"
+                          "END:VCALENDAR\n";
   PutFile("early.ics", early);
-  PutFile("weekly.ics", weekly);
+  PutFile("two.ics", two);
   PutFile("broken.ics", "BEGIN:VCALENDAR\nBEGIN:VEVENT\nDTSTART:nonsense\n");
   const sync::SyncReport report = Sync();
   EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "early.ics")) << AllNotes(report);
-  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "weekly.ics")) << AllNotes(report);
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "two.ics")) << AllNotes(report);
   EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "broken.ics")) << AllNotes(report);
   EXPECT_EQ(Files().at("early.ics"), early);
-  EXPECT_EQ(Files().at("weekly.ics"), weekly);
+  EXPECT_EQ(Files().at("two.ics"), two);
   EXPECT_EQ(Files().size(), 3u);
   EXPECT_FALSE(std::filesystem::exists("vl.dat")) << "nothing to write into the book";
+}
+
+// A weekly event with one date excepted: its occurrences go into blank slots
+// and follow the series, the book's own changes to them stay in the book, and
+// its file is never written, nor any file made for its occurrences.
+TEST_F(SyncRunTest, ARepeatingEventFillsItsSlotsAndStaysReadOnly) {
+  const auto weekly = [](const std::string& summary) {
+    return PhoneEvent("standup@x", "20240108T090000", summary,
+                      "RRULE:FREQ=WEEKLY;COUNT=5\nEXDATE:20240115T090000\n");
+  };
+  const DayNumber week[] = {kMonday, Day("01-22-2024"), Day("01-29-2024"), Day("02-05-2024")};
+  PutSlot(week[3], k0900, "HOLIDAY");
+  PutFile("standup.ics", weekly("Standup"));
+  const sync::SyncReport first = Sync();
+  EXPECT_TRUE(Reports(first, NoteKind::LeftAlone, "1 occurrence(s) not put in")) << AllNotes(first);
+  EXPECT_EQ(SlotText(kMonday, k0900), "STANDUP");
+  EXPECT_EQ(SlotText(Day("01-15-2024"), k0900), "") << "the date excepted";
+  EXPECT_EQ(SlotText(week[1], k0900), "STANDUP");
+  EXPECT_EQ(SlotText(week[3], k0900), "HOLIDAY");
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(Files().size(), 2u) << "standup.ics and HOLIDAY's own";
+
+  PutSlot(week[1], k0900, "STANDUP IN ROOM 5");
+  PutSlot(week[2], k0900, "");
+  const sync::SyncReport edited = Round();
+  EXPECT_EQ(SlotText(week[2], k0900), "") << "a blanked occurrence is not put back";
+  EXPECT_EQ(Files().size(), 2u);
+
+  PutFile("standup.ics", weekly("Daily sync"));
+  const sync::SyncReport renamed = Round();
+  EXPECT_TRUE(Reports(renamed, NoteKind::LeftAlone, "the book keeps its text")) << AllNotes(renamed);
+  EXPECT_EQ(SlotText(kMonday, k0900), "DAILY SYNC");
+  EXPECT_EQ(SlotText(week[1], k0900), "STANDUP IN ROOM 5");
+  EXPECT_EQ(SlotText(week[2], k0900), "");
+  EXPECT_EQ(Files().at("standup.ics"), weekly("Daily sync"));
+
+  RemoveFile("standup.ics");
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "");
+  EXPECT_EQ(SlotText(week[1], k0900), "STANDUP IN ROOM 5") << "the book's own text stays, now an event of its own";
+  EXPECT_EQ(FileEvents().at(FileAt(week[1], k0900)).summary, "STANDUP IN ROOM 5");
+  EXPECT_EQ(Files().size(), 2u);
 }
 
 TEST_F(SyncRunTest, ADayOpenInAnotherCopyIsLeftForTheNextSync) {
