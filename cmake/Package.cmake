@@ -1,10 +1,10 @@
-# Installing and packaging: the programs into bin/, the manual pages into
+# Installing and packaging: the programs (veltrano, velconv, velcal) into bin/, the manual pages into
 # share/man/man1 (man/), the README, the copyright and the changelog into
 # share/doc/veltrano; `cpack -G DEB` in the build directory makes
 # veltrano_<version>_<arch>.deb from the same rules, its Depends computed
 # from the binaries (dpkg-shlibdeps). Nothing else is installed.
 
-install(TARGETS veltrano velconv RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+install(TARGETS veltrano velconv velcal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)
 add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/packaging/changelog.gz
@@ -27,13 +27,14 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "editor, search over every day, printing through the print spooler, an\n"
   "adding machine with a paper tape and repeat scheduling. Several copies can\n"
   "share one data directory, also on a network drive. velconv converts the\n"
-  "previous version's day files.")
+  "previous version's day files; velcal lists, exports, imports and syncs the\n"
+  "appointments from the command line (iCalendar, vdir, CalDAV through vdirsyncer).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups-client, vdirsyncer")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 include(CPack)
