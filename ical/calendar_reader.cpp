@@ -201,7 +201,7 @@ class EventExpander {
   bool Consider(icaltimetype t) {
     const LocalStart local = ToLocal(t);
     if (local.day != InvalidDayNumber && local.day > window_.last) return false;
-    if (local.day == InvalidDayNumber && local.year > 2065) return false;
+    if (local.day == InvalidDayNumber && local.year > 2065) return false;  // past every day
     if (local.day == InvalidDayNumber || local.day < window_.first) return true;
     if (overridden_.contains(MomentOf(t))) return true;
     if (icalproperty_recurrence_is_excluded(source_.component, &dtstart_, &t)) return true;
@@ -296,7 +296,12 @@ DayNumber DayOfCivilDate(int year, int month, int day) {
   }
   char text[16];
   std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
-  return ParseDate(text);
+  const DayNumber number = ParseDate(text);
+  if (number == InvalidDayNumber || number < FirstFormattableDay || number > LastFormattableDay) {
+    return InvalidDayNumber;
+  }
+  const CalendarDate back = CalendarDateOf(number);
+  return back.month == month && back.day == day ? number : InvalidDayNumber;  // 04-31 runs on
 }
 
 std::vector<CalendarEvent> ReadCalendarEvents(std::string_view text,

@@ -18,7 +18,7 @@
 namespace veltrano::ical {
 
 struct LocalStart {
-  DayNumber day;     // InvalidDayNumber when outside 1900-01-01 .. 2065-12-31
+  DayNumber day;     // InvalidDayNumber outside the screens' days, 1900-01-01 .. 2065-11-17
   int year, month, dayOfMonth;  // the civil date, for messages
   int minute;        // 0..1439 after local midnight; 0 for an all-day event
   bool allDay;
@@ -53,7 +53,9 @@ class CalendarParseError : public std::runtime_error {
 std::vector<CalendarEvent> ReadCalendarEvents(std::string_view text,
                                               const ExpansionWindow& window);
 
-// The DayNumber of a civil date (1900-01-01 .. 2065-12-31), or InvalidDayNumber.
+// The DayNumber of a date of the days the screens show (1900-01-01 ..
+// 2065-11-17); InvalidDayNumber for any other, and for a day past its
+// month's end (ParseDate would run 04-31 on into May).
 DayNumber DayOfCivilDate(int year, int month, int day);
 
 }  // namespace veltrano::ical

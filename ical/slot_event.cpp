@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "ical/calendar_reader.h"
 #include "ical/content_lines.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
@@ -72,7 +73,6 @@ void AppendEventUid(std::string& out, std::string_view directoryId, DayNumber da
 }
 
 std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string_view uid) {
-  const std::string_view whole = uid;
   if (!uid.starts_with(kUidPrefix)) return std::nullopt;
   uid.remove_prefix(kUidPrefix.size());
   if (!uid.starts_with(directoryId) || uid.size() != directoryId.size() + 14) return std::nullopt;
@@ -84,18 +84,13 @@ std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string
   const auto hour = Digits(uid.substr(10, 2));
   const auto minute = Digits(uid.substr(12, 2));
   if (!year || !month || !dayOfMonth || !hour || !minute) return std::nullopt;
-  char date[16];
-  std::snprintf(date, sizeof date, "%02d-%02d-%04d", *month, *dayOfMonth, *year);
-  const DayNumber day = ParseDate(date);
+  const DayNumber day = DayOfCivilDate(*year, *month, *dayOfMonth);
   const int sinceSeven = *hour * 60 + *minute - 7 * 60;
-  if (day == InvalidDayNumber || day > LastFormattableDay || sinceSeven < 0 ||
-      sinceSeven % 15 != 0 || sinceSeven / 15 >= kSlotCount) {
+  if (day == InvalidDayNumber || sinceSeven < 0 || sinceSeven % 15 != 0 ||
+      sinceSeven / 15 >= kSlotCount) {
     return std::nullopt;
   }
-  const SlotPlace place{day, sinceSeven / 15 + 1};
-  // Only the one spelling EventUid writes (02-30 would run on into March).
-  if (EventUid(directoryId, place.day, place.slot) != whole) return std::nullopt;
-  return place;
+  return SlotPlace{day, sinceSeven / 15 + 1};
 }
 
 std::string SlotStartText(DayNumber day, SlotIndex slot) {

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <ctime>
 
+#include "ical/calendar_reader.h"
+
 namespace veltrano::velcal {
 namespace {
 
@@ -23,17 +25,8 @@ bool AllDigits(std::string_view text) {
 }
 
 std::optional<DayNumber> DayOf(int year, int month, int day) {
-  if (year < 1900 || year > 2065 || month < 1 || month > 12 || day < 1 || day > 31) {
-    return std::nullopt;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
-  const DayNumber number = ParseDate(text);
-  if (number == InvalidDayNumber || number < FirstFormattableDay || number > LastFormattableDay) {
-    return std::nullopt;
-  }
-  const CalendarDate back = CalendarDateOf(number);
-  if (back.day != day || back.month != month) return std::nullopt;  // 04-31 ran on
+  const DayNumber number = ical::DayOfCivilDate(year, month, day);
+  if (number == InvalidDayNumber) return std::nullopt;
   return number;
 }
 

@@ -102,8 +102,7 @@ class Importer {
     }
     for (const ical::LocalStart& start : event.starts) {
       const std::string what = Where(start) + " \"" + event.summary + "\"";
-      if (start.day == InvalidDayNumber || start.day < FirstFormattableDay ||
-          start.day > LastFormattableDay) {
+      if (start.day == InvalidDayNumber) {
         Report("skipped " + what + ": outside the days the screens show (1900-01-01 .. 2065-11-17)");
         continue;
       }
