@@ -49,7 +49,7 @@ std::vector<FilledSlot> SlotsHolding(std::string_view text) {
 
 int RunAgenda(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("agenda takes no operands");
-  const DayRange range = RangeOption(invocation, {invocation.now.today, invocation.now.today});
+  const DayRange range = RangeOption(invocation, {invocation.now.today, 1});
   const std::vector<FilledSlot> slots = FilledSlotsIn(range);
   if (invocation.options.Has("json")) {
     PrintAgendaJson(invocation.out, slots);

@@ -29,6 +29,5 @@ struct DayRange {
   DayNumber last;
   bool Contains(DayNumber day) const { return day >= first && day <= last; }
 };
-inline constexpr DayRange kEveryDay{FirstFormattableDay, LastFormattableDay};
 
 }  // namespace veltrano::velcal

@@ -126,7 +126,7 @@ int RunExport(const Invocation& invocation) {
   if (ics.has_value() == vdir.has_value()) {
     throw CommandError("export needs one of --ics FILE and --vdir DIR");
   }
-  const DayRange range = RangeOption(invocation, kEveryDay);
+  const DayRange range = RangeOption(invocation, {FirstFormattableDay, 0});
   const std::string id = DataDirectoryId();
   const std::vector<FilledSlot> slots = FilledSlotsIn(range);
   const std::string stamp = ical::UtcStampText(std::time(nullptr));

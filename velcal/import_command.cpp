@@ -26,7 +26,8 @@
 namespace veltrano::velcal {
 namespace {
 
-constexpr int kDefaultWindowDays = 365;
+// Repeating events are expanded over a year from today unless told otherwise.
+constexpr int kDefaultWindowDays = 366;
 
 struct Placement {
   SlotIndex slot;
@@ -47,10 +48,7 @@ class Importer {
     const std::string text = ReadInput(name);
     const bool explicitRange = in_.options.Has("from") || in_.options.Has("to") ||
                                in_.options.Has("days");
-    const DayNumber today = in_.now.today;
-    const DayRange range = RangeOption(
-        in_, {today, static_cast<DayNumber>(std::min<int>(today + kDefaultWindowDays,
-                                                          LastFormattableDay))});
+    const DayRange range = RangeOption(in_, {in_.now.today, kDefaultWindowDays});
     std::vector<ical::CalendarEvent> events;
     try {
       events = ical::ReadCalendarEvents(text, {range.first, range.last});

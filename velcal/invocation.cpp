@@ -1,6 +1,7 @@
 // Reading the common option values of velcal's commands.
 #include "velcal/invocation.h"
 
+#include <algorithm>
 #include <charconv>
 
 namespace veltrano::velcal {
@@ -27,21 +28,19 @@ int NumberOption(const Invocation& invocation, std::string_view name, int least,
   return value;
 }
 
-DayRange RangeOption(const Invocation& invocation, DayRange fallback) {
+DayRange RangeOption(const Invocation& invocation, DefaultRange fallback) {
   const ParsedOptions& options = invocation.options;
   if (options.Has("to") && options.Has("days")) {
     throw CommandError("--to and --days say the same thing: give one of them");
   }
-  DayRange range = fallback;
-  if (auto from = options.Value("from")) {
-    range.first = DateArgument(invocation, *from);
-    if (!options.Has("to") && !options.Has("days") && fallback.last == fallback.first) {
-      range.last = range.first;  // one day asked for, one day shown
-    }
-  }
-  if (auto to = options.Value("to")) range.last = DateArgument(invocation, *to);
-  if (options.Has("days")) {
-    const int days = NumberOption(invocation, "days", 1, LastFormattableDay - FirstFormattableDay + 1);
+  DayRange range{fallback.first, LastFormattableDay};
+  if (auto from = options.Value("from")) range.first = DateArgument(invocation, *from);
+  const int days = options.Has("days")
+                       ? NumberOption(invocation, "days", 1, LastFormattableDay - FirstFormattableDay + 1)
+                       : fallback.days;
+  if (auto to = options.Value("to")) {
+    range.last = DateArgument(invocation, *to);
+  } else if (days > 0) {
     range.last = static_cast<DayNumber>(std::min<int>(range.first + days - 1, LastFormattableDay));
   }
   if (range.last < range.first) throw CommandError("the range ends before it starts");

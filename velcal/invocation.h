@@ -31,10 +31,15 @@ struct CommandError : std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// --from / --to / --days as a range of days; `fallback` where none is given.
-// --to and --days together, a day that is no date, a range that ends before
-// it starts: a CommandError.
-DayRange RangeOption(const Invocation& invocation, DayRange fallback);
+// What a command covers when --from, --to and --days leave it open: from
+// `first`, `days` days long (0: up to the last day the screens show).
+struct DefaultRange {
+  DayNumber first;
+  int days;
+};
+// --from / --to / --days as a range of days. --to and --days together, a day
+// that is no date, a range that ends before it starts: a CommandError.
+DayRange RangeOption(const Invocation& invocation, DefaultRange fallback);
 // An option's value as a whole number from `least` to `most`.
 int NumberOption(const Invocation& invocation, std::string_view name, int least, int most);
 // One date operand or option value.

@@ -70,6 +70,29 @@ TEST_F(VelcalTest, WeeklyRuleWithAnExceptionAndStartsOutsideTheDay) {
             "2027-01-04\t09:00\tSTANDUP\n2027-01-18\t09:00\tSTANDUP\n2027-01-25\t09:00\tSTANDUP\n");
 }
 
+TEST_F(VelcalTest, RepeatsAreExpandedOverAYearFromTodayOrTheDaysAsked) {
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("monthly", "DTSTART:20200115T100000\r\nRRULE:FREQ=MONTHLY\r\n"
+                                          "SUMMARY:rent\r\n") +
+                         Event("once", "DTSTART:20270301T100000\r\nSUMMARY:once\r\n")));
+  std::string yearAhead;
+  for (int month = 1; month <= 12; ++month) {
+    yearAhead += "2027-" + std::string(month < 10 ? "0" : "") + std::to_string(month) +
+                 "-15\t10:00\tRENT\n";
+    if (month == 3) yearAhead += "2027-03-01\t10:00\tONCE\n";
+  }
+  // Printed day by day: 03-01 comes before 03-15.
+  yearAhead.replace(yearAhead.find("2027-03-15\t10:00\tRENT\n2027-03-01\t10:00\tONCE\n"), 44,
+                    "2027-03-01\t10:00\tONCE\n2027-03-15\t10:00\tRENT\n");
+  EXPECT_EQ(Velcal({"import", "--dry-run", "in.ics"}).out, yearAhead)
+      << "from today (2027-01-01) a year ahead, and the single event";
+  const VelcalRun asked = Velcal({"import", "--from", "2030-05-01", "--days", "46", "in.ics"});
+  EXPECT_EQ(asked.status, 0) << asked.err;
+  EXPECT_EQ(Velcal({"agenda", "--from", "2030-01-01", "--to", "2030-12-31"}).out,
+            "2030-05-15\t10:00\tRENT\n2030-06-15\t10:00\tRENT\n")
+      << "the single event lies outside the days asked for";
+}
+
 TEST_F(VelcalTest, SameFileTwiceChangesNothingAndOtherTextsStayBehind) {
   Store(Day("01-05-2027"), 9, "DENTIST");
   veltrano::testing::WriteFileBytes(
