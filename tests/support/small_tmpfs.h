@@ -1,7 +1,7 @@
 // A small tmpfs mounted over a test's own directory, so that a test can fill a
 // real disk and free it again; unmounted when it goes. Mounting needs the
 // right to mount (root, or CAP_SYS_ADMIN): where it is missing, Mounted() is
-// false and Reason() says why, for the test to skip with.
+// false and Reason() says why.
 #pragma once
 
 #include <sys/mount.h>
@@ -33,20 +33,20 @@ class SmallTmpfs {
   bool Mounted() const { return mounted_; }
   const std::string& Reason() const { return reason_; }
 
-  // Writes `name` until the disk is full; true when it is.
-  bool Fill(const std::filesystem::path& name) const {
-    std::ofstream filler(name, std::ios::binary);
-    const std::string block(4096, 'x');
-    for (int i = 0; i < 1 << 20 && filler.write(block.data(), block.size()); ++i) {
-      filler.flush();
-    }
-    return !filler;
-  }
-
  private:
   std::filesystem::path where_;
   bool mounted_ = false;
   std::string reason_;
 };
+
+// Writes `name` until its disk is full (at most 4 GB); true when it is.
+inline bool FillDisk(const std::filesystem::path& name) {
+  std::ofstream filler(name, std::ios::binary);
+  const std::string block(4096, 'x');
+  for (int i = 0; i < 1 << 20 && filler.write(block.data(), block.size()); ++i) {
+    filler.flush();
+  }
+  return !filler;
+}
 
 }  // namespace veltrano::testing
