@@ -44,7 +44,7 @@ int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& me
             int exitCode) {
   ReleaseOwnMarker(marker);
   terminal.Restore();
-  for (const std::string& reason : RefusedDestinations()) std::fprintf(stderr, "veltrano: %s\n", reason.c_str());
+  for (const std::string& cause : PrinterFaultsThisRun()) std::fprintf(stderr, "veltrano: printer %s\n", cause.c_str());
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   return exitCode;
 }

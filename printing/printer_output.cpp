@@ -31,10 +31,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 std::chrono::milliseconds writeTimeout{5000};
-std::vector<std::string> refused;
+std::vector<std::string> faults;
+constexpr std::size_t kFaultsKept = 10;
 
 [[noreturn]] void ThrowDeviceFault(const std::string& destination, const std::string& what) {
-  throw IoError(kErrorDeviceFault, destination + ": " + what);
+  const std::string cause = destination + ": " + what;
+  if (faults.size() < kFaultsKept && std::find(faults.begin(), faults.end(), cause) == faults.end()) {
+    faults.push_back(cause);
+  }
+  throw IoError(kErrorDeviceFault, cause);
 }
 
 [[noreturn]] void ThrowErrnoFault(const std::string& destination, const char* step, int err) {
@@ -67,10 +72,7 @@ class Descriptor {
 };
 
 void RefuseKeptFile(const std::string& destination, const std::optional<std::string>& kept) {
-  if (!kept) return;
-  const std::string reason = destination + ": is " + *kept + " of the data directory: refused as a printer";
-  if (std::find(refused.begin(), refused.end(), reason) == refused.end()) refused.push_back(reason);
-  throw IoError(kErrorDeviceFault, reason);
+  if (kept) ThrowDeviceFault(destination, "is " + *kept + " of the data directory: refused as a printer");
 }
 
 int OpenPath(const std::string& destination) {
@@ -329,7 +331,7 @@ void AppendToPrinter(const std::string& destination, std::string_view text) {
   output.Finish();
 }
 
-std::vector<std::string> RefusedDestinations() { return refused; }
+std::vector<std::string> PrinterFaultsThisRun() { return faults; }
 
 std::chrono::milliseconds PrinterWriteTimeout() { return writeTimeout; }
 void SetPrinterWriteTimeout(std::chrono::milliseconds timeout) { writeTimeout = timeout; }

@@ -86,10 +86,11 @@ class PrinterOutput {
 // starts again from the first byte (use PrinterOutput to resume instead).
 void AppendToPrinter(const std::string& destination, std::string_view text);
 
-// Every destination refused this run as a file of the data directory, with
-// the reason, for the program to say on stderr once its screen is gone (the
-// error line has room only for "Device Fault").
-std::vector<std::string> RefusedDestinations();
+// The causes of this run's printer faults, each once, in order: the program
+// says them on stderr once its screen is gone, since the error line has room
+// for "Device Fault" only (a queue lp does not know, a destination refused as
+// a file of the data directory).
+std::vector<std::string> PrinterFaultsThisRun();
 
 // How long a device that takes no bytes, or a command that does not end, is
 // waited for (5 seconds unless changed).

@@ -126,6 +126,7 @@ TEST_F(SpoolerE2eTest, AFailingCommandIsADeviceFaultAndRetryPrintsOnce) {
   EXPECT_TRUE(QueueFileHolds(FullSchedule("DENTIST AT NINE")));
   EXPECT_EQ(QuitWithF10(session), 0);
   EXPECT_EQ(cups_.CompletedJobs(kQueue), 1);
+  EXPECT_TRUE(session.ScreenContains("the command exited with status 1")) << "the fault's cause, said at the end";
 }
 
 }  // namespace

@@ -77,14 +77,20 @@ TEST(CommandLine, LongOptions) {
   }
 }
 
-TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
+// What `print` writes on a stream.
+std::string Printed(void (*print)(std::FILE*)) {
   std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  PrintFullHelp(out);
+  if (out == nullptr) return "(no temporary file)";
+  print(out);
   std::rewind(out);
   std::string text;
   for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
   std::fclose(out);
+  return text;
+}
+
+TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
+  const std::string text = Printed(PrintFullHelp);
   for (const char* named : {"/B", "/C", "/?", "--data=DIR", "--printer=DEST", "--help", "--version",
                             "ESCDELAY", "VELTRANO_PRINTER", "|lp -s -o raw"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
@@ -92,14 +98,7 @@ TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
 }
 
 TEST(CommandLine, HelpPrintsExactlyThreeLines) {
-  std::FILE* out = std::tmpfile();
-  ASSERT_NE(out, nullptr);
-  PrintHelp(out);
-  std::rewind(out);
-  std::string text;
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
-  std::fclose(out);
-  EXPECT_EQ(text,
+  EXPECT_EQ(Printed(PrintHelp),
             "Valid command line options:\n"
             "  /B - Force monochrome display.\n"
             "  /C - Force color mode\n");
