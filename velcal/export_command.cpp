@@ -24,12 +24,13 @@ ical::SlotEvent EventOf(const FilledSlot& slot) {
   return {slot.day, slot.slot, ical::SlotTextToUtf8(slot.text.View())};
 }
 
-// Where the calendar text goes: a descriptor, written in large pieces.
+// Where the calendar text goes, written in large pieces: a new file that
+// replaces the target whole, or the command's standard output as it goes.
 class CalendarSink {
  public:
-  explicit CalendarSink(const std::string& target) : target_(target) {
+  CalendarSink(const std::string& target, std::FILE* standardOutput) : target_(target) {
     if (target == "-") {
-      out_ = FileHandle(::dup(STDOUT_FILENO), "standard output");
+      stream_ = standardOutput;
       return;
     }
     temporary_ = target + ".velcal-" + std::to_string(::getpid()) + ".tmp";
@@ -46,8 +47,8 @@ class CalendarSink {
   }
   void Commit() {
     Flush();
-    if (temporary_.empty()) {
-      out_.Close();
+    if (stream_ != nullptr) {
+      if (std::fflush(stream_) != 0) ThrowErrno(errno, "standard output: write");
       return;
     }
     SyncFile(out_);
@@ -58,11 +59,18 @@ class CalendarSink {
 
  private:
   void Flush() {
+    if (stream_ != nullptr) {
+      if (std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size()) {
+        ThrowErrno(errno, "standard output: write");
+      }
+      buffer_.clear();
+      return;
+    }
     std::size_t done = 0;
     while (done < buffer_.size()) {
       const ssize_t n = ::write(out_.fd(), buffer_.data() + done, buffer_.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowErrno(errno, (temporary_.empty() ? out_.name() : target_) + ": write");
+      if (n < 0) ThrowErrno(errno, target_ + ": write");
       done += static_cast<std::size_t>(n);
     }
     buffer_.clear();
@@ -70,14 +78,14 @@ class CalendarSink {
 
   std::string target_;
   std::string temporary_;
+  std::FILE* stream_ = nullptr;
   FileHandle out_;
   std::string buffer_;
   bool committed_ = false;
 };
 
-void ExportCalendarFile(const std::string& target, const std::vector<FilledSlot>& slots,
+void ExportCalendarFile(CalendarSink& sink, const std::vector<FilledSlot>& slots,
                         const std::string& id, const std::string& stamp) {
-  CalendarSink sink(target);
   std::string& out = sink.Buffer();
   out.reserve(kFlushBytes + 4096);
   ical::AppendCalendarBegin(out);
@@ -131,7 +139,8 @@ int RunExport(const Invocation& invocation) {
   const std::vector<FilledSlot> slots = FilledSlotsIn(range);
   const std::string stamp = ical::UtcStampText(std::time(nullptr));
   if (ics) {
-    ExportCalendarFile(*ics, slots, id, stamp);
+    CalendarSink sink(*ics, invocation.out);
+    ExportCalendarFile(sink, slots, id, stamp);
     return kExitDone;
   }
   const ical::VdirChanges changes =

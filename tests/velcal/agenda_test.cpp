@@ -44,6 +44,8 @@ TEST_F(VelcalTest, AgendaListsTheRangeInDateAndTimeOrderFromEachDaysFirstRecord)
   EXPECT_EQ(today.out, "2027-01-01\t07:00\t\u2665 CAF\u00e9\n2027-01-01\t23:00\tLAST SLOT\n");
   EXPECT_EQ(Velcal({"agenda", "--days", "2"}).out,
             today.out + "2027-01-02\t07:30\tLATER DAY\n");
+  EXPECT_EQ(Velcal({"agenda", "--days", "900"}).out,
+            today.out + "2027-01-02\t07:30\tLATER DAY\n") << "a long range is one pass of the file";
   EXPECT_EQ(Velcal({"agenda", "--from", "tomorrow", "--json"}).out,
             "[\n  {\"date\": \"2027-01-02\", \"time\": \"07:30\", \"text\": \"LATER DAY\"}\n]\n");
   EXPECT_EQ(Velcal({"agenda", "--from", "2027-01-03"}).status, 1);

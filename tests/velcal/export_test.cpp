@@ -50,6 +50,22 @@ TEST_F(VelcalTest, ExportIsReadByLibicalAsTheDaysHoldThem) {
   EXPECT_FALSE(fs::exists("out.ics.velcal-" + std::to_string(::getpid()) + ".tmp"));
 }
 
+TEST_F(VelcalTest, ExportToStandardOutputAndADamagedIdFile) {
+  Store(Day("01-05-2027"), 1, "STANDUP");
+  const VelcalRun out = Velcal({"export", "--ics", "-", "--from", "2027-01-05"});
+  EXPECT_EQ(out.status, 0);
+  EXPECT_EQ(EventsOf(out.out), (std::map<std::string, std::string>{{"20270105T070000", "STANDUP"}}));
+  EXPECT_EQ(Velcal({"export", "--ics", "-", "--from", "2027-01-06"}).status, 0)
+      << "an empty calendar is still a calendar";
+
+  veltrano::testing::WriteFileBytes("vl.id", "not an id\n");
+  const VelcalRun damaged = Velcal({"export", "--ics", "-"});
+  EXPECT_EQ(damaged.status, 2);
+  EXPECT_EQ(damaged.out, "");
+  EXPECT_NE(damaged.err.find("vl.id: not a data directory id"), std::string::npos) << damaged.err;
+  EXPECT_EQ(veltrano::testing::ReadFileBytes("vl.id"), "not an id\n") << "left as it was";
+}
+
 TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
   Store(Day("01-05-2027"), 9, "DENTIST");
   ASSERT_EQ(Velcal({"export", "--ics", "before.ics"}).status, 0);
