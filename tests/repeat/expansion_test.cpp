@@ -118,7 +118,9 @@ TEST_F(ExpansionTest, InUseWarningWaitsWithNoLockHeldThenTheDayIsWritten) {
         << "the warning comes before the write";
   });
   terminal.Pause(1).Key('x').Pause(1).Key('x');
-  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994").end, ExpansionEnd::Completed);
+  const ExpansionResult result = Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994");
+  EXPECT_EQ(result.end, ExpansionEnd::Completed);
+  EXPECT_EQ(result.daysWritten, 3) << "the days written alone after a warning count too";
   EXPECT_EQ(warnings, 2) << "once for each marked day with a record";
   EXPECT_TRUE(terminal.ScriptDone());
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("LUNCH|DENTIST"));
@@ -156,7 +158,9 @@ TEST_F(ExpansionTest, AbortEndsTheRunAndKeepsTheDaysWritten) {
   // While the warning waits, the drive starts refusing: the write of the 12th fails.
   BeforeKey('x', [] { FailNthFileOperation(1, EAGAIN); });
   terminal.Pause(1).Key('x').Pause(1).Key('a');
-  EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994").end, ExpansionEnd::Aborted);
+  const ExpansionResult result = Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-19-1994");
+  EXPECT_EQ(result.end, ExpansionEnd::Aborted);
+  EXPECT_EQ(result.daysWritten, 1) << "the 5th, written before the warning";
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("LUNCH"));
   EXPECT_EQ(StoredSlot("12-12-1994", 3), Padded("DENTIST"));
   EXPECT_EQ(StoredSlot("12-19-1994", 3), "(no record)");
