@@ -19,13 +19,13 @@
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
 #include "options/command_line.h"
+#include "store/data_directory.h"
 #include "store/file_size_limit.h"
 
 namespace {
 
 using namespace veltrano;
 
-constexpr const char* kDayFile = "vl.dat";
 
 constexpr const char* kUsage = "Usage: velconv [--data=DIR]";
 
@@ -50,21 +50,21 @@ void PrintHelp() {
 
 int StatusOf(const ConversionReport& report) { return report.left.empty() ? 0 : 1; }
 
-int RunPlain() {
+int RunPlain(DataDirectory& data) {
   PlainProgress progress(stdout);
-  const ConversionReport report = ConvertOldDayFiles(kDayFile, progress);
+  const ConversionReport report = ConvertOldDayFiles(data, progress);
   PrintConversionReport(stdout, report);
   return StatusOf(report);
 }
 
 // The progress screen stays on the terminal when velconv ends; what it adds
 // (notes, files left, the summary, or the failure) follows below row 9.
-int RunOnScreen(CursesTerminal& terminal) {
+int RunOnScreen(CursesTerminal& terminal, DataDirectory& data) {
   Console console(terminal);
   ScreenProgress progress(console);
   ConversionReport report;
   try {
-    report = ConvertOldDayFiles(kDayFile, progress);
+    report = ConvertOldDayFiles(data, progress);
   } catch (...) {
     progress.MakeWayForMessages();
     terminal.Restore();
@@ -89,15 +89,16 @@ bool WindowHoldsTheScreen() {
 // script, a pipe, a small window, a terminal the console refuses) gets the
 // plain lines instead.
 int Run() {
+  DataDirectory data;
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && WindowHoldsTheScreen()) {
     std::unique_ptr<CursesTerminal> terminal;
     try {
       terminal = CursesTerminal::Open(ScreenAtEnd::ProgramScreenStays);
     } catch (const std::exception&) {
     }
-    if (terminal) return RunOnScreen(*terminal);
+    if (terminal) return RunOnScreen(*terminal, data);
   }
-  return RunPlain();
+  return RunPlain(data);
 }
 
 }  // namespace

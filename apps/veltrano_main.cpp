@@ -34,6 +34,7 @@
 #include "printing/printer_output.h"
 #include "repeat/repeat_dialog.h"
 #include "search/search_screen.h"
+#include "store/data_directory.h"
 
 namespace {
 
@@ -57,8 +58,16 @@ int Run(const StartOptions& options) {
     std::fprintf(stderr, "veltrano: %s\n", error.what());
     return 1;
   }
+  std::unique_ptr<DataDirectory> data;
+  try {
+    data = std::make_unique<DataDirectory>();
+  } catch (const std::exception& error) {
+    terminal->Restore();
+    std::fprintf(stderr, "veltrano: %s\n", error.what());
+    return 1;
+  }
   Console console(*terminal);
-  ProgramState state(console);
+  ProgramState state(console, *data);
   state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;

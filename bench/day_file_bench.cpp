@@ -14,10 +14,12 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "bench/bench_files.h"
 #include "bench/read_counters.h"
+#include "store/data_directory.h"
 #include "store/day_file.h"
 #include "store/day_index.h"
 #include "store/file_lock.h"
@@ -28,31 +30,46 @@
 namespace veltrano {
 namespace {
 
-// A temporary directory with one vl.dat per size (and copies that benchmarks
-// may grow), removed at exit.
+// A temporary directory with one data directory per size (and copies that
+// benchmarks may grow), removed at exit.
 class BenchFiles {
  public:
-  // A file of days 1..records, each with a line in slot 1.
-  std::string FileOf(int records) {
-    auto& name = files_[records];
-    if (!name.empty()) return name;
-    name = PathOf("vl" + std::to_string(records) + ".dat");
-    bench::WriteNumberedDays(name, records);
-    return name;
+  // A vl.dat of days 1..records, each with a line in slot 1.
+  DataDirectory& FileOf(int records) {
+    const std::string name = std::to_string(records);
+    if (DataDirectory* made = Find(name)) return *made;
+    DataDirectory& data = Make(name);
+    bench::WriteNumberedDays(data.DayFilePath(), records);
+    return data;
   }
 
   // A fresh copy of FileOf(records), for a benchmark that writes.
-  std::string CopyOf(int records, const std::string& purpose) {
-    const std::string name = PathOf(purpose + std::to_string(records) + ".dat");
-    std::filesystem::copy_file(FileOf(records), name, std::filesystem::copy_options::overwrite_existing);
-    return name;
+  DataDirectory& CopyOf(int records, const std::string& purpose) {
+    const std::string name = purpose + std::to_string(records);
+    const std::string original = FileOf(records).DayFilePath();
+    DataDirectory* copy = Find(name);
+    if (!copy) copy = &Make(name);
+    std::filesystem::copy_file(original, copy->DayFilePath(),
+                               std::filesystem::copy_options::overwrite_existing);
+    return *copy;
   }
 
  private:
-  std::string PathOf(const std::string& file) const { return (directory_.path() / file).string(); }
+  DataDirectory* Find(const std::string& name) {
+    const auto found = directories_.find(name);
+    return found == directories_.end() ? nullptr : found->second.get();
+  }
+
+  DataDirectory& Make(const std::string& name) {
+    const std::filesystem::path path = directory_.path() / name;
+    std::filesystem::create_directory(path);
+    auto& made = directories_[name];
+    made = std::make_unique<DataDirectory>(path.string());
+    return *made;
+  }
 
   testing::ScratchDirectory directory_{"veltrano-bench"};
-  std::map<int, std::string> files_;
+  std::map<std::string, std::unique_ptr<DataDirectory>> directories_;
 };
 
 BenchFiles& Files() {
@@ -86,17 +103,17 @@ int PlainFindIn(const FileHandle& file, int count, DayNumber day, DayRecord& rec
 }
 
 // The plain lookup, under the same lock as the store's.
-int PlainFind(const std::string& fileName, DayNumber day, DayRecord& record) {
-  auto file = LockedFile::Open(fileName, LockKind::Shared, false);
+int PlainFind(DataDirectory& data, DayNumber day, DayRecord& record) {
+  auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Shared, false);
   const int found = PlainFindIn(file->file(), static_cast<int>(RecordCountForLength(file->Size())), day, record);
   file->Close();
   return found;
 }
 
 // The store before the index: a block scan from record 1 for every lookup.
-int BlockScanFind(const std::string& fileName, DayNumber day, DayRecord& record) {
+int BlockScanFind(DataDirectory& data, DayNumber day, DayRecord& record) {
   int found = 0;
-  ScanDayRecords(fileName, [&](int recordNumber, const DayRecord& candidate) {
+  ScanDayRecords(data, [&](int recordNumber, const DayRecord& candidate) {
     if (candidate.Day() != day) return true;
     record = candidate;
     found = recordNumber;
@@ -105,10 +122,10 @@ int BlockScanFind(const std::string& fileName, DayNumber day, DayRecord& record)
   return found;
 }
 
-using FindFunction = int (*)(const std::string&, DayNumber, DayRecord&);
+using FindFunction = int (*)(DataDirectory&, DayNumber, DayRecord&);
 
 void Lookup(benchmark::State& state, FindFunction find, Target target) {
-  const std::string file = Files().FileOf(Records(state));
+  DataDirectory& file = Files().FileOf(Records(state));
   const DayNumber day = DayFor(target, Records(state));
   DayRecord record;
   find(file, day, record);  // builds the index, outside the timing
@@ -122,7 +139,8 @@ void BM_BlockScanFind(benchmark::State& state, Target target) { Lookup(state, Bl
 
 // The pass that start-up pays once, and what the index keeps.
 void BM_IndexBuild(benchmark::State& state) {
-  auto file = LockedFile::Open(Files().FileOf(Records(state)), LockKind::Shared, false);
+  auto file = LockedFile::Open(Files().FileOf(Records(state)).directory(), kDayFileName,
+                               LockKind::Shared, false);
   const FileState now = StateOf(file->file());
   DayIndex index;
   {
@@ -134,8 +152,8 @@ void BM_IndexBuild(benchmark::State& state) {
 }
 
 // A plain save: the plain lookup and the write under one exclusive lock.
-int PlainSave(const std::string& fileName, DayNumber day) {
-  auto file = LockedFile::Open(fileName, LockKind::Exclusive, true);
+int PlainSave(DataDirectory& data, DayNumber day) {
+  auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, true);
   const off_t length = file->Size();
   const int count = static_cast<int>(RecordCountForLength(length));
   DayRecord record;
@@ -149,16 +167,16 @@ int PlainSave(const std::string& fileName, DayNumber day) {
   return recordNumber;
 }
 
-int IndexedSave(const std::string& fileName, DayNumber day) {
-  return UpdateDayRecord(fileName, day, [](DayRecord& record) { record.At(2).Assign("saved"); });
+int IndexedSave(DataDirectory& data, DayNumber day) {
+  return UpdateDayRecord(data, day, [](DayRecord& record) { record.At(2).Assign("saved"); });
 }
 
-using SaveFunction = int (*)(const std::string&, DayNumber);
+using SaveFunction = int (*)(DataDirectory&, DayNumber);
 
 // Saves the last day in place; the time is the time the exclusive lock is held,
 // plus an open and a close.
 void SaveInPlace(benchmark::State& state, SaveFunction save) {
-  const std::string file = Files().CopyOf(Records(state), "in-place");
+  DataDirectory& file = Files().CopyOf(Records(state), "in-place");
   const auto day = static_cast<DayNumber>(Records(state));
   save(file, day);
   bench::ReadCounter counter(state);
@@ -167,7 +185,7 @@ void SaveInPlace(benchmark::State& state, SaveFunction save) {
 
 // Saves a new day each time: the file grows by one record per iteration.
 void SaveNew(benchmark::State& state, SaveFunction save) {
-  const std::string file = Files().CopyOf(Records(state), "append");
+  DataDirectory& file = Files().CopyOf(Records(state), "append");
   DayNumber day = static_cast<DayNumber>(Records(state));
   save(file, day);
   bench::ReadCounter counter(state);
@@ -181,10 +199,10 @@ void SaveNew(benchmark::State& state, SaveFunction save) {
 }
 
 // A save and the repaint that follows it: the repaint reads nothing more.
-int IndexedSaveAndRepaint(const std::string& fileName, DayNumber day) {
+int IndexedSaveAndRepaint(DataDirectory& data, DayNumber day) {
   DayRecord record;
-  IndexedSave(fileName, day);
-  return FindDayRecord(fileName, day, record);
+  IndexedSave(data, day);
+  return FindDayRecord(data, day, record);
 }
 
 void BM_IndexedSaveInPlace(benchmark::State& state) { SaveInPlace(state, IndexedSave); }
@@ -197,8 +215,8 @@ void BM_PlainSaveNewDay(benchmark::State& state) { SaveNew(state, PlainSave); }
 // which the store cannot tell from another process), then this copy looks the
 // new day up: only the new tail is read.
 void AfterAnotherAppend(benchmark::State& state, FindFunction find) {
-  const std::string file = Files().CopyOf(Records(state), "other-append");
-  const int fd = ::open(file.c_str(), O_WRONLY);
+  DataDirectory& file = Files().CopyOf(Records(state), "other-append");
+  const int fd = ::open(file.DayFilePath().c_str(), O_WRONLY);
   DayRecord record = DayRecord::Blank();
   DayNumber day = static_cast<DayNumber>(Records(state));
   find(file, day, record);

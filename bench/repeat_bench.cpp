@@ -21,6 +21,7 @@
 #include "repeat/expansion.h"
 #include "repeat/repeat_rule.h"
 #include "repeat/slot_merge.h"
+#include "store/data_directory.h"
 #include "store/day_file.h"
 #include "store/file_lock.h"
 #include "store/record_io.h"
@@ -39,21 +40,21 @@ class ExpansionFile {
   // Synced once here, so the first benchmark that syncs does not pay for
   // writing out the whole new file.
   ExpansionFile() {
-    bench::WriteNumberedDays(name_, kFileRecords);
-    auto file = LockedFile::Open(name_, LockKind::Exclusive, false);
+    bench::WriteNumberedDays(data_.DayFilePath(), kFileRecords);
+    auto file = LockedFile::Open(data_.directory(), kDayFileName, LockKind::Exclusive, false);
     SyncFile(file->file());
     file->Close();
   }
-  const std::string& name() const { return name_; }
+  DataDirectory& data() { return data_; }
 
  private:
   testing::ScratchDirectory directory_{"veltrano-repeat"};
-  std::string name_ = (directory_.path() / "vl.dat").string();
+  DataDirectory data_{directory_.path().string()};
 };
 
-const std::string& FileName() {
+DataDirectory& Data() {
   static ExpansionFile file;
-  return file.name();
+  return file.data();
 }
 
 // 01-01-1990 .. 12-31-2009: 7,305 days, 1,043 Mondays.
@@ -77,7 +78,7 @@ void Measured(benchmark::State& state, Body body) {
 }
 
 void BM_SequentialRead(benchmark::State& state) {
-  const std::string& file = FileName();
+  DataDirectory& file = Data();
   Measured(state, [&] {
     int records = 0;
     ScanDayRecords(file, [&](int, const DayRecord&) { return ++records, true; });
@@ -86,7 +87,7 @@ void BM_SequentialRead(benchmark::State& state) {
 }
 
 void BM_ExpandEveryMondayTwentyYears(benchmark::State& state) {
-  const std::string& file = FileName();
+  DataDirectory& file = Data();
   ScriptedTerminal terminal;
   Console console(terminal);
   const std::string text = "WEEKLY REVIEW" + std::string(kSlotWidth - 13, ' ');
@@ -99,7 +100,7 @@ void BM_ExpandEveryMondayTwentyYears(benchmark::State& state) {
 // The same days saved one by one, each through the single-day save (a lock, a
 // lookup, a write and a sync each): the way the expansion wrote before batches.
 void BM_SaveEachMondayOnItsOwn(benchmark::State& state) {
-  const std::string& file = FileName();
+  DataDirectory& file = Data();
   Measured(state, [&] {
     for (const int day : SelectedDays()) {
       UpdateDayRecord(file, static_cast<DayNumber>(day),
@@ -111,7 +112,7 @@ void BM_SaveEachMondayOnItsOwn(benchmark::State& state) {
 // The selected days' records written in place, each under its own lock and sync
 // (as every save is), or all under one lock with one sync at the end.
 void WriteSelectedRecords(bool syncEachDay) {
-  const std::string& file = FileName();
+  DataDirectory& file = Data();
   const std::vector<int> days = SelectedDays();
   auto write = [&](const LockedFile& locked, int day) {
     DayRecord record = ReadRecordAt(locked.file(), day);  // record r holds day r
@@ -120,14 +121,14 @@ void WriteSelectedRecords(bool syncEachDay) {
   };
   if (syncEachDay) {
     for (const int day : days) {
-      auto locked = LockedFile::Open(file, LockKind::Exclusive, false);
+      auto locked = LockedFile::Open(file.directory(), kDayFileName, LockKind::Exclusive, false);
       write(*locked, day);
       SyncFile(locked->file());
       locked->Close();
     }
     return;
   }
-  auto locked = LockedFile::Open(file, LockKind::Exclusive, false);
+  auto locked = LockedFile::Open(file.directory(), kDayFileName, LockKind::Exclusive, false);
   for (const int day : days) write(*locked, day);
   SyncFile(locked->file());
   locked->Close();

@@ -35,6 +35,7 @@ using Clock = std::chrono::steady_clock;
 class BenchFile {
  public:
   BenchFile() { Write(); }
+  const DataDirectory& data() const { return data_; }
   const std::string& name() const { return name_; }
 
  private:
@@ -58,7 +59,8 @@ class BenchFile {
   }
 
   testing::ScratchDirectory directory_{"veltrano-search-bench"};
-  std::string name_ = (directory_.path() / "vl.dat").string();
+  DataDirectory data_{directory_.path().string()};
+  std::string name_ = data_.DayFilePath();
 };
 
 const BenchFile& File() {
@@ -107,7 +109,7 @@ void Search(benchmark::State& state, std::string_view text) {
     const bench::ReadCounter reads(state);
     const auto start = Clock::now();
     for (auto _ : state) {
-      const SearchMatches found = SearchDayFile(name, text);
+      const SearchMatches found = SearchDayFile(File().data(), text);
       matches = found.Size();
       held = found.BytesHeld();
     }

@@ -21,7 +21,7 @@ void NoteContent(const std::string& name, const OldDayContent& content, Conversi
   if (content.bytes < kFullBytes) report.notes.push_back({name, ShortFileNote(content.bytes)});
 }
 
-void ConvertOne(const std::string& fileName, const ListedOldFile& file, ConversionReport& report) {
+void ConvertOne(DataDirectory& data, const ListedOldFile& file, ConversionReport& report) {
   std::string why;
   const std::optional<DayNumber> day = OldFileDay(file.name, why);
   if (!day) {
@@ -33,7 +33,7 @@ void ConvertOne(const std::string& fileName, const ListedOldFile& file, Conversi
     report.left.push_back({file.name, reading.refused});
     return;
   }
-  const Placement placement = PlaceConvertedDay(fileName, reading.content->record);
+  const Placement placement = PlaceConvertedDay(data, reading.content->record);
   if (placement == Placement::DayHasOtherData) {
     report.left.push_back({file.name, kOtherDataReason});
     return;
@@ -51,7 +51,7 @@ std::string Counted(int count, const char* one, const char* many) {
 
 }  // namespace
 
-ConversionReport ConvertOldDayFiles(const std::string& fileName, ConversionProgress& progress) {
+ConversionReport ConvertOldDayFiles(DataDirectory& data, ConversionProgress& progress) {
   progress.Started();
   const OldFileListing listing = ListOldDayFiles();
   ConversionReport report;
@@ -62,7 +62,7 @@ ConversionReport ConvertOldDayFiles(const std::string& fileName, ConversionProgr
   }
   for (const ListedOldFile& file : listing.files) {
     progress.Converting(file.name);
-    ConvertOne(fileName, file, report);
+    ConvertOne(data, file, report);
   }
   progress.Ended();
   return report;

@@ -11,6 +11,8 @@
 
 #include "converter/old_day_file.h"
 
+#include "store/data_directory.h"
+
 namespace veltrano {
 
 // What the user sees while the pass runs: the screen, or plain lines.
@@ -35,7 +37,7 @@ struct ConversionReport {
 
 // Throws IoError (naming the file and the cause) on a failed open, read, write
 // or delete; what was done before stays done.
-ConversionReport ConvertOldDayFiles(const std::string& fileName, ConversionProgress& progress);
+ConversionReport ConvertOldDayFiles(DataDirectory& data, ConversionProgress& progress);
 
 // One line: the days converted, the old copies only deleted and the files left,
 // each counted apart.

@@ -21,8 +21,9 @@ void AppendAndSync(const LockedFile& file, off_t length, const DayRecord& record
 
 }  // namespace
 
-Placement PlaceConvertedDay(const std::string& fileName, const DayRecord& record) {
-  LockedFile file = *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
+Placement PlaceConvertedDay(DataDirectory& data, const DayRecord& record) {
+  LockedFile file =
+      *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/true);
   const off_t length = file.Size();
   DayRecord stored = DayRecord::Blank();
   Placement placement = Placement::Appended;

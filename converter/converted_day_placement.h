@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "store/data_directory.h"
 #include "store/day_record.h"
 
 namespace veltrano {
@@ -18,6 +19,6 @@ enum class Placement {
   DayHasOtherData, // the day's record differs; nothing written
 };
 
-Placement PlaceConvertedDay(const std::string& fileName, const DayRecord& record);
+Placement PlaceConvertedDay(DataDirectory& data, const DayRecord& record);
 
 }  // namespace veltrano

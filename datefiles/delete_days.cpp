@@ -61,8 +61,8 @@ class PointerShown {
 
 // Another copy editing the day would bring it straight back with its save; a
 // marker whose owner is gone blocks nothing.
-void RefuseDayInUse(DayNumber day) {
-  if (MarkerInUse(day)) {
+void RefuseDayInUse(const DataDirectory& data, DayNumber day) {
+  if (MarkerInUse(data, day)) {
     throw IoError(kErrorDayInUse, MarkerName(day) + ": day in use by another copy");
   }
 }
@@ -91,23 +91,23 @@ std::vector<std::string> EntriesFor(const std::vector<DayNumber>& days) {
 
 }  // namespace
 
-std::vector<std::string> ListStoredDays(const std::string& fileName, std::vector<DayNumber>& days) {
+std::vector<std::string> ListStoredDays(const DataDirectory& data, std::vector<DayNumber>& days) {
   days.clear();
-  ScanDayRecords(fileName, [&](int, const DayRecord& record) {
+  ScanDayRecords(data, [&](int, const DayRecord& record) {
     days.push_back(record.Day());
     return true;
   });
   return EntriesFor(days);
 }
 
-void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandler& handler) {
+void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handler) {
   ScreenSave saved;
   SaveRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
   DrawDeletionScreen(console.screen);
   {
     PointerShown pointer(console);
     std::vector<DayNumber> days;
-    std::vector<std::string> entries = handler.Run([&] { return ListStoredDays(fileName, days); });
+    std::vector<std::string> entries = handler.Run([&] { return ListStoredDays(data, days); });
     while (!entries.empty()) {
       int current = 1;
       const int key = PickDay(console, entries, current);
@@ -115,10 +115,12 @@ void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandle
       if (DeletesHighlighted(key)) {
         // The list after a deletion is the file the compaction just wrote.
         const DayNumber day = days[static_cast<std::size_t>(current - 1)];
-        days = handler.Run([&] { return DeleteDayRecord(fileName, current, day, RefuseDayInUse).days; });
+        days = handler.Run([&] {
+          return DeleteDayRecord(data, current, day, [&](DayNumber d) { RefuseDayInUse(data, d); }).days;
+        });
         entries = EntriesFor(days);
       } else {
-        entries = handler.Run([&] { return ListStoredDays(fileName, days); });
+        entries = handler.Run([&] { return ListStoredDays(data, days); });
       }
     }
   }
@@ -128,7 +130,7 @@ void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandle
 
 void RunDeleteDays(ProgramState& state) {
   ErrorHandler handler(state.console, HandlerPolicy::Main, &state.marker);
-  DeleteDayRecords(state.console, state.fileName, handler);
+  DeleteDayRecords(state.console, state.data, handler);
 }
 
 }  // namespace veltrano

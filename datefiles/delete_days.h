@@ -13,18 +13,19 @@
 #include "console/console.h"
 #include "errors/error_screens.h"
 #include "mainscreen/program_state.h"
+#include "store/data_directory.h"
 
 namespace veltrano {
 
 // The list entries: one "mm-dd-yyyy" per record in file order, ten '%' for a
 // word outside the dates' range, 12-31-1979 for word 0. The days themselves
 // come back in `days`, entry by entry.
-std::vector<std::string> ListStoredDays(const std::string& fileName, std::vector<DayNumber>& days);
+std::vector<std::string> ListStoredDays(const DataDirectory& data, std::vector<DayNumber>& days);
 
 // Runs until F10, or at once when the file is empty or missing (which it
 // leaves missing). File errors and a day open in another copy (200) go to
 // `handler`; its [A]bort unwinds out of here.
-void DeleteDayRecords(Console& console, const std::string& fileName, ErrorHandler& handler);
+void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handler);
 
 // The main screen's F4: DeleteDayRecords with the main handler.
 void RunDeleteDays(ProgramState& state);

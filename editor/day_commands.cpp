@@ -47,7 +47,7 @@ void WriteChangedSlots(DayRecord& record, const DayRecord& edited, const DayReco
 void SaveDay(ProgramState& state, ErrorHandler& handler) {
   DayRecord written = state.dayBuffer;
   state.recordNumber = handler.RunSave([&] {
-    return UpdateDayRecord(state.fileName, state.currentDay, [&](DayRecord& record) {
+    return UpdateDayRecord(state.data, state.currentDay, [&](DayRecord& record) {
       WriteChangedSlots(record, state.dayBuffer, state.dayAsOpened);
       written = record;
     });

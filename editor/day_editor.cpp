@@ -250,7 +250,7 @@ Next Dispatch(Editor& editor, int key) {
 void ReadDayAfresh(Editor& editor) {
   ProgramState& state = editor.state;
   state.recordNumber = editor.handler.Run(
-      [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
+      [&] { return FindDayRecord(state.data, state.currentDay, state.dayBuffer); });
   state.dayAsOpened = state.dayBuffer;
 }
 

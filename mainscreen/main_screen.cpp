@@ -113,7 +113,7 @@ void LoadDay(Session& session) {
   session.dayUnread = false;
   try {
     state.recordNumber = session.handler.Run(
-        [&] { return FindDayRecord(state.fileName, state.currentDay, state.dayBuffer); });
+        [&] { return FindDayRecord(state.data, state.currentDay, state.dayBuffer); });
   } catch (const AbortRequested&) {
     // [A]bort during a restart's own lookup: restarting again would repeat the
     // very read that failed, so today is shown unread, and a file that fails
@@ -191,7 +191,7 @@ Next EditDay(Session& session) {
   if (!state.sub.editDay || !CanBeEdited(state.currentDay) || session.dayUnread) {
     return Refuse(session);
   }
-  session.handler.Run([&] { CreateMarker(state.marker, state.currentDay); });
+  session.handler.Run([&] { CreateMarker(state.data, state.marker, state.currentDay); });
   state.sub.editDay(state);
   session.handler.Run([&] { DeleteOwnMarker(state.marker); });
   return Next::Redisplay;

@@ -9,6 +9,7 @@
 #include "calendar/day_numbers.h"
 #include "console/console.h"
 #include "console/printer.h"
+#include "store/data_directory.h"
 #include "store/day_record.h"
 #include "store/markers.h"
 
@@ -37,9 +38,10 @@ struct SubFunctions {
 };
 
 struct ProgramState {
-  explicit ProgramState(Console& console) : console(console) {}
+  ProgramState(Console& console, DataDirectory& data) : console(console), data(data) {}
 
   Console& console;
+  DataDirectory& data;  // vl.dat, the markers and the side files
   DayNumber currentDay = 1;
   DayRecord dayBuffer = DayRecord::Blank();
   // The day as the file held it when the editor opened it (or last saved it): a
@@ -52,7 +54,6 @@ struct ProgramState {
   int month = 1, day = 1, year = 1980;  // the current day's calendar date
   MarkerState marker;
   int displayMode = 0;       // 0 colour, 1 monochrome
-  std::string fileName = "vl.dat";
   std::string printerPath = kDefaultPrinter;
   CalendarSettings calendar;
   std::string clipboard;     // the one-line clipboard, empty at start

@@ -105,7 +105,6 @@ void PrintFullHelp(std::FILE* out) {
 }
 
 void StartVeltrano(ProgramState& state) {
-  state.fileName = "vl.dat";
   Screen& screen = state.console.screen;
   screen.SetColour(7, 0);
   screen.Clear();

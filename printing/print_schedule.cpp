@@ -60,7 +60,7 @@ std::optional<ReportKind> KindFor(int key, int row, int col) {
 DayRecord ReadDay(const ProgramState& state) {
   DayRecord record = DayRecord::Blank();
   if (state.recordNumber == 0) return record;
-  if (FindDayRecord(state.fileName, state.currentDay, record) == 0) return DayRecord::Blank();
+  if (FindDayRecord(state.data, state.currentDay, record) == 0) return DayRecord::Blank();
   return record;
 }
 

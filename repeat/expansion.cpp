@@ -31,21 +31,21 @@ void ShowProgress(Console& console, RefreshPacer& pacer, const std::string& date
 }
 
 // The warning is for a day whose record another copy may write back whole.
-bool InUseElsewhere(DayNumber day, const std::string& fileName) {
-  if (!MarkerInUse(day)) return false;
+bool InUseElsewhere(DayNumber day, DataDirectory& data) {
+  if (!MarkerInUse(data, day)) return false;
   DayRecord ignored;
-  return FindDayRecord(fileName, day, ignored) != 0;
+  return FindDayRecord(data, day, ignored) != 0;
 }
 
 // A write that failed at its sync may still have reached the file: the retry
 // finds the slot as this run left it and does not put the text in again. The
 // days in the file are counted, also those of the parts written before an
 // [A]bort.
-void WriteDays(ErrorHandler& handler, DayChanges& days, const std::string& fileName,
+void WriteDays(ErrorHandler& handler, DayChanges& days, DataDirectory& data,
                ExpansionResult& result) {
   if (days.Empty()) return;
   try {
-    handler.Run([&] { UpdateDayRecords(fileName, days); });
+    handler.Run([&] { UpdateDayRecords(data, days); });
   } catch (const AbortRequested&) {
     result.daysWritten += static_cast<int>(days.Written());
     throw;
@@ -58,7 +58,7 @@ void WriteDays(ErrorHandler& handler, DayChanges& days, const std::string& fileN
 
 ExpansionResult ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotIndex slot,
                                  const std::string& text, int firstDay, int lastDay,
-                                 const std::string& fileName) {
+                                 DataDirectory& data) {
   ErrorHandler handler(console, HandlerPolicy::Repeat);
   RefreshPacer pacer;
   const DayChange putText = [&](DayRecord& record) { PutTextInFront(record.At(slot), text); };
@@ -70,17 +70,17 @@ ExpansionResult ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotI
       // Day 0's word marks a deleted record: that day cannot be stored.
       if (day == 0 || !RuleSelectsDay(rule, day)) continue;
       const auto selected = static_cast<DayNumber>(day);
-      if (handler.Run([&] { return InUseElsewhere(selected, fileName); })) {
-        WriteDays(handler, pending, fileName, result);
+      if (handler.Run([&] { return InUseElsewhere(selected, data); })) {
+        WriteDays(handler, pending, data, result);
         handler.Handle(kErrorDayInUse);  // returns after the user's key
         DayChanges alone;
         alone.Add(selected, putText);
-        WriteDays(handler, alone, fileName, result);
+        WriteDays(handler, alone, data, result);
         continue;
       }
       pending.Add(selected, putText);
     }
-    WriteDays(handler, pending, fileName, result);
+    WriteDays(handler, pending, data, result);
   } catch (const AbortRequested& abort) {
     if (abort.policy != HandlerPolicy::Repeat) throw;
     result.end = ExpansionEnd::Aborted;

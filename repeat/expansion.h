@@ -10,6 +10,7 @@
 
 #include "console/console.h"
 #include "repeat/repeat_rule.h"
+#include "store/data_directory.h"
 #include "store/day_record.h"
 
 namespace veltrano {
@@ -27,7 +28,7 @@ struct ExpansionResult {
 // the failed step.
 ExpansionResult ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotIndex slot,
                                  const std::string& text, int firstDay, int lastDay,
-                                 const std::string& fileName);
+                                 DataDirectory& data);
 
 // Where the visited date shows: the middle of the progress box's bottom frame.
 inline constexpr int kProgressRow = 15;

@@ -198,7 +198,7 @@ std::string Days(int count) { return std::to_string(count) + (count == 1 ? " Day
 CutForecast Forecast(const Dialog& dialog) {
   return ForecastCuts(RuleForFrequency(dialog.frequency), dialog.time, dialog.description,
                       ParseDate(dialog.startDate), ParseDate(dialog.endDate),
-                      dialog.state.fileName);
+                      dialog.state.data);
 }
 
 // Nothing is cut unseen: when the text, put in front, would push some chosen
@@ -243,7 +243,7 @@ Step Start(Dialog& dialog) {
   const RepeatRule rule = RuleForFrequency(dialog.frequency);
   const ExpansionResult result =
       ExpandRepeatRule(dialog.console, rule, dialog.time, dialog.description,
-                       ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.state.fileName);
+                       ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.state.data);
   ShowDaysWritten(dialog, result.daysWritten);
   RestoreScreen(dialog);
   return Step::Done;

@@ -118,19 +118,19 @@ void SlotMatcher::Collect(const DayRecord& record, SearchMatches& matches) const
 
 // The kept texts hold no trailing blanks, and a search text ends in a letter
 // that is not a blank, so a text holds it exactly when its slot does.
-SearchMatches SearchDayFile(const std::string& fileName, std::string_view text) {
+SearchMatches SearchDayFile(DataDirectory& data, std::string_view text) {
   SearchMatches matches;
   // Every slot, empty ones too, or a text that may run into the padding: the
   // records themselves.
   if (text.empty() || text.back() == ' ') {
     const SlotMatcher matcher(text);
-    ScanDayRecords(fileName, [&](int, const DayRecord& record) {
+    ScanDayRecords(data, [&](int, const DayRecord& record) {
       matcher.Collect(record, matches);
       return true;
     });
     return matches;
   }
-  VisitKeptTexts(fileName, [&](const KeptDays& kept) {
+  VisitKeptTexts(data, [&](const KeptDays& kept) {
     kept.ForEachTextHolding(text, [&](DayNumber day, std::string_view slot) { matches.AddText(day, slot); });
   });
   return matches;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "search/search_matches.h"
+#include "store/data_directory.h"
 #include "store/day_record.h"
 
 namespace veltrano {
@@ -26,8 +27,8 @@ class SlotMatcher {
   std::string text_;
 };
 
-// Every slot of every record of `fileName` holding `text`, read in one pass
+// Every slot of every record of the directory's vl.dat holding `text`, read in one pass
 // under a shared lock. An absent file holds nothing. Throws IoError.
-SearchMatches SearchDayFile(const std::string& fileName, std::string_view text);
+SearchMatches SearchDayFile(DataDirectory& data, std::string_view text);
 
 }  // namespace veltrano

@@ -91,7 +91,7 @@ void SearchAndChoose(ProgramState& state) {
   const std::optional<std::string> text = AskSearchText(state);
   if (!text) return;
   ErrorHandler handler(state.console, HandlerPolicy::Search);
-  const SearchMatches matches = handler.Run([&] { return SearchDayFile(state.fileName, *text); });
+  const SearchMatches matches = handler.Run([&] { return SearchDayFile(state.data, *text); });
   if (matches.Empty()) return;
   const std::optional<std::size_t> chosen = ChooseMatch(state.console, matches);
   if (chosen) TakeDay(state, matches.At(*chosen).day);

@@ -9,13 +9,12 @@
 #include "store/compaction.h"
 
 #include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <ctime>
 #include <filesystem>
 #include <optional>
+#include <string>
 #include <system_error>
 #include <vector>
 
@@ -108,33 +107,34 @@ CopyPass WriteCompactedCopy(const FileHandle& from, off_t length, int listed, Da
 // Where the records really lie: vl.dat itself or, when vl.dat is a link the
 // store agreed to follow, the file it names. The copy is renamed over that file,
 // so the link (and every copy that reads through it) keeps naming one file.
-std::filesystem::path RealDayFile(const std::string& fileName) {
-  const auto link = StatLink(fileName);
-  if (!link || !S_ISLNK(link->st_mode)) return fileName;
+struct ReplacedFile {
+  const Directory* dataDirectory;
+  std::optional<Directory> linkTarget;  // the linked file's directory, when vl.dat is a link
+  std::string name;
+
+  const Directory& directory() const { return linkTarget ? *linkTarget : *dataDirectory; }
+};
+
+ReplacedFile RealDayFile(const DataDirectory& data) {
+  const auto link = StatLinkAt(data.directory(), kDayFileName);
+  if (!link || !S_ISLNK(link->st_mode)) return {&data.directory(), std::nullopt, kDayFileName};
   std::error_code error;
-  std::filesystem::path target = std::filesystem::canonical(fileName, error);
-  if (error) ThrowErrno(error.value(), fileName + ": resolve link");
-  return target;
-}
-
-// The copy is made beside the file it replaces: a rename cannot cross drives.
-std::string CopyNameBeside(const std::filesystem::path& dayFile) {
-  return (dayFile.parent_path() / kCompactionFileName).string();
-}
-
-std::string DirectoryOf(const std::filesystem::path& dayFile) {
-  return dayFile.has_parent_path() ? dayFile.parent_path().string() : std::string(".");
+  const std::filesystem::path target = std::filesystem::canonical(data.DayFilePath(), error);
+  if (error) ThrowErrno(error.value(), data.DayFilePath() + ": resolve link");
+  return {&data.directory(), Directory::Open(target.parent_path().string()),
+          target.filename().string()};
 }
 
 // Writes vl.tmp whole, keeps what it drops in vl.del, and renames it over
-// `dayFile`; vl.tmp is removed again if anything fails before the rename, or
-// if the day is not found (nothing is deleted then).
-DeletionOutcome ReplaceByCompactedCopy(const std::filesystem::path& dayFile, const std::string& fileName,
+// `dayFile`, beside it (a rename cannot cross drives); vl.tmp is removed again
+// if anything fails before the rename, or if the day is not found (nothing is
+// deleted then).
+DeletionOutcome ReplaceByCompactedCopy(const ReplacedFile& dayFile, const DataDirectory& data,
                                        const FileHandle& from, off_t length, int listed,
                                        DayNumber day, const DeletionCheck& check) {
-  const std::string copyName = CopyNameBeside(dayFile);
-  RemoveFile(copyName);
-  FileHandle copy = OpenFile(copyName, O_WRONLY | O_CREAT | O_EXCL);
+  const Directory& directory = dayFile.directory();
+  RemoveFileAt(directory, kCompactionFileName);
+  FileHandle copy = OpenFileAt(directory, kCompactionFileName, O_WRONLY | O_CREAT | O_EXCL);
   try {
     // Copies on other accounts must still be able to write the new vl.dat.
     const mode_t mode = StatOpenFile(from).st_mode & 07777;
@@ -142,35 +142,36 @@ DeletionOutcome ReplaceByCompactedCopy(const std::filesystem::path& dayFile, con
     CopyPass pass = WriteCompactedCopy(from, length, listed, day, copy);
     if (pass.dropped == 0) {
       copy.Close();
-      RemoveFile(copyName);
+      RemoveFileAt(directory, kCompactionFileName);
       return {false, std::move(pass.allDays)};
     }
     if (check && listed == 0) check(day);
-    KeepDroppedRecords(fileName, pass.toKeep, std::time(nullptr), mode);
+    KeepDroppedRecords(data.DayFilePath(), pass.toKeep, std::time(nullptr), mode);
     copy.Close();
-    RenameFile(copyName, dayFile.string());
+    RenameFileAt(directory, kCompactionFileName, dayFile.name);
     return {true, std::move(pass.copiedDays)};
   } catch (...) {
-    ::unlink(copyName.c_str());  // best effort: the first failure is the one to report
+    RemoveFileQuietlyAt(directory, kCompactionFileName);  // the first failure is the one to report
     throw;
   }
 }
 
 }  // namespace
 
-DeletionOutcome DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
+DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber listedDay,
                                 const DeletionCheck& check) {
-  auto file = LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/false);
+  auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/false);
   if (!file) return {};
   const off_t length = file->Size();
   // A stale list (another copy compacted meanwhile) finds the day in the pass,
   // and only then is it checked.
   const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
   if (check && listed != 0) check(listedDay);
-  const std::filesystem::path dayFile = RealDayFile(fileName);
+  const ReplacedFile dayFile = RealDayFile(data);
   DeletionOutcome outcome =
-      ReplaceByCompactedCopy(dayFile, fileName, file->file(), length, listed, listedDay, check);
-  if (outcome.deleted) SyncDirectory(DirectoryOf(dayFile));
+      ReplaceByCompactedCopy(dayFile, data, file->file(), length, listed, listedDay, check);
+  // The rename is durable only once the directory is.
+  if (outcome.deleted) SyncDirectory(dayFile.directory());
   file->Close();
   return outcome;
 }

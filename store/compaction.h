@@ -11,10 +11,9 @@
 #include <vector>
 
 #include "calendar/day_numbers.h"
+#include "store/data_directory.h"
 
 namespace veltrano {
-
-inline constexpr const char* kCompactionFileName = "vl.tmp";
 
 // Called under the lock with the day about to be deleted; throwing (IoError 200
 // for a day open in another copy) leaves everything as it was.
@@ -28,7 +27,7 @@ struct DeletionOutcome {
   std::vector<DayNumber> days;
 };
 
-// Under the store's exclusive lock, in one pass over the file: finds the record
+// Under the store's exclusive lock on the directory's vl.dat, in one pass: finds the record
 // to drop (record `listedRecord` if it still holds `listedDay`, otherwise the
 // first record of that day as the file stands now), runs `check`, and rewrites
 // the file without it and without any record whose day word is 0. Before the
@@ -37,7 +36,7 @@ struct DeletionOutcome {
 // nothing when the day is no longer in the file (or the file is gone).
 // The temporary file lives beside the file it replaces: vl.dat, or the file that
 // a link at vl.dat names (the link itself stays).
-DeletionOutcome DeleteDayRecord(const std::string& fileName, int listedRecord, DayNumber listedDay,
+DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber listedDay,
                                 const DeletionCheck& check = {});
 
 }  // namespace veltrano

@@ -222,14 +222,15 @@ void DayChanges::ApplyTo(std::size_t index, DayRecord& record) {
   entry.wrote = ChangedSlots(before, record);
 }
 
-void UpdateDayRecords(const std::string& fileName, DayChanges& changes) {
+void UpdateDayRecords(DataDirectory& data, DayChanges& changes) {
   for (std::size_t i = changes.Written(); i < changes.Size(); ++i) {
-    RefuseDayZero(fileName, changes.DayAt(i));
+    RefuseDayZero(data.DayFilePath(), changes.DayAt(i));
   }
   PartTimer timer;
   while (!changes.Done()) {
-    LockedFile file = *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
-    const bool handOver = WithFileMemory(fileName, [&](FileMemory& memory) {
+    LockedFile file =
+        *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/true);
+    const bool handOver = WithFileMemory(data, [&](FileMemory& memory) {
       timer.Note(Part(file, memory, changes).Run(timer.GatherBudget()));
       return !changes.Done() && file.OthersWaiting();
     });

@@ -29,6 +29,7 @@
 #include <utility>
 #include <vector>
 
+#include "store/data_directory.h"
 #include "store/day_record.h"
 
 namespace veltrano {
@@ -64,9 +65,10 @@ class DayChanges {
   std::size_t written_ = 0;
 };
 
-// Writes every change of `changes` not yet written, creating vl.dat when absent.
+// Writes every change of `changes` not yet written into the directory's vl.dat,
+// creating it when absent.
 // Returns when all are written; throws IoError for the first part that fails
 // (the parts before it stay written, see above).
-void UpdateDayRecords(const std::string& fileName, DayChanges& changes);
+void UpdateDayRecords(DataDirectory& data, DayChanges& changes);
 
 }  // namespace veltrano

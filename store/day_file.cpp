@@ -7,12 +7,7 @@
 // index is forgotten whenever an operation fails part way.
 #include "store/day_file.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <climits>
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <utility>
 
@@ -30,17 +25,12 @@ namespace {
                 fileName + ": no record " + std::to_string(recordNumber));
 }
 
-LockedFile OpenForWriting(const std::string& fileName) {
-  return *LockedFile::Open(fileName, LockKind::Exclusive, /*create=*/true);
+LockedFile OpenForWriting(DataDirectory& data) {
+  return *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/true);
 }
 
-// `fileName` from the root, so that the same name in another directory is
-// another file; the name itself when the current directory cannot be named.
-std::string FullPath(const std::string& fileName) {
-  if (fileName.starts_with('/')) return fileName;
-  char directory[PATH_MAX];
-  if (::getcwd(directory, sizeof directory) == nullptr) return fileName;
-  return std::string(directory) + "/" + fileName;
+std::optional<LockedFile> OpenForReading(DataDirectory& data) {
+  return LockedFile::Open(data.directory(), kDayFileName, LockKind::Shared, /*create=*/false);
 }
 
 // The record this copy saved last, when it is the one asked for and the file
@@ -83,31 +73,18 @@ int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& n
   return 0;
 }
 
-// The program works on one file for the whole run: what it knows is kept for
-// that one, and a call on another file starts afresh.
-FileMemory& MemoryOf(const std::string& fileName) {
-  static std::string path;
-  static std::unique_ptr<FileMemory> memory;
-  std::string full = FullPath(fileName);
-  if (!memory || full != path) {
-    memory = std::make_unique<FileMemory>();
-    path = std::move(full);
-  }
-  return *memory;
-}
-
-int CountDayRecords(const std::string& fileName) {
-  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+int CountDayRecords(DataDirectory& data) {
+  auto file = OpenForReading(data);
   if (!file) return 0;
   const int count = CheckedRecordCount(file->file(), file->Size());
   file->Close();
   return count;
 }
 
-DayRecord ReadDayRecord(const std::string& fileName, int recordNumber) {
-  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+DayRecord ReadDayRecord(DataDirectory& data, int recordNumber) {
+  auto file = OpenForReading(data);
   const int count = file ? CheckedRecordCount(file->file(), file->Size()) : 0;
-  if (recordNumber < 1 || recordNumber > count) ThrowBadRecordNumber(fileName, recordNumber);
+  if (recordNumber < 1 || recordNumber > count) ThrowBadRecordNumber(data.DayFilePath(), recordNumber);
   DayRecord record = ReadRecordAt(file->file(), recordNumber);
   file->Close();
   return record;
@@ -115,27 +92,26 @@ DayRecord ReadDayRecord(const std::string& fileName, int recordNumber) {
 
 // By record number, so the day word written may differ from the one it
 // replaces: this copy's index forgets what it knew rather than guess.
-void WriteDayRecord(const std::string& fileName, int recordNumber, const DayRecord& record) {
-  RefuseDayZero(fileName, record.Day());
-  LockedFile file = OpenForWriting(fileName);
-  FileMemory& memory = MemoryOf(fileName);
-  memory.Forget();
+void WriteDayRecord(DataDirectory& data, int recordNumber, const DayRecord& record) {
+  RefuseDayZero(data.DayFilePath(), record.Day());
+  LockedFile file = OpenForWriting(data);
+  data.DayFile().Forget();
   const off_t length = file.Size();
   const int count = CheckedRecordCount(file.file(), length);
   if (recordNumber < 1 || recordNumber > std::int64_t{count} + 1) {
-    ThrowBadRecordNumber(fileName, recordNumber);
+    ThrowBadRecordNumber(data.DayFilePath(), recordNumber);
   }
   WriteRecordDurably(file.file(), length, recordNumber, record);
   file.Close();
 }
 
-int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record) {
+int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record) {
   record = DayRecord::Blank();
   // Records with word 0 are deleted ones, not day 0's.
   if (day == 0) return 0;
-  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+  auto file = OpenForReading(data);
   if (!file) return 0;
-  const int found = WithFileMemory(fileName, [&](FileMemory& memory) {
+  const int found = WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
     int recordNumber = 0;
     if (TakeLastSave(memory, day, now, record, recordNumber)) return recordNumber;
@@ -145,11 +121,11 @@ int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record)
   return found;
 }
 
-int UpdateDayRecord(const std::string& fileName, DayNumber day,
+int UpdateDayRecord(DataDirectory& data, DayNumber day,
                     const std::function<void(DayRecord&)>& change) {
-  RefuseDayZero(fileName, day);
-  LockedFile file = OpenForWriting(fileName);
-  return WithFileMemory(fileName, [&](FileMemory& memory) {
+  RefuseDayZero(data.DayFilePath(), day);
+  LockedFile file = OpenForWriting(data);
+  return WithFileMemory(data, [&](FileMemory& memory) {
     memory.lastSave.reset();
     const FileState before = StateOf(file.file());
     DayRecord record = DayRecord::Blank();
@@ -170,10 +146,10 @@ int UpdateDayRecord(const std::string& fileName, DayNumber day,
   });
 }
 
-bool VisitKeptTexts(const std::string& fileName, const std::function<void(const KeptDays&)>& visit) {
-  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays&)>& visit) {
+  auto file = OpenForReading(data);
   if (!file) return false;
-  WithFileMemory(fileName, [&](FileMemory& memory) {
+  WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
     memory.index.Refresh(file->file(), now);
     const KeptDays* texts = memory.index.KeptTexts();

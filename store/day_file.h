@@ -3,7 +3,8 @@
 // file, works under a short advisory lock and closes it again; nothing is held
 // open between calls. Failures throw IoError with the program's error number;
 // a file of more records than a record number holds is error 61.
-// Lookups by day use a day index that this copy keeps for the run (see
+// Each call works on the vl.dat of the data directory it is given. Lookups by
+// day use the day index that the directory keeps for the run (see
 // store/day_index.h): a lookup reads the one record it returns, and a save
 // holds the exclusive lock for a few record I/Os, whatever the size of the file.
 #pragma once
@@ -11,33 +12,34 @@
 #include <functional>
 #include <string>
 
+#include "store/data_directory.h"
 #include "store/day_record.h"
 #include "store/kept_days.h"
 
 namespace veltrano {
 
 // Whole records; a damaged partial last record counts as one (rounded to nearest).
-int CountDayRecords(const std::string& fileName);
+int CountDayRecords(DataDirectory& data);
 // Record r (1..count); bytes past the end of a damaged file read as blanks.
-DayRecord ReadDayRecord(const std::string& fileName, int recordNumber);
+DayRecord ReadDayRecord(DataDirectory& data, int recordNumber);
 // Writes record r (1..count + 1; count + 1 appends). Refuses day 0.
-void WriteDayRecord(const std::string& fileName, int recordNumber, const DayRecord& record);
+void WriteDayRecord(DataDirectory& data, int recordNumber, const DayRecord& record);
 // Number of the first record holding `day` (and that record in `record`); 0 when none.
 // An absent file has no records and is not created. The record is read afresh,
 // except right after this copy saved it, when the file is exactly as that save
 // left it.
-int FindDayRecord(const std::string& fileName, DayNumber day, DayRecord& record);
+int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record);
 
 // Under one exclusive lock: finds the first record of `day` (or starts from a blank
 // record), lets `change` alter it, sets its day word and writes it back in place, or
 // appends it at the count taken under the same lock. Returns the record number written.
 // Creates the file when absent. Refuses day 0.
-int UpdateDayRecord(const std::string& fileName, DayNumber day,
+int UpdateDayRecord(DataDirectory& data, DayNumber day,
                     const std::function<void(DayRecord&)>& change);
 
 // Under a shared lock, the texts of every record of the file as it stands now:
 // kept from earlier calls while the file has not changed, read in one pass
 // otherwise. False (and nothing visited) when the file is absent.
-bool VisitKeptTexts(const std::string& fileName, const std::function<void(const KeptDays&)>& visit);
+bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays&)>& visit);
 
 }  // namespace veltrano

@@ -4,16 +4,13 @@
 // or an in-place save is a rebuild.
 #include "store/day_index.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
-#include <cerrno>
 #include <cstdint>
 
-#include "store/fault_seam.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
 #include "store/record_scan.h"
@@ -60,13 +57,9 @@ FileState StateFromStat(const FileHandle& file) {
 }
 
 FileState StateOf(const FileHandle& file) {
-  struct statx info {};
-  const auto fail = [&](int err) { ThrowErrno(err, file.name() + ": stat"); };
-  if (const int err = NextFileOperationFault()) fail(err);
-  if (::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
-    if (errno == ENOSYS) return StateFromStat(file);
-    fail(errno);
-  }
+  const std::optional<struct statx> found = StatxOpenFile(file);
+  if (!found) return StateFromStat(file);
+  const struct statx& info = *found;
   FileState state;
   state.device = makedev(info.stx_dev_major, info.stx_dev_minor);
   state.inode = info.stx_ino;

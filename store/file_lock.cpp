@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <thread>
 
-#include "store/fault_seam.h"
 #include "store/io_error.h"
 
 namespace veltrano {
@@ -49,12 +48,11 @@ struct flock LockOn(off_t byte, short type) {
 
 // True when granted, false when another copy holds a conflicting lock.
 bool TryLock(const FileHandle& file, LockKind kind) {
-  struct flock lock = LockOn(kLockByte, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
-  for (;;) {
-    if (::fcntl(file.fd(), kSetLock, &lock) == 0) return true;
-    if (errno == EAGAIN || errno == EACCES) return false;
-    if (errno != EINTR) ThrowErrno(errno, file.name() + ": lock");
-  }
+  const struct flock lock = LockOn(kLockByte, kind == LockKind::Shared ? F_RDLCK : F_WRLCK);
+  const int err = TryRecordLockUnseen(file, kSetLock, lock);
+  if (err == 0) return true;
+  if (err == EAGAIN || err == EACCES) return false;
+  ThrowErrno(err, file.name() + ": lock");
 }
 
 // The sign that this copy waits for the lock: a shared lock on the byte after
@@ -62,13 +60,11 @@ bool TryLock(const FileHandle& file, LockKind kind) {
 class WaitingSign {
  public:
   explicit WaitingSign(const FileHandle& file) : file_(file) {
-    struct flock sign = LockOn(kWaitingByte, F_RDLCK);
-    shown_ = ::fcntl(file_.fd(), kSetLock, &sign) == 0;
+    shown_ = TryRecordLockUnseen(file_, kSetLock, LockOn(kWaitingByte, F_RDLCK)) == 0;
   }
   ~WaitingSign() {
     if (!shown_) return;
-    struct flock sign = LockOn(kWaitingByte, F_UNLCK);
-    (void)::fcntl(file_.fd(), kSetLock, &sign);
+    (void)TryRecordLockUnseen(file_, kSetLock, LockOn(kWaitingByte, F_UNLCK));
   }
   WaitingSign(const WaitingSign&) = delete;
   WaitingSign& operator=(const WaitingSign&) = delete;
@@ -84,7 +80,7 @@ class WaitingSign {
 
 // One file operation for the fault seam, however many attempts it takes.
 void AcquireLock(const FileHandle& file, LockKind kind, Clock::time_point deadline) {
-  if (const int err = NextFileOperationFault()) ThrowErrno(err, file.name() + ": lock");
+  PassFaultSeam(file, "lock");
   if (TryLock(file, kind)) return;
   const WaitingSign waiting(file);
   milliseconds pause = kFirstPause;
@@ -109,11 +105,11 @@ bool IsForeignLink(const struct stat& link) {
 // What the name means now: still the open file, another file (a compaction
 // may have renamed a new one over it since it was opened), or a link not to
 // be followed.
-Named NameNow(const FileHandle& file) {
-  const auto link = StatLink(file.name());
+Named NameNow(const Directory& directory, const std::string& name, const FileHandle& file) {
+  const auto link = StatLinkAt(directory, name);
   if (link && IsForeignLink(*link)) return Named::ForeignLink;
   const struct stat opened = StatOpenFile(file);
-  const auto named = link && S_ISLNK(link->st_mode) ? StatPath(file.name()) : link;
+  const auto named = link && S_ISLNK(link->st_mode) ? StatAt(directory, name) : link;
   const bool same = named && named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
   return same ? Named::Same : Named::Changed;
 }
@@ -124,24 +120,26 @@ Named NameNow(const FileHandle& file) {
 }
 
 // Before the open too, so that creating the file never makes one at a link's target.
-void RefuseForeignLink(const std::string& name) {
-  const auto link = StatLink(name);
-  if (link && IsForeignLink(*link)) ThrowForeignLink(name);
+void RefuseForeignLink(const Directory& directory, const std::string& name) {
+  const auto link = StatLinkAt(directory, name);
+  if (link && IsForeignLink(*link)) ThrowForeignLink(directory.NameOf(name));
 }
 
 }  // namespace
 
-std::optional<LockedFile> LockedFile::Open(const std::string& name, LockKind kind, bool create) {
+std::optional<LockedFile> LockedFile::Open(const Directory& directory, const std::string& name,
+                                           LockKind kind, bool create) {
   const int access = kind == LockKind::Exclusive ? O_RDWR : O_RDONLY;
   const auto deadline = Clock::now() + lockTimeout;
   for (;;) {
-    RefuseForeignLink(name);
-    std::optional<FileHandle> file =
-        create ? std::optional(OpenFile(name, access | O_CREAT)) : OpenIfExists(name, access);
+    RefuseForeignLink(directory, name);
+    std::optional<FileHandle> file = create
+                                         ? std::optional(OpenFileAt(directory, name, access | O_CREAT))
+                                         : OpenIfExistsAt(directory, name, access);
     if (!file) return std::nullopt;
     AcquireLock(*file, kind, deadline);
-    const Named named = NameNow(*file);
-    if (named == Named::ForeignLink) ThrowForeignLink(name);
+    const Named named = NameNow(directory, name, *file);
+    if (named == Named::ForeignLink) ThrowForeignLink(file->name());
     if (named == Named::Same) return LockedFile(std::move(*file));
     if (Clock::now() >= deadline) ThrowLocked(*file);
   }
@@ -152,9 +150,9 @@ void LockOpenFile(const FileHandle& file, LockKind kind) {
 }
 
 bool LockedFile::OthersWaiting() const {
-  struct flock probe = LockOn(kWaitingByte, F_WRLCK);
-  if (::fcntl(file_.fd(), kGetLock, &probe) != 0) return false;
-  return probe.l_type != F_UNLCK;
+  const std::optional<struct flock> holder =
+      QueryRecordLock(file_, kGetLock, LockOn(kWaitingByte, F_WRLCK));
+  return holder && holder->l_type != F_UNLCK;
 }
 
 off_t LockedFile::Size() const { return StatOpenFile(file_).st_size; }

@@ -33,12 +33,13 @@ enum class LockKind { Shared, Exclusive };
 
 class LockedFile {
  public:
-  // Opens `name` for reading (Shared) or reading and writing (Exclusive), creating
-  // it when `create`, and takes the lock. Nothing when the file is absent and not
+  // Opens `name` in `directory` for reading (Shared) or reading and writing
+  // (Exclusive), creating it when `create`, and takes the lock. Nothing when the file is absent and not
   // to be created. A lock not granted within LockTimeout() throws IoError 70; a
   // symbolic link at `name` that belongs neither to this user nor to root is not
   // followed (IoError 76).
-  static std::optional<LockedFile> Open(const std::string& name, LockKind kind, bool create);
+  static std::optional<LockedFile> Open(const Directory& directory, const std::string& name,
+                                        LockKind kind, bool create);
 
   const FileHandle& file() const { return file_; }
   // Another copy waits for this lock (it shows the waiting sign).

@@ -1,13 +1,13 @@
-// What this copy keeps of the one day-record file it works on between calls
-// (the day index, the record of the last save), for the store's own files
-// only: day_file.cpp and the batch writer share it.
+// What this copy keeps of a data directory's vl.dat between calls (the day
+// index, the record of the last save), held by its DataDirectory, for the
+// store's own files only: day_file.cpp and the batch writer share it.
 // Invariant: whatever a call that fails part way knew of the file is forgotten
 // (WithFileMemory), so nothing kept can disagree with the file.
 #pragma once
 
 #include <optional>
-#include <string>
 
+#include "store/data_directory.h"
 #include "store/day_index.h"
 #include "store/day_record.h"
 
@@ -30,8 +30,6 @@ struct FileMemory {
   }
 };
 
-// The memory of `fileName`; a call on another file than the last starts afresh.
-FileMemory& MemoryOf(const std::string& fileName);
 
 // The first record of `day` through the index (and it in `record`), read
 // afresh; 0 when none. Runs under the caller's lock on `file`, which stands as
@@ -42,8 +40,8 @@ int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& n
 // Runs `work` on the file's memory; a failure part way leaves nothing known
 // that the file may no longer match.
 template <class Work>
-auto WithFileMemory(const std::string& fileName, Work&& work) {
-  FileMemory& memory = MemoryOf(fileName);
+auto WithFileMemory(DataDirectory& data, Work&& work) {
+  FileMemory& memory = data.DayFile();
   try {
     return work(memory);
   } catch (...) {

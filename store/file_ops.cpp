@@ -1,12 +1,14 @@
 // Checked file calls. Each call first asks the fault seam, so a test can make
 // any one of them fail with the errno it chooses; the real call's own errno is
-// mapped the same way.
+// mapped the same way. The few calls that the seam does not see say so.
 #include "store/file_ops.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <memory>
 #include <utility>
 
 #include "store/fault_seam.h"
@@ -15,16 +17,22 @@
 namespace veltrano {
 namespace {
 
-// Runs `call` (returning -1 with errno on failure) through the seam, retrying
-// EINTR. The result, or minus the errno of the failure.
+// Runs `call` (returning -1 with errno on failure), retrying EINTR. The result,
+// or minus the errno of the failure.
 template <class Call>
-long Attempt(Call&& call) {
-  if (const int err = NextFileOperationFault()) return -err;
+long Unseen(Call&& call) {
   for (;;) {
     const long result = call();
     if (result >= 0) return result;
     if (errno != EINTR) return -errno;
   }
+}
+
+// As Unseen, through the seam first.
+template <class Call>
+long Attempt(Call&& call) {
+  if (const int err = NextFileOperationFault()) return -err;
+  return Unseen(call);
 }
 
 template <class Call>
@@ -62,6 +70,17 @@ void FileHandle::Close() {
   if (injected) ThrowErrno(injected, name_ + ": close");
 }
 
+Directory Directory::Open(const std::string& path) {
+  const long fd = Unseen([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (fd < 0) ThrowErrno(static_cast<int>(-fd), path + ": open");
+  return Directory(FileHandle(static_cast<int>(fd), path), path);
+}
+
+std::string Directory::NameOf(const std::string& name) const {
+  if (path_ == ".") return name;
+  return path_.ends_with('/') ? path_ + name : path_ + "/" + name;
+}
+
 FileHandle OpenFile(const std::string& name, int flags, mode_t mode) {
   const long fd = Checked(name + ": open", [&] { return ::open(name.c_str(), flags | O_CLOEXEC, mode); });
   return FileHandle(static_cast<int>(fd), name);
@@ -82,16 +101,50 @@ NoFollowOpen OpenWithoutFollowing(const std::string& name, int flags) {
   ThrowErrno(err, name + ": open");
 }
 
+FileHandle OpenFileAt(const Directory& directory, const std::string& name, int flags,
+                      mode_t mode) {
+  const std::string shown = directory.NameOf(name);
+  const long fd = Checked(shown + ": open", [&] {
+    return ::openat(directory.fd(), name.c_str(), flags | O_CLOEXEC, mode);
+  });
+  return FileHandle(static_cast<int>(fd), shown);
+}
+
+OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int flags) {
+  const long fd =
+      Attempt([&] { return ::openat(directory.fd(), name.c_str(), (flags & ~O_CREAT) | O_CLOEXEC); });
+  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
+  return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+}
+
+std::optional<FileHandle> OpenIfExistsAt(const Directory& directory, const std::string& name,
+                                         int flags) {
+  OpenAttempt attempt = TryOpenAt(directory, name, flags);
+  if (attempt.file) return std::move(attempt.file);
+  if (IsAbsence(attempt.error)) return std::nullopt;
+  ThrowErrno(attempt.error, directory.NameOf(name) + ": open");
+}
+
 struct stat StatOpenFile(const FileHandle& file) {
   struct stat info {};
   Checked(file.name() + ": stat", [&] { return ::fstat(file.fd(), &info); });
   return info;
 }
 
+std::optional<struct statx> StatxOpenFile(const FileHandle& file) {
+  struct statx info {};
+  const long result = Attempt([&] {
+    return ::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info);
+  });
+  if (result >= 0) return info;
+  if (result == -ENOSYS) return std::nullopt;
+  ThrowErrno(static_cast<int>(-result), file.name() + ": stat");
+}
+
 namespace {
 
 template <class StatCall>
-std::optional<struct stat> StatName(const std::string& name, StatCall&& statCall) {
+std::optional<struct stat> StatPathWith(const std::string& name, StatCall&& statCall) {
   struct stat info {};
   const long result = Attempt([&] { return statCall(name.c_str(), &info); });
   if (result >= 0) return info;
@@ -99,11 +152,28 @@ std::optional<struct stat> StatName(const std::string& name, StatCall&& statCall
   ThrowErrno(static_cast<int>(-result), name + ": stat");
 }
 
+std::optional<struct stat> StatName(const Directory& directory, const std::string& name,
+                                    int flags) {
+  struct stat info {};
+  const long result = Attempt([&] { return ::fstatat(directory.fd(), name.c_str(), &info, flags); });
+  if (result >= 0) return info;
+  if (IsAbsence(static_cast<int>(-result))) return std::nullopt;
+  ThrowErrno(static_cast<int>(-result), directory.NameOf(name) + ": stat");
+}
+
 }  // namespace
 
-std::optional<struct stat> StatPath(const std::string& name) { return StatName(name, ::stat); }
+std::optional<struct stat> StatPath(const std::string& name) { return StatPathWith(name, ::stat); }
 
-std::optional<struct stat> StatLink(const std::string& name) { return StatName(name, ::lstat); }
+std::optional<struct stat> StatLink(const std::string& name) { return StatPathWith(name, ::lstat); }
+
+std::optional<struct stat> StatAt(const Directory& directory, const std::string& name) {
+  return StatName(directory, name, 0);
+}
+
+std::optional<struct stat> StatLinkAt(const Directory& directory, const std::string& name) {
+  return StatName(directory, name, AT_SYMLINK_NOFOLLOW);
+}
 
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {
   auto* bytes = static_cast<char*>(buffer);
@@ -162,6 +232,92 @@ void SyncCurrentDirectory() {
   FileHandle directory = OpenFile(".", O_RDONLY | O_DIRECTORY);
   SyncFile(directory);
   directory.Close();
+}
+
+bool RemoveFileAt(const Directory& directory, const std::string& name) {
+  const long result = Attempt([&] { return ::unlinkat(directory.fd(), name.c_str(), 0); });
+  if (result >= 0) return true;
+  if (result == -ENOENT) return false;
+  ThrowErrno(static_cast<int>(-result), directory.NameOf(name) + ": delete");
+}
+
+void RemoveFileQuietlyAt(const Directory& directory, const std::string& name) {
+  ::unlinkat(directory.fd(), name.c_str(), 0);
+}
+
+void RenameFileAt(const Directory& directory, const std::string& from, const std::string& to) {
+  Checked(directory.NameOf(from) + ": rename",
+          [&] { return ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()); });
+}
+
+// The held descriptor is O_PATH, which cannot be synced or listed: both open
+// the directory itself through it. A file system that cannot sync a directory
+// (EINVAL on some network drives) still did what the sync was to make durable.
+void SyncDirectory(const Directory& directory) {
+  const long fd = Checked(directory.path() + ": open", [&] {
+    return ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  FileHandle opened(static_cast<int>(fd), directory.path());
+  const long synced = Attempt([&] { return ::fsync(opened.fd()); });
+  if (synced < 0 && synced != -EINVAL) ThrowErrno(static_cast<int>(-synced), opened.name() + ": sync");
+  opened.Close();
+}
+
+namespace {
+
+struct DirectoryCloser {
+  void operator()(DIR* listing) const { ::closedir(listing); }
+};
+
+bool IsOrdinaryFileAt(int directoryFd, const char* name) {
+  struct stat info {};
+  return ::fstatat(directoryFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
+}
+
+}  // namespace
+
+std::vector<std::string> ListOrdinaryFiles(const Directory& directory) {
+  const std::string what = directory.path() + ": list";
+  const long fd = Unseen([&] {
+    return ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  });
+  if (fd < 0) ThrowErrno(static_cast<int>(-fd), what);
+  std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(static_cast<int>(fd)));
+  if (!listing) {
+    const int err = errno;
+    ::close(static_cast<int>(fd));
+    ThrowErrno(err, what);
+  }
+  std::vector<std::string> names;
+  errno = 0;
+  while (const dirent* entry = ::readdir(listing.get())) {
+    if (IsOrdinaryFileAt(directory.fd(), entry->d_name)) names.emplace_back(entry->d_name);
+    errno = 0;
+  }
+  if (errno != 0) ThrowErrno(errno, what);
+  return names;
+}
+
+int TryRecordLock(const FileHandle& file, int command, const struct flock& lock) {
+  if (const int err = NextFileOperationFault()) return err;
+  return TryRecordLockUnseen(file, command, lock);
+}
+
+void PassFaultSeam(const FileHandle& file, const std::string& operation) {
+  if (const int err = NextFileOperationFault()) ThrowErrno(err, file.name() + ": " + operation);
+}
+
+int TryRecordLockUnseen(const FileHandle& file, int command, const struct flock& lock) {
+  struct flock asked = lock;
+  const long result = Unseen([&] { return ::fcntl(file.fd(), command, &asked); });
+  return result < 0 ? static_cast<int>(-result) : 0;
+}
+
+std::optional<struct flock> QueryRecordLock(const FileHandle& file, int command,
+                                            const struct flock& wanted) {
+  struct flock answer = wanted;
+  if (Unseen([&] { return ::fcntl(file.fd(), command, &answer); }) < 0) return std::nullopt;
+  return answer;
 }
 
 }  // namespace veltrano

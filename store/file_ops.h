@@ -1,9 +1,13 @@
-// Thin, checked wrappers of the system's file calls for the store and the
-// screens that write files (compaction, search results): each one passes the
-// fault seam, retries EINTR, and throws IoError with the program's error
-// number. Invariant: a FileHandle owns exactly one open descriptor or none.
+// Thin, checked wrappers of the system's file calls: every system call the
+// store makes on a file or a directory is here, so the fault seam is consulted
+// in this one place. Each checked call passes the fault seam, retries EINTR,
+// and throws IoError with the program's error number. Files are named relative
+// to a Directory opened once, so a name swapped in a shared directory between
+// two calls never sends a later call somewhere else.
+// Invariant: a FileHandle owns exactly one open descriptor or none.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -11,6 +15,7 @@
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace veltrano {
 
@@ -26,8 +31,8 @@ class FileHandle {
   ~FileHandle();
 
   int fd() const { return fd_; }
+  // The name messages give it.
   const std::string& name() const { return name_; }
-  bool IsOpen() const { return fd_ >= 0; }
   // Closes and reports a failure (on network drives a full disk may show only here).
   void Close();
 
@@ -36,6 +41,27 @@ class FileHandle {
   std::string name_;
 };
 
+// A directory held open (O_PATH: no right to read it is needed, as for working
+// in it by name) for the names in it.
+class Directory {
+ public:
+  // Throws IoError when `path` cannot be opened as a directory.
+  static Directory Open(const std::string& path);
+
+  int fd() const { return handle_.fd(); }
+  const std::string& path() const { return path_; }
+  // How messages name the file `name` in it: the bare name in ".", else path/name.
+  std::string NameOf(const std::string& name) const;
+
+ private:
+  Directory(FileHandle handle, std::string path)
+      : handle_(std::move(handle)), path_(std::move(path)) {}
+  FileHandle handle_;
+  std::string path_;
+};
+
+// By a path: for files outside any data directory (an export's target, the
+// directory itself). The store's own files go through the *At calls below.
 FileHandle OpenFile(const std::string& name, int flags, mode_t mode = 0666);
 // As OpenFile, but an absent file (or directory on the way) gives nothing.
 std::optional<FileHandle> OpenIfExists(const std::string& name, int flags);
@@ -49,11 +75,31 @@ struct NoFollowOpen {
 };
 NoFollowOpen OpenWithoutFollowing(const std::string& name, int flags);
 
+FileHandle OpenFileAt(const Directory& directory, const std::string& name, int flags,
+                      mode_t mode = 0666);
+// As OpenFileAt, but an absent file gives nothing.
+std::optional<FileHandle> OpenIfExistsAt(const Directory& directory, const std::string& name,
+                                         int flags);
+// The descriptor, or the errno of the failure (the seam's, when one is armed),
+// for callers that tell the failures apart themselves.
+struct OpenAttempt {
+  std::optional<FileHandle> file;
+  int error = 0;
+};
+OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int flags);
+
 struct stat StatOpenFile(const FileHandle& file);
+// The extended stat of an open file (birth time where kept); nothing where the
+// system has no statx.
+std::optional<struct statx> StatxOpenFile(const FileHandle& file);
 // Nothing when no such file exists.
 std::optional<struct stat> StatPath(const std::string& name);
 // As StatPath, but a symbolic link is described itself, not followed.
 std::optional<struct stat> StatLink(const std::string& name);
+// Nothing when no such file exists.
+std::optional<struct stat> StatAt(const Directory& directory, const std::string& name);
+// As StatAt, but a symbolic link is described itself, not followed.
+std::optional<struct stat> StatLinkAt(const Directory& directory, const std::string& name);
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);
@@ -72,5 +118,33 @@ void RenameFile(const std::string& from, const std::string& to);
 void SyncDirectory(const std::string& name);
 // Makes the current directory's entries (a rename, a new file) durable.
 void SyncCurrentDirectory();
+
+// Deletes `name`; false when it did not exist.
+bool RemoveFileAt(const Directory& directory, const std::string& name);
+// Deletes `name` if it can, unchecked and unseen by the seam: the clean-up after
+// a failure that is the one to report.
+void RemoveFileQuietlyAt(const Directory& directory, const std::string& name);
+// Replaces `to` by `from` in one step, both in `directory`.
+void RenameFileAt(const Directory& directory, const std::string& from, const std::string& to);
+// Makes the directory's entries (a rename, a new file) durable, where the file
+// system can (EINVAL, "cannot", is no failure).
+void SyncDirectory(const Directory& directory);
+// The names of the ordinary files in `directory` (links not followed), in the
+// order it lists them. Unseen by the seam.
+std::vector<std::string> ListOrdinaryFiles(const Directory& directory);
+
+// One attempt at a record lock (`command` F_SETLK or F_OFD_SETLK) through the
+// seam: 0 when granted, else the errno of the refusal or failure.
+int TryRecordLock(const FileHandle& file, int command, const struct flock& lock);
+// The same without the seam, for an operation of many attempts (a lock waited
+// for) that passed the seam once with PassFaultSeam.
+int TryRecordLockUnseen(const FileHandle& file, int command, const struct flock& lock);
+// Throws the fault armed for this operation on `file`, if any, as its failure.
+void PassFaultSeam(const FileHandle& file, const std::string& operation);
+// Who holds a lock that conflicts with `wanted` (`command` F_GETLK or
+// F_OFD_GETLK; l_type F_UNLCK: nobody), unseen by the seam; nothing when the
+// system cannot say.
+std::optional<struct flock> QueryRecordLock(const FileHandle& file, int command,
+                                            const struct flock& wanted);
 
 }  // namespace veltrano

@@ -14,7 +14,6 @@
 #include <cerrno>
 #include <optional>
 
-#include "store/fault_seam.h"
 #include "store/io_error.h"
 
 namespace veltrano {
@@ -50,18 +49,18 @@ enum class LockAnswer { Granted, HeldElsewhere, Untestable };
   throw IoError(kErrorDayInUse, name + ": day in use by another copy");
 }
 
+struct flock WholeFileWriteLock() {
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  return lock;
+}
+
 // A write lock over the whole marker: 0 when granted, else the errno of the
 // refusal or failure (the fault seam's, when one is armed). The marker holds no
 // data, so a drive with mandatory byte-range locks refuses nobody a read for it.
 int TryLockMarker(const FileHandle& marker) {
-  if (const int err = NextFileOperationFault()) return err;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  for (;;) {
-    if (::fcntl(marker.fd(), kSetLock, &lock) == 0) return 0;
-    if (errno != EINTR) return errno;
-  }
+  return TryRecordLock(marker, kSetLock, WholeFileWriteLock());
 }
 
 LockAnswer LockMarker(const FileHandle& marker) {
@@ -72,9 +71,9 @@ LockAnswer LockMarker(const FileHandle& marker) {
   ThrowErrno(err, marker.name() + ": lock");
 }
 
-std::optional<FileHandle> CreateExclusively(const std::string& name) {
+std::optional<FileHandle> CreateExclusively(const Directory& directory, const std::string& name) {
   try {
-    return OpenFile(name, O_WRONLY | O_CREAT | O_EXCL);
+    return OpenFileAt(directory, name, O_WRONLY | O_CREAT | O_EXCL);
   } catch (const IoError& error) {
     if (error.number() == ErrorNumberFromErrno(EEXIST)) return std::nullopt;
     throw;
@@ -83,22 +82,18 @@ std::optional<FileHandle> CreateExclusively(const std::string& name) {
 
 // The marker that stands at `name`, opened to be locked (never through a link);
 // nothing when it has gone meanwhile.
-std::optional<FileHandle> OpenFound(const std::string& name) {
-  if (const int err = NextFileOperationFault()) ThrowErrno(err, name + ": open");
-  for (;;) {
-    const int fd = ::open(name.c_str(), O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-    if (fd >= 0) return FileHandle(fd, name);
-    if (errno == EINTR) continue;
-    if (errno == ENOENT) return std::nullopt;
-    if (Holds(kCannotOpenToLock, errno)) ThrowInUse(name);
-    ThrowErrno(errno, name + ": open");
-  }
+std::optional<FileHandle> OpenFound(const Directory& directory, const std::string& name) {
+  OpenAttempt found = TryOpenAt(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (found.file) return std::move(found.file);
+  if (found.error == ENOENT) return std::nullopt;
+  if (Holds(kCannotOpenToLock, found.error)) ThrowInUse(directory.NameOf(name));
+  ThrowErrno(found.error, directory.NameOf(name) + ": open");
 }
 
 // Its owner may have deleted it on the way out, and another copy made a new one.
-bool StillNamed(const FileHandle& marker) {
+bool StillNamed(const MarkerState& state, const FileHandle& marker) {
   const struct stat held = StatOpenFile(marker);
-  const auto named = StatLink(marker.name());
+  const auto named = StatLinkAt(*state.directory, state.name);
   return named && named->st_dev == held.st_dev && named->st_ino == held.st_ino;
 }
 
@@ -109,7 +104,7 @@ void HoldCreated(MarkerState& state, FileHandle marker) {
   state.own = true;
   if (LockMarker(marker) == LockAnswer::HeldElsewhere) {
     state.own = false;
-    ThrowInUse(state.name);
+    ThrowInUse(marker.name());
   }
   state.held = std::move(marker);
 }
@@ -117,8 +112,8 @@ void HoldCreated(MarkerState& state, FileHandle marker) {
 // True when the abandoned marker is now this copy's; false when it changed
 // under the lock and must be looked at again. A live owner refuses.
 bool TakeOverAbandoned(MarkerState& state, FileHandle marker) {
-  if (LockMarker(marker) != LockAnswer::Granted) ThrowInUse(state.name);
-  if (!StillNamed(marker)) return false;
+  if (LockMarker(marker) != LockAnswer::Granted) ThrowInUse(marker.name());
+  if (!StillNamed(state, marker)) return false;
   state.own = true;
   state.held = std::move(marker);
   return true;
@@ -128,44 +123,43 @@ bool TakeOverAbandoned(MarkerState& state, FileHandle marker) {
 
 std::string MarkerName(DayNumber day) { return std::to_string(day) + ".use"; }
 
-bool MarkerExists(DayNumber day) { return StatPath(MarkerName(day)).has_value(); }
-
-bool MarkerInUse(DayNumber day) {
-  const std::string name = MarkerName(day);
-  if (!StatPath(name)) return false;
-  int fd;
-  do {
-    fd = ::open(name.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) return errno != ENOENT;  // there, but not to be looked into: as in use
-  const FileHandle marker(fd, name);
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  if (::fcntl(marker.fd(), kGetLock, &lock) != 0) return true;  // untestable: as in use
-  return lock.l_type != F_UNLCK;
+bool MarkerExists(const DataDirectory& data, DayNumber day) {
+  return StatAt(data.directory(), MarkerName(day)).has_value();
 }
 
-void CreateMarker(MarkerState& state, DayNumber day) {
+bool MarkerInUse(const DataDirectory& data, DayNumber day) {
+  const std::string name = MarkerName(day);
+  if (!StatAt(data.directory(), name)) return false;
+  const OpenAttempt opened =
+      TryOpenAt(data.directory(), name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!opened.file) return opened.error != ENOENT;  // there, but not to be looked into: as in use
+  const std::optional<struct flock> holder =
+      QueryRecordLock(*opened.file, kGetLock, WholeFileWriteLock());
+  if (!holder) return true;  // untestable: as in use
+  return holder->l_type != F_UNLCK;
+}
+
+void CreateMarker(const DataDirectory& data, MarkerState& state, DayNumber day) {
   // A marker still owed from a delete that failed goes first: the name is about
   // to change, and the flag must never end up beside a name this copy does not own.
   DeleteOwnMarker(state);
+  state.directory = &data.directory();
   state.name = MarkerName(day);
   for (int attempt = 0; attempt < kAttempts; ++attempt) {
-    if (std::optional<FileHandle> created = CreateExclusively(state.name)) {
+    if (std::optional<FileHandle> created = CreateExclusively(data.directory(), state.name)) {
       HoldCreated(state, std::move(*created));
       return;
     }
-    std::optional<FileHandle> found = OpenFound(state.name);
+    std::optional<FileHandle> found = OpenFound(data.directory(), state.name);
     if (found && TakeOverAbandoned(state, std::move(*found))) return;
   }
-  ThrowInUse(state.name);
+  ThrowInUse(data.directory().NameOf(state.name));
 }
 
 void DeleteOwnMarker(MarkerState& state) {
   if (!state.own) return;
   // Deleted while still locked, so no copy takes it over on its way out.
-  RemoveFile(state.name);  // already gone is as good as deleted
+  RemoveFileAt(*state.directory, state.name);  // already gone is as good as deleted
   state.held = FileHandle();
   state.own = false;
 }

@@ -54,8 +54,8 @@ int ScanRecordsIn(const FileHandle& file, off_t length, const RecordVisitor& vis
   return visited;
 }
 
-int ScanDayRecords(const std::string& fileName, const RecordVisitor& visit) {
-  auto file = LockedFile::Open(fileName, LockKind::Shared, /*create=*/false);
+int ScanDayRecords(const DataDirectory& data, const RecordVisitor& visit) {
+  auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Shared, /*create=*/false);
   if (!file) return 0;
   const int visited = ScanRecordsIn(file->file(), file->Size(), visit);
   file->Close();

@@ -11,6 +11,7 @@
 #include <functional>
 #include <string>
 
+#include "store/data_directory.h"
 #include "store/day_record.h"
 #include "store/file_ops.h"
 
@@ -27,8 +28,8 @@ using RecordVisitor = std::function<bool(int recordNumber, const DayRecord& reco
 int ScanRecordsIn(const FileHandle& file, off_t length, const RecordVisitor& visit,
                   int firstRecord = 1);
 
-// Opens `fileName` and visits every record under one shared lock for the whole
+// Opens the directory's vl.dat and visits every record under one shared lock for the whole
 // pass (readers never see a torn record). An absent file has no records.
-int ScanDayRecords(const std::string& fileName, const RecordVisitor& visit);
+int ScanDayRecords(const DataDirectory& data, const RecordVisitor& visit);
 
 }  // namespace veltrano

@@ -14,11 +14,13 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <optional>
 #include <set>
 
 #include "console/scripted_terminal.h"
 #include "converter/conversion_progress.h"
 #include "converter/old_day_file.h"
+#include "store/data_directory.h"
 #include "store/day_record.h"
 #include "store/fault_seam.h"
 #include "store/io_error.h"
@@ -73,6 +75,7 @@ class ConversionTest : public ::testing::Test {
  protected:
   ConversionTest() : previous_(std::filesystem::current_path()) {
     std::filesystem::current_path(scratch_.path());
+    data_.reset();
   }
   ~ConversionTest() override {
     ClearFileFaults();
@@ -87,8 +90,15 @@ class ConversionTest : public ::testing::Test {
     return names;
   }
 
+  // The data directory on the scratch directory, made again after it was.
+  DataDirectory& Data() {
+    if (!data_) data_.emplace(scratch_.path().string());
+    return *data_;
+  }
+
   ScratchDirectory scratch_{"veltrano-conv"};
   std::filesystem::path previous_;
+  std::optional<DataDirectory> data_;
 };
 
 const std::string kFull = OldFile(65);
@@ -179,12 +189,13 @@ TEST_F(ConversionTest, ATableOfDirectories) {
     std::filesystem::remove_all(scratch_.path());
     std::filesystem::create_directory(scratch_.path());
     std::filesystem::current_path(scratch_.path());
+    data_.reset();
     for (const auto& [name, bytes] : c.oldFiles) WriteBytes(name, bytes);
     if (!c.vlDatBefore.empty()) WriteBytes(kFile, c.vlDatBefore);
     if (c.namesThatAreNoFiles) MakeNamesThatAreNoFiles(outside.path());
 
     ProgressLog log;
-    const ConversionReport report = ConvertOldDayFiles(kFile, log);
+    const ConversionReport report = ConvertOldDayFiles(Data(), log);
 
     EXPECT_EQ(FilesHere(), c.filesAfter);
     if (c.filesAfter.count("vl.dat")) {
@@ -268,13 +279,14 @@ TEST_F(ConversionTest, ANameSwappedAfterTheListingIsNeitherReadNorDeleted) {
     std::filesystem::remove_all(scratch_.path());
     std::filesystem::create_directory(scratch_.path());
     std::filesystem::current_path(scratch_.path());
+    data_.reset();
     WriteBytes(secret, RecordFor(0, OldFile(65)).substr(2));  // would pass for an old file
     WriteBytes("6677.apt", OldFile(65));
     WriteBytes("6678.apt", OldFile(65));
 
     SwapBeforeOpening progress("6677.apt", c.swap);
     ::alarm(20);  // a blocking open ends the test rather than hanging it
-    const ConversionReport report = ConvertOldDayFiles(kFile, progress);
+    const ConversionReport report = ConvertOldDayFiles(Data(), progress);
     ::alarm(0);
 
     EXPECT_EQ(ReadBytes(kFile), RecordFor(6678, OldFile(65)));
@@ -307,7 +319,7 @@ TEST_F(ConversionTest, DaysAreAppendedAfterTheRecordsThereInDirectoryOrder) {
   for (const auto& [name, day] : files) WriteBytes(name, OldFile(day % 60 + 1));
 
   ProgressLog log;
-  const ConversionReport report = ConvertOldDayFiles(kFile, log);
+  const ConversionReport report = ConvertOldDayFiles(Data(), log);
   EXPECT_EQ(report.converted, 3);
   ASSERT_EQ(log.events.size(), 5u);  // started, the three names in listing order, ended
   std::string expected = before;
@@ -332,7 +344,7 @@ TEST_F(ConversionTest, AFailureAtAnyStepLosesNothingAndASecondRunFinishes) {
     ProgressLog log;
     bool failed = false;
     try {
-      ConvertOldDayFiles(kFile, log);
+      ConvertOldDayFiles(Data(), log);
     } catch (const IoError& error) {
       failed = true;
       EXPECT_NE(std::string(error.what()).find(": "), std::string::npos);
@@ -347,7 +359,7 @@ TEST_F(ConversionTest, AFailureAtAnyStepLosesNothingAndASecondRunFinishes) {
             << name << " deleted without its record";
       }
     }
-    ConvertOldDayFiles(kFile, log);
+    ConvertOldDayFiles(Data(), log);
     const std::string all = ReadBytes(kFile);
     EXPECT_EQ(all.size(), 2u * kRecordSize);
     for (const auto& [name, day] : files) {
@@ -363,7 +375,7 @@ TEST_F(ConversionTest, TheProgressScreen) {
   ScriptedTerminal terminal;
   Console console(terminal);
   ScreenProgress progress(console);
-  ConvertOldDayFiles(kFile, progress);
+  ConvertOldDayFiles(Data(), progress);
   const Screen& shown = terminal.Shown();
   EXPECT_EQ(shown.Text(1, 1, 38), " Veltrano v 4.00 Converter velconv.EXE");
   EXPECT_EQ(shown.At(1, 80).attr, 0x4F);
@@ -381,7 +393,7 @@ TEST_F(ConversionTest, WithNoOldFilesTheScreenIsClearedAndVlDatNeverOpened) {
   ScriptedTerminal terminal;
   Console console(terminal);
   ScreenProgress progress(console);
-  ConvertOldDayFiles(kFile, progress);
+  ConvertOldDayFiles(Data(), progress);
   EXPECT_EQ(terminal.Shown().Text(1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(terminal.Shown().At(1, 1).attr, 0x07);
   EXPECT_FALSE(std::filesystem::exists(kFile));

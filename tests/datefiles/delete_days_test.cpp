@@ -21,7 +21,6 @@
 namespace veltrano::testing {
 namespace {
 
-constexpr const char* kFile = "vl.dat";
 constexpr int kNormal = 31;
 constexpr int kHighlight = 121;
 
@@ -36,12 +35,12 @@ class DeleteDaysTest : public MainScreenTest {
   }
 
   void WriteDays(const std::vector<DayNumber>& days) {
-    for (DayNumber day : days) AppendRawRecord(kFile, day, {{1, "day " + std::to_string(day)}});
+    for (DayNumber day : days) AppendRawRecord(state.data.DayFilePath(), day, {{1, "day " + std::to_string(day)}});
   }
 
   std::vector<DayNumber> Days() const {
     std::vector<DayNumber> days;
-    ListStoredDays(kFile, days);
+    ListStoredDays(state.data, days);
     return days;
   }
 
@@ -119,13 +118,13 @@ TEST_F(DeleteDaysTest, DeletingTheLastDayReturnsAtOnceLeavingAnEmptyFile) {
   WriteDays({61});
   Press(kKeyEnter);
   ASSERT_TRUE(Run());  // no F10 needed: the list is empty
-  EXPECT_EQ(std::filesystem::file_size(kFile), 0u);
+  EXPECT_EQ(std::filesystem::file_size(state.data.DayFilePath()), 0u);
   EXPECT_EQ(TextAt(12, 40, 15), "caller's screen");
 }
 
 TEST_F(DeleteDaysTest, AMissingFileReturnsAtOnceAndStaysMissing) {
   ASSERT_TRUE(Run());
-  EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_FALSE(std::filesystem::exists(state.data.DayFilePath()));
   EXPECT_EQ(TextAt(12, 40, 15), "caller's screen");
 }
 
@@ -139,8 +138,8 @@ TEST_F(DeleteDaysTest, AStaleListDeletesTheDayShownAndNoOther) {
     changed = true;
     const pid_t child = ::fork();
     if (child == 0) {
-      UpdateDayRecord(kFile, 200, [](DayRecord&) {});
-      ::_exit(DeleteDayRecord(kFile, 1, 101).deleted ? 0 : 1);
+      UpdateDayRecord(state.data, 200, [](DayRecord&) {});
+      ::_exit(DeleteDayRecord(state.data, 1, 101).deleted ? 0 : 1);
     }
     int status = 0;
     ::waitpid(child, &status, 0);
@@ -160,7 +159,7 @@ constexpr const char* kEditDenied =
 TEST_F(DeleteDaysTest, ADayOpenInAnotherCopyIsRefusedAndRetryDeletesOnceItsMarkerIsGone) {
   WriteDays({101, 102});
   MarkerState otherCopy;  // held as another copy's editor holds it
-  CreateMarker(otherCopy, 101);
+  CreateMarker(state.data, otherCopy, 101);
   std::vector<std::string> linesWhenAnswered;
   int retries = 0;
   terminal.beforeDelivery = [&](const InputEvent& event) {
@@ -181,19 +180,19 @@ TEST_F(DeleteDaysTest, ADayOpenInAnotherCopyIsRefusedAndRetryDeletesOnceItsMarke
 TEST_F(DeleteDaysTest, AbortOnADayInUseLeavesTheFileAndTheOtherCopysMarkerAlone) {
   WriteDays({101, 102});
   MarkerState otherCopy;
-  CreateMarker(otherCopy, 102);
+  CreateMarker(state.data, otherCopy, 102);
   Press(kKeyDown);
   Press(kKeyEnter);
   Press('a');
   EXPECT_THROW(RunDeleteDays(state), AbortRequested);
   EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 102}));
-  EXPECT_TRUE(std::filesystem::exists(MarkerName(102)));
+  EXPECT_TRUE(std::filesystem::exists(state.data.PathOf(MarkerName(102))));
   EXPECT_EQ(console.pointerHides, 1);  // the pointer hidden again
 }
 
 TEST_F(DeleteDaysTest, AMarkerWhoseOwnerIsGoneDoesNotBlockTheDeletion) {
   WriteDays({101, 102});
-  TouchFile(MarkerName(101));  // left by a copy that was killed: nobody holds its lock
+  TouchFile(state.data.PathOf(MarkerName(101)));  // left by a copy that was killed: nobody holds its lock
   Press(kKeyEnter);
   Press(kKeyF10);
   ASSERT_TRUE(Run());
@@ -214,7 +213,7 @@ TEST_F(DeleteDaysTest, ADeletionKeepsTheDayAndEveryDroppedWordZeroRecordInTheDel
   Press(kKeyF10);
   ASSERT_TRUE(Run());
   EXPECT_EQ(listAfter, FormatDate(102) + "|" + std::string(10, ' '));
-  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  const std::vector<DeletedDay> kept = ListDeletedDays(state.data.DayFilePath());
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].kind, DeletionKind::EmptiedRecord);
   EXPECT_EQ(SlotText(kept[0].record, 1), "day 0");

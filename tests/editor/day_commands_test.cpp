@@ -15,7 +15,7 @@ namespace {
 using DayCommandsTest = EditorTest;
 
 TEST_F(DayCommandsTest, ClipboardCarriesALineFromOneDayToAnother) {
-  AppendRawRecord(state.fileName, kEditedDay, {{2, "meeting at noon"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{2, "meeting at noon"}});
   terminal.Key(kKeyDown).Key(kKeyF6).Key(kKeyF10);
   EditDay(kEditedDay);
   EXPECT_EQ(state.clipboard, SlotOf("MEETING AT NOON")) << "the line as edited, 67 characters";
@@ -28,16 +28,16 @@ TEST_F(DayCommandsTest, ClipboardCarriesALineFromOneDayToAnother) {
 }
 
 TEST_F(DayCommandsTest, CutThenEscKeepsTheFileButFillsTheClipboard) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "DOCTOR"}});
-  const std::string before = ReadFileBytes(state.fileName);
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "DOCTOR"}});
+  const std::string before = ReadFileBytes(state.data.DayFilePath());
   terminal.Key(kKeyF5).Key(kKeyEsc);
   EditDay();
-  EXPECT_EQ(ReadFileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()), before);
   EXPECT_EQ(state.clipboard, SlotOf("DOCTOR"));
 }
 
 TEST_F(DayCommandsTest, CutBlanksTheLineAndPasteWritesItElsewhere) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "DOCTOR"}, {3, "GYM"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "DOCTOR"}, {3, "GYM"}});
   terminal.Key(kKeyF5).Key(kKeyDown).Key(kKeyDown).Key(kKeyF7).Key(kKeyF10);
   EditDay();
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf(""));
@@ -46,7 +46,7 @@ TEST_F(DayCommandsTest, CutBlanksTheLineAndPasteWritesItElsewhere) {
 }
 
 TEST_F(DayCommandsTest, PasteBeforeAnyCutOrCopyBlanksTheLine) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "DOCTOR"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "DOCTOR"}});
   terminal.Key(kKeyF7).Key(kKeyF10);
   EditDay();
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf(""));
@@ -54,7 +54,7 @@ TEST_F(DayCommandsTest, PasteBeforeAnyCutOrCopyBlanksTheLine) {
 }
 
 TEST_F(DayCommandsTest, CutOfABlankLinePastesABlankLine) {
-  AppendRawRecord(state.fileName, kEditedDay, {{2, "KEEP"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{2, "KEEP"}});
   terminal.Key(kKeyF5).Key(kKeyDown).Key(kKeyF7).Key(kKeyF10);
   EditDay();
   EXPECT_EQ(state.clipboard, std::string(67, ' '));
@@ -62,20 +62,20 @@ TEST_F(DayCommandsTest, CutOfABlankLinePastesABlankLine) {
 }
 
 TEST_F(DayCommandsTest, ClearDateThenEscLeavesTheFile) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "A"}, {30, "B"}, {65, "C"}});
-  const std::string before = ReadFileBytes(state.fileName);
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "A"}, {30, "B"}, {65, "C"}});
+  const std::string before = ReadFileBytes(state.data.DayFilePath());
   terminal.Key(kKeyDown).Key(kKeyF3).Key(kKeyEsc);
   EditDay();
-  EXPECT_EQ(ReadFileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()), before);
 }
 
 TEST_F(DayCommandsTest, ClearDateThenSaveWritesABlankRecord) {
-  AppendRawRecord(state.fileName, 61, {{1, "OTHER"}});
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "A"}, {2, "B"}, {30, "C"}, {65, "D"}});
+  AppendRawRecord(state.data.DayFilePath(), 61, {{1, "OTHER"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "A"}, {2, "B"}, {30, "C"}, {65, "D"}});
   terminal.Key(kKeyDown).Key(kKeyF3);
   terminal.Type("x").Key(kKeyLeft).Key(kKeyF10);
   EditDay();
-  const std::string bytes = ReadFileBytes(state.fileName);
+  const std::string bytes = ReadFileBytes(state.data.DayFilePath());
   ASSERT_EQ(bytes.size(), 2u * 4357) << "the record stays in the file";
   std::string expected(65 * 67, ' ');
   expected[67] = 'X';  // typed after the clear, into slot 2
@@ -84,7 +84,7 @@ TEST_F(DayCommandsTest, ClearDateThenSaveWritesABlankRecord) {
 }
 
 TEST_F(DayCommandsTest, ClearDateBlanksTheListAndKeepsTheLine) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "A"}, {13, "B"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "A"}, {13, "B"}});
   terminal.Key(kKeyDown).Key(kKeyDown).Key(kKeyF3).Key(kKeyEsc);
   EditDay();
   const Screen& shown = terminal.Shown();
@@ -98,7 +98,7 @@ TEST_F(DayCommandsTest, ClearDateBlanksTheListAndKeepsTheLine) {
 TEST_F(DayCommandsTest, NewDateSavesEvenWithoutAChange) {
   terminal.Key(kKeyF2);
   EditDay();
-  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 4357u);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()).size(), 4357u);
   EXPECT_FALSE(MarkerLeft());
 }
 

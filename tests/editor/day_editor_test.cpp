@@ -25,11 +25,11 @@ namespace {
 using DayEditorTest = EditorTest;
 
 TEST_F(DayEditorTest, SavingADayWithoutARecordAppendsOneRecord) {
-  AppendRawRecord(state.fileName, 61, {{1, "breakfast"}});
-  const std::string before = ReadFileBytes(state.fileName);
+  AppendRawRecord(state.data.DayFilePath(), 61, {{1, "breakfast"}});
+  const std::string before = ReadFileBytes(state.data.DayFilePath());
   terminal.Key(kKeyF10);
   EditDay();
-  const std::string after = ReadFileBytes(state.fileName);
+  const std::string after = ReadFileBytes(state.data.DayFilePath());
   ASSERT_EQ(after.size(), before.size() + 4357);
   EXPECT_EQ(after.substr(0, before.size()), before) << "the other day is untouched";
   EXPECT_EQ(static_cast<unsigned char>(after[4357]), 0x61);
@@ -40,37 +40,37 @@ TEST_F(DayEditorTest, SavingADayWithoutARecordAppendsOneRecord) {
 }
 
 TEST_F(DayEditorTest, SavingWritesBackIntoTheDaysRecord) {
-  AppendRawRecord(state.fileName, 61, {});
-  AppendRawRecord(state.fileName, kEditedDay, {{2, "DENTIST"}});
-  AppendRawRecord(state.fileName, kEditedDay, {{2, "second copy"}});
-  const std::string third = ReadFileBytes(state.fileName).substr(2 * 4357);
+  AppendRawRecord(state.data.DayFilePath(), 61, {});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{2, "DENTIST"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{2, "second copy"}});
+  const std::string third = ReadFileBytes(state.data.DayFilePath()).substr(2 * 4357);
   terminal.Type("lunch").Key(kKeyF10);
   EditDay();
-  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 3u * 4357);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()).size(), 3u * 4357);
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("LUNCH"));
   EXPECT_EQ(StoredSlot(kEditedDay, 2), SlotOf("DENTIST"));
-  EXPECT_EQ(ReadFileBytes(state.fileName).substr(2 * 4357), third)
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()).substr(2 * 4357), third)
       << "only the first record is the day's";
   EXPECT_EQ(state.recordNumber, 2);
 }
 
 TEST_F(DayEditorTest, EscLeavesTheFileAsItWas) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "  keep me"}, {5, "and me"}});
-  const std::string before = ReadFileBytes(state.fileName);
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "  keep me"}, {5, "and me"}});
+  const std::string before = ReadFileBytes(state.data.DayFilePath());
   terminal.Type("changed").Key(kKeyDown).Key(kKeyF3).Key(kKeyEsc);
   EditDay();
-  EXPECT_EQ(ReadFileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()), before);
   EXPECT_FALSE(MarkerLeft());
 }
 
 TEST_F(DayEditorTest, EscOnAFreshDirectoryCreatesNoFile) {
   terminal.Type("x").Key(kKeyEsc);
   EditDay();
-  EXPECT_FALSE(std::filesystem::exists(state.fileName));
+  EXPECT_FALSE(std::filesystem::exists(state.data.DayFilePath()));
 }
 
 TEST_F(DayEditorTest, EntryPaintsTheDay) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "breakfast"}, {14, "late"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "breakfast"}, {14, "late"}});
   terminal.Key(kKeyEsc);
   EditDay();
   const Screen& shown = terminal.Shown();
@@ -155,7 +155,7 @@ TEST_F(DayEditorTest, MovesThroughThePages) {
       const bool holdsQ = StoredSlot(kEditedDay, slot).substr(0, 1) == "Q";
       EXPECT_EQ(holdsQ, slot == test.expectedSlot) << "slot " << slot;
     }
-    std::filesystem::remove(state.fileName);
+    std::filesystem::remove(state.data.DayFilePath());
   }
 }
 
@@ -189,7 +189,7 @@ TEST_F(DayEditorTest, ClicksChooseTheirRowThenActAsTheirKeys) {
     state.dayBuffer = DayRecord::Blank();
     EditDay();
     EXPECT_EQ(StoredSlot(kEditedDay, test.expectedSlot).substr(0, 1), "Q");
-    std::filesystem::remove(state.fileName);
+    std::filesystem::remove(state.data.DayFilePath());
   }
 }
 
@@ -202,7 +202,7 @@ TEST_F(DayEditorTest, ClickOnSaveSavesAndLeavesWithAnyButton) {
     EXPECT_FALSE(MarkerLeft());
     terminal.Buttons(0, 8, 70);
     WaitMouseRelease(console);
-    std::filesystem::remove(state.fileName);
+    std::filesystem::remove(state.data.DayFilePath());
   }
 }
 
@@ -256,8 +256,8 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
   state.sub.repeatSchedule = [&](ProgramState&) { ++repeated; };
   for (const LabelClick& test : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << test.row << ", column " << test.col);
-    AppendRawRecord(state.fileName, kEditedDay, {{3, "alpha"}});  // a save changes it
-    const std::string before = ReadFileBytes(state.fileName);
+    AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{3, "alpha"}});  // a save changes it
+    const std::string before = ReadFileBytes(state.data.DayFilePath());
     state.clipboard = "PASTED";
     printed = calculated = repeated = 0;
     terminal.Key(kKeyDown).Key(kKeyDown).Buttons(test.button, test.row, test.col);
@@ -269,7 +269,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
     }
     const std::string line = Trim(state.dayBuffer.At(3).View());
     std::vector<std::string> effects;
-    if (ReadFileBytes(state.fileName) != before) effects.push_back("saved");
+    if (ReadFileBytes(state.data.DayFilePath()) != before) effects.push_back("saved");
     if (printed) effects.push_back("printed");
     if (calculated) effects.push_back("calculated");
     if (repeated) effects.push_back("repeated");
@@ -280,7 +280,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
     for (const std::string& each : effects) effect += (effect.empty() ? "" : " ") + each;
     EXPECT_EQ(effect, test.expected);
     EXPECT_FALSE(MarkerLeft());
-    std::filesystem::remove(state.fileName);
+    std::filesystem::remove(state.data.DayFilePath());
   }
 }
 
@@ -303,28 +303,28 @@ TEST_F(DayEditorTest, PrintSavesAndComesBackOnPageOne) {
 TEST_F(DayEditorTest, PrintWithoutPrintingComesBackOnPageOne) {
   terminal.Key(kKeyCtrlEnd).Type("late").Key(kKeyF1).Type("Q").Key(kKeyF10);
   EditDay();
-  EXPECT_EQ(ReadFileBytes(state.fileName).size(), 4357u) << "the second save found the first";
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()).size(), 4357u) << "the second save found the first";
   EXPECT_EQ(StoredSlot(kEditedDay, 53), SlotOf("LATE"));
   EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("Q"));
   EXPECT_EQ(terminal.Shown().At(9, 59).ch, 221) << "the glance bar shows the saved 08:00 pm";
 }
 
 TEST_F(DayEditorTest, ACharacterTypedIntoTheLastColumnStaysAndTheLineStartsAgain) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, std::string(66, 'x')}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, std::string(66, 'x')}});
   terminal.Key(kKeyEnd).Type("zq").Key(kKeyF10);
   EditDay();
   EXPECT_EQ(StoredSlot(kEditedDay, 1), "Q" + std::string(65, 'X') + "Z");
 }
 
 TEST_F(DayEditorTest, RightInTheLastColumnReturnsToColumnTwelve) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, std::string(67, 'x')}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, std::string(67, 'x')}});
   terminal.Key(kKeyEnd).Key(kKeyRight).Type("Z").Key(kKeyF10);
   EditDay();
   EXPECT_EQ(StoredSlot(kEditedDay, 1), "Z" + std::string(66, 'X'));
 }
 
 TEST_F(DayEditorTest, ALineWithLeadingBlanksIsEditedLeftAlignedInCapitals) {
-  AppendRawRecord(state.fileName, kEditedDay, {{3, "   lunch with bob"}, {4, "  untouched"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{3, "   lunch with bob"}, {4, "  untouched"}});
   terminal.Key(kKeyDown).Key(kKeyDown).Key(kKeyF10);
   EditDay();
   EXPECT_EQ(TextAt(13, 12, 16), "LUNCH WITH BOB  ");
@@ -333,7 +333,7 @@ TEST_F(DayEditorTest, ALineWithLeadingBlanksIsEditedLeftAlignedInCapitals) {
 }
 
 TEST_F(DayEditorTest, LinesNotVisitedKeepTheirBytes) {
-  AppendRawRecord(state.fileName, kEditedDay, {{30, "  small letters"}});
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{30, "  small letters"}});
   terminal.Key(kKeyF10);
   EditDay();
   EXPECT_EQ(StoredSlot(kEditedDay, 30), SlotOf("  small letters"));
@@ -375,7 +375,7 @@ TEST_F(DayEditorTest, RepeatSchedulingRunsWithTheDaySavedAndFree) {
     ++runs;
     EXPECT_FALSE(MarkerLeft());
     EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("WEEKLY"));
-    TouchFile(MarkerName(kEditedDay));  // another copy opens the day meanwhile
+    TouchFile(state.data.PathOf(MarkerName(kEditedDay)));  // another copy opens the day meanwhile
   };
   terminal.Type("weekly").Key(kKeyF8);
   EditDay();
@@ -404,14 +404,14 @@ TEST_F(DayEditorTest, EveryWayOutDeletesTheMarker) {
     EditDay();
     EXPECT_FALSE(MarkerLeft());
     EXPECT_FALSE(state.marker.own);
-    EXPECT_EQ(std::filesystem::exists(state.fileName), way.written);
-    std::filesystem::remove(state.fileName);
+    EXPECT_EQ(std::filesystem::exists(state.data.DayFilePath()), way.written);
+    std::filesystem::remove(state.data.DayFilePath());
   }
 }
 
 TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker) {
-  AppendRawRecord(state.fileName, kEditedDay, {{1, "OLD"}});
-  const std::string before = ReadFileBytes(state.fileName);
+  AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{1, "OLD"}});
+  const std::string before = ReadFileBytes(state.data.DayFilePath());
   OpenDay(kEditedDay);
   terminal.Type("new").Key(kKeyF10);
   BeforeKey(kKeyF10, [] { FailNthFileOperation(1, EACCES); });
@@ -425,7 +425,7 @@ TEST_F(DayEditorTest, AbortOnAFailedSaveLeavesWithoutWritingAndDeletesTheMarker)
   ClearFileFaults();
   EXPECT_NE(terminal.Shown().Text(2, 1, 80).find("70  File Locked"), std::string::npos);
   EXPECT_EQ(TextAt(2, 1, 80).find("File Locked"), std::string::npos) << "row 2 is put back";
-  EXPECT_EQ(ReadFileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()), before);
   EXPECT_FALSE(MarkerLeft());
 }
 

@@ -51,10 +51,10 @@ class EditorTest : public ::testing::Test {
     state.year = std::stoi(date.substr(6, 4));
     state.apptText = DateText(date);
     state.dayBuffer = DayRecord::Blank();
-    state.recordNumber = FindDayRecord(state.fileName, day, state.dayBuffer);
+    state.recordNumber = FindDayRecord(state.data, day, state.dayBuffer);
     if (state.recordNumber == 0) state.dayBuffer = DayRecord::Blank();
     state.marker.name = MarkerName(day);
-    CreateMarker(state.marker, day);
+    CreateMarker(state.data, state.marker, day);
   }
 
   // Opens `day` and edits it until the script's way out; fails the test when
@@ -68,7 +68,7 @@ class EditorTest : public ::testing::Test {
   // The text of `slot` of the day's first record in vl.dat; empty without one.
   std::string StoredSlot(DayNumber day, SlotIndex slot) {
     DayRecord record = DayRecord::Blank();
-    if (FindDayRecord(state.fileName, day, record) == 0) return {};
+    if (FindDayRecord(state.data, day, record) == 0) return {};
     return std::string(record.At(slot).View());
   }
 
@@ -80,17 +80,18 @@ class EditorTest : public ::testing::Test {
   }
 
   bool MarkerLeft(DayNumber day = kEditedDay) const {
-    return std::filesystem::exists(MarkerName(day));
+    return std::filesystem::exists(state.data.PathOf(MarkerName(day)));
   }
 
   std::string TextAt(int row, int col, int length) const {
     return console.screen.Text(row, col, length);
   }
 
-  TemporaryDirectory directory;
+  ScratchDirectory directory;
   HookedTerminal terminal;
   Console console{terminal};
-  ProgramState state{console};
+  DataDirectory data{directory.path().string()};
+  ProgramState state{console, data};
 };
 
 }  // namespace veltrano::testing

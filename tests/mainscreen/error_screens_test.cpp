@@ -177,8 +177,8 @@ TEST_F(ErrorScreenTest, ASaveOnAFullDiskOffersRetryAndAbortKeepsTheDay) {
 }
 
 TEST_F(ErrorScreenTest, MainAbortDeletesTheOwnMarker) {
-  CreateMarker(state.marker, 5473);
-  ASSERT_TRUE(std::filesystem::exists("5473.use"));
+  CreateMarker(state.data, state.marker, 5473);
+  ASSERT_TRUE(std::filesystem::exists(state.data.PathOf("5473.use")));
   Press('a');
   ErrorHandler handler(console, HandlerPolicy::Main, &state.marker);
   try {
@@ -187,7 +187,7 @@ TEST_F(ErrorScreenTest, MainAbortDeletesTheOwnMarker) {
   } catch (const AbortRequested& abort) {
     EXPECT_EQ(abort.policy, HandlerPolicy::Main);
   }
-  EXPECT_FALSE(std::filesystem::exists("5473.use"));
+  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5473.use")));
   EXPECT_FALSE(state.marker.own);
   EXPECT_EQ(TextAt(2, 1, 80), before.Text(2, 1, 80));
 }
@@ -195,7 +195,7 @@ TEST_F(ErrorScreenTest, MainAbortDeletesTheOwnMarker) {
 TEST_F(ErrorScreenTest, SearchAndRepeatAbortsKeepTheMarkerAndBalanceThePointer) {
   for (HandlerPolicy policy : {HandlerPolicy::Search, HandlerPolicy::Repeat}) {
     SCOPED_TRACE(static_cast<int>(policy));
-    CreateMarker(state.marker, 5473);
+    CreateMarker(state.data, state.marker, 5473);
     int mouse = 0;
     MouseReset(console, mouse);
     MouseShow(console);
@@ -209,7 +209,7 @@ TEST_F(ErrorScreenTest, SearchAndRepeatAbortsKeepTheMarkerAndBalanceThePointer) 
       EXPECT_EQ(abort.policy, policy);
     }
     EXPECT_EQ(console.pointerHides, hides);
-    EXPECT_TRUE(std::filesystem::exists("5473.use"));
+    EXPECT_TRUE(std::filesystem::exists(state.data.PathOf("5473.use")));
     DeleteOwnMarker(state.marker);
   }
 }

@@ -1,5 +1,5 @@
 // The fixture of the main-screen tests: a fresh temporary directory as the
-// current directory, the scripted backend, and the program-wide state with
+// data directory, the scripted backend, and the program-wide state with
 // today pinned to 12-05-1994. Script steps are separated by a tick of pause,
 // because every wait throws away what was typed ahead of it.
 #pragma once
@@ -37,22 +37,6 @@ class HookedTerminal : public ScriptedTerminal {
     if (event && beforeDelivery) beforeDelivery(*event);
     return event;
   }
-};
-
-// Creates a directory under the system's temporary directory, makes it the
-// current directory, and on destruction goes back and removes it.
-// A scratch directory that is the current directory while it lives.
-class TemporaryDirectory {
- public:
-  TemporaryDirectory() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(scratch_.path());
-  }
-  ~TemporaryDirectory() { std::filesystem::current_path(previous_); }
-  const std::filesystem::path& path() const { return scratch_.path(); }
-
- private:
-  std::filesystem::path previous_;
-  ScratchDirectory scratch_;
 };
 
 inline void TouchFile(const std::string& name) { std::ofstream(name).flush(); }
@@ -95,10 +79,11 @@ class MainScreenTest : public ::testing::Test {
   int AttrAt(int row, int col) const { return console.screen.At(row, col).attr; }
   int CharAt(int row, int col) const { return console.screen.At(row, col).ch; }
 
-  TemporaryDirectory directory;
+  ScratchDirectory directory;
   HookedTerminal terminal;
   Console console{terminal};
-  ProgramState state{console};
+  DataDirectory data{directory.path().string()};
+  ProgramState state{console, data};
 };
 
 }  // namespace veltrano::testing

@@ -64,7 +64,7 @@ TEST_F(MainScreenTest, StartShowsTodayAfterTheTitleWithoutCreatingFiles) {
   EXPECT_EQ(console.screen.cursorCol, 1);
   EXPECT_EQ(state.currentDay, kPinnedDay);
   EXPECT_EQ(state.recordNumber, 0);
-  EXPECT_EQ(state.fileName, "vl.dat");
+  EXPECT_EQ(state.data.DayFilePath(), (directory.path() / "vl.dat").string());
   EXPECT_EQ(TextAt(11, 3, 8), "07:00 am");
   EXPECT_EQ(TextAt(23, 3, 8), "10:00 am");
   EXPECT_EQ(TextAt(11, 12, 67), std::string(67, ' '));
@@ -217,9 +217,9 @@ TEST_F(MovedMainScreenTest, MovesPastTheEndsOfTheRangeAreRefused) {
 }
 
 TEST_F(MainScreenTest, TheFirstOfTwoRecordsIsShown) {
-  AppendRawRecord("vl.dat", 61, {{1, "OTHER DAY"}});
-  AppendRawRecord("vl.dat", kPinnedDay, {{1, "FIRST RECORD"}, {13, "TEN O'CLOCK"}, {14, "LATER"}});
-  AppendRawRecord("vl.dat", kPinnedDay, {{1, "SECOND RECORD"}, {2, "MORE"}});
+  AppendRawRecord(state.data.DayFilePath(), 61, {{1, "OTHER DAY"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "FIRST RECORD"}, {13, "TEN O'CLOCK"}, {14, "LATER"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "SECOND RECORD"}, {2, "MORE"}});
   EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
   EXPECT_EQ(state.recordNumber, 2);
   EXPECT_EQ(TextAt(11, 12, 67), "FIRST RECORD" + std::string(55, ' '));
@@ -232,7 +232,7 @@ TEST_F(MainScreenTest, TheFirstOfTwoRecordsIsShown) {
 }
 
 TEST_F(MainScreenTest, AMoveReadsTheDayAgain) {
-  AppendRawRecord("vl.dat", kPinnedDay + 1, {{1, "TOMORROW"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay + 1, {{1, "TOMORROW"}});
   Press(kKeyRight);
   Press(kKeyLeft);
   EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
@@ -251,7 +251,7 @@ struct EditorProbe {
     state.sub.editDay = [this](ProgramState& s) {
       ++calls;
       day = s.currentDay;
-      markerExisted = std::filesystem::exists(MarkerName(s.currentDay));
+      markerExisted = std::filesystem::exists(s.data.PathOf(MarkerName(s.currentDay)));
       markerOwned = s.marker.own && s.marker.name == MarkerName(s.currentDay);
     };
   }
@@ -267,7 +267,7 @@ TEST_F(MainScreenTest, EnterCreatesTheMarkerOpensTheEditorAndFreesTheDayAfter) {
   EXPECT_EQ(editor.day, kPinnedDay + 1);
   EXPECT_TRUE(editor.markerExisted);
   EXPECT_TRUE(editor.markerOwned);
-  EXPECT_FALSE(std::filesystem::exists("5454.use"));
+  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5454.use")));
   EXPECT_EQ(TextAt(25, 53, 18), "TUE  Dec. 06, 1994");  // redisplayed, the day kept
 }
 
@@ -294,7 +294,7 @@ TEST_F(MainScreenTest, EditDeniedThenAbortRestartsOnTodayAndKeepsTheOtherCopysMa
   EditorProbe editor;
   editor.Attach(state);
   MarkerState otherCopy;  // editing the day, so its marker is held
-  CreateMarker(otherCopy, 5452);
+  CreateMarker(state.data, otherCopy, 5452);
   Press(kKeyLeft);
   Press(kKeyEnter);
   Press('a');
@@ -307,13 +307,13 @@ TEST_F(MainScreenTest, EditDeniedThenAbortRestartsOnTodayAndKeepsTheOtherCopysMa
   EXPECT_EQ(editor.calls, 0);
   EXPECT_EQ(state.currentDay, kPinnedDay);  // rebuilt on today
   EXPECT_EQ(TextAt(25, 53, 18), kPinnedText);
-  EXPECT_TRUE(std::filesystem::exists("5452.use"));
+  EXPECT_TRUE(std::filesystem::exists(state.data.PathOf("5452.use")));
   EXPECT_FALSE(state.marker.own);
 }
 
 TEST_F(MainScreenTest, EditDeniedWithXBeepsAgainAndWaits) {
   MarkerState otherCopy;
-  CreateMarker(otherCopy, 5453);
+  CreateMarker(state.data, otherCopy, 5453);
   EditorProbe editor;
   editor.Attach(state);
   Press(kKeyEnter);
@@ -326,7 +326,7 @@ TEST_F(MainScreenTest, EditDeniedWithXBeepsAgainAndWaits) {
 
 TEST_F(MainScreenTest, EditDeniedRetryOpensTheEditorOnceTheMarkerIsGone) {
   MarkerState otherCopy;
-  CreateMarker(otherCopy, 5453);
+  CreateMarker(state.data, otherCopy, 5453);
   EditorProbe editor;
   editor.Attach(state);
   Press(kKeyEnter);
@@ -342,13 +342,13 @@ TEST_F(MainScreenTest, EditDeniedRetryOpensTheEditorOnceTheMarkerIsGone) {
   EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
   EXPECT_EQ(editor.calls, 1);
   EXPECT_TRUE(editor.markerOwned);
-  EXPECT_FALSE(std::filesystem::exists("5453.use"));
+  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5453.use")));
 }
 
 // A copy that crashed while editing left its marker, which nobody holds any
 // more: Enter takes it over and opens the day, and leaving deletes it.
 TEST_F(MainScreenTest, AMarkerLeftByACopyThatIsGoneIsTakenOver) {
-  testing::TouchFile("5453.use");
+  testing::TouchFile(state.data.PathOf("5453.use"));
   EditorProbe editor;
   editor.Attach(state);
   Press(kKeyEnter);
@@ -356,7 +356,7 @@ TEST_F(MainScreenTest, AMarkerLeftByACopyThatIsGoneIsTakenOver) {
   EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
   EXPECT_EQ(editor.calls, 1);
   EXPECT_TRUE(editor.markerOwned);
-  EXPECT_FALSE(std::filesystem::exists("5453.use"));
+  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5453.use")));
 }
 
 TEST_F(MainScreenTest, AbortInsideTheEditorDeletesItsMarkerAndRestartsOnToday) {
@@ -371,7 +371,7 @@ TEST_F(MainScreenTest, AbortInsideTheEditorDeletesItsMarkerAndRestartsOnToday) {
   EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
   EXPECT_EQ(state.currentDay, kPinnedDay);
   EXPECT_EQ(TextAt(25, 53, 18), kPinnedText);
-  EXPECT_FALSE(std::filesystem::exists(MarkerName(kPinnedDay + 365)));
+  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf(MarkerName(kPinnedDay + 365))));
   EXPECT_FALSE(state.marker.own);
 }
 
@@ -393,7 +393,7 @@ TEST_F(MainScreenTest, FatalErrorInsideTheEditorEndsTheRun) {
 }
 
 TEST_F(MainScreenTest, AnUnreadableDayFileGoesToTheErrorScreen) {
-  std::filesystem::create_directory("vl.dat");
+  std::filesystem::create_directory(state.data.DayFilePath());
   Press(' ');
   try {
     RestartMainScreen(state);
@@ -418,16 +418,16 @@ TEST_F(MainScreenTest, ADamagedDayFileShowsWhatItHolds) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    std::filesystem::remove("vl.dat");
-    AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}, {13, "TEN"}});
-    std::filesystem::resize_file("vl.dat", c.keepBytes);
-    std::ofstream("vl.dat", std::ios::binary | std::ios::app) << c.tail;
-    const auto size = std::filesystem::file_size("vl.dat");
+    std::filesystem::remove(state.data.DayFilePath());
+    AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "TODAY"}, {13, "TEN"}});
+    std::filesystem::resize_file(state.data.DayFilePath(), c.keepBytes);
+    std::ofstream(state.data.DayFilePath(), std::ios::binary | std::ios::app) << c.tail;
+    const auto size = std::filesystem::file_size(state.data.DayFilePath());
     EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
     EXPECT_EQ(state.recordNumber, 1);
     EXPECT_EQ(TextAt(11, 12, 5), "TODAY");
     EXPECT_EQ(TextAt(23, 12, 3), "TEN");
-    EXPECT_EQ(std::filesystem::file_size("vl.dat"), size);
+    EXPECT_EQ(std::filesystem::file_size(state.data.DayFilePath()), size);
   }
 }
 
@@ -450,8 +450,8 @@ TEST_F(FailingReadTest, RetryReadsTheDayAgainAndAbortRestartsOnToday) {
       {EIO, 'r', " 57  Device Fault", kPinnedDay + 1, "TOMORROW"},
       {EACCES, 'a', " 70  File Locked", kPinnedDay, "TODAY"},
   };
-  AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}});
-  AppendRawRecord("vl.dat", kPinnedDay + 1, {{1, "TOMORROW"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "TODAY"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay + 1, {{1, "TOMORROW"}});
   for (const Case& c : cases) {
     SCOPED_TRACE(c.line);
     StartOn(kPinnedToday);
@@ -475,8 +475,8 @@ TEST_F(FailingReadTest, RetryReadsTheDayAgainAndAbortRestartsOnToday) {
 // A vl.dat that fails every read (no permission, a lock that never goes): [A]bort
 // must not lead straight back to the same error, or the user could never quit.
 TEST_F(FailingReadTest, AbortOnADayFileThatAlwaysFailsLeavesTheMainScreenUsable) {
-  AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}});
-  AppendRawRecord("vl.dat", kPinnedDay + 1, {{1, "TOMORROW"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "TODAY"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay + 1, {{1, "TOMORROW"}});
   EditorProbe editor;
   editor.Attach(state);
   int prints = 0;
@@ -512,11 +512,11 @@ TEST_F(FailingReadTest, AbortOnADayFileThatAlwaysFailsLeavesTheMainScreenUsable)
   EXPECT_EQ(prints, 0);
   EXPECT_EQ(editor.calls, 1);
   EXPECT_EQ(editor.day, kPinnedDay + 1);
-  EXPECT_FALSE(std::filesystem::exists(MarkerName(kPinnedDay)));
+  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf(MarkerName(kPinnedDay))));
 }
 
 TEST_F(FailingReadTest, AbortWhileQuittingWithAMarkerThatCannotBeDeletedStillQuits) {
-  CreateMarker(state.marker, 5000);
+  CreateMarker(state.data, state.marker, 5000);
   terminal.beforeDelivery = [&](const InputEvent& event) {
     if (event.key == kKeyF10 || event.key == 'a') FailNthFileOperation(1, EACCES);
   };
@@ -528,7 +528,7 @@ TEST_F(FailingReadTest, AbortWhileQuittingWithAMarkerThatCannotBeDeletedStillQui
 
 TEST_F(FailingReadTest, AFileClassErrorEndsTheProgramAfterAKey) {
   FailNthFileOperation(1, ENOSPC);
-  AppendRawRecord("vl.dat", kPinnedDay, {{1, "TODAY"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "TODAY"}});
   Press('x');
   EXPECT_THROW(RestartMainScreen(state), FatalError);
   EXPECT_EQ(TextAt(2, 1, 18), " 61  Bad File Mode");
@@ -582,10 +582,10 @@ TEST_F(MainScreenTest, QuitKeysDeleteTheOwnMarkerAndClearTheScreen) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    CreateMarker(state.marker, 5000);
+    CreateMarker(state.data, state.marker, 5000);
     c.script();
     EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
-    EXPECT_FALSE(std::filesystem::exists("5000.use"));
+    EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5000.use")));
     EXPECT_EQ(terminal.Shown().Text(25, 1, 80), std::string(80, ' '));
     EXPECT_EQ(terminal.Shown().At(25, 1).attr, 0x07);
   }

@@ -26,7 +26,6 @@ using testing::ReadFileBytes;
 using testing::kPinnedDay;
 using testing::kPinnedText;
 
-constexpr const char* kFile = "vl.dat";
 const std::vector<int> kErrorBeep = {400, 200};
 
 class PrintScheduleTest : public testing::EditorTest {
@@ -35,7 +34,7 @@ class PrintScheduleTest : public testing::EditorTest {
     state.printerPath = (directory.path() / "report.txt").string();
     state.currentDay = kPinnedDay;
     state.apptText = kPinnedText;
-    AppendRawRecord(kFile, kPinnedDay, {{1, "DR MILLER"}, {3, "  STAFF LUNCH"}});
+    AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "DR MILLER"}, {3, "  STAFF LUNCH"}});
     state.recordNumber = 1;
     day = DayRecord::Blank();
     day.SetDay(kPinnedDay);
@@ -115,8 +114,8 @@ TEST_F(PrintScheduleTest, AnythingElseBeepsAndAsksAgain) {
 // No record: the day prints blank and nothing is read (a vl.dat that cannot
 // be read at all would otherwise end the program).
 TEST_F(PrintScheduleTest, ADayWithoutARecordPrintsBlankAndReadsNothing) {
-  std::filesystem::remove(kFile);
-  std::filesystem::create_directory(kFile);
+  std::filesystem::remove(state.data.DayFilePath());
+  std::filesystem::create_directory(state.data.DayFilePath());
   state.recordNumber = 0;
   Press('a');
   Print();
@@ -125,9 +124,9 @@ TEST_F(PrintScheduleTest, ADayWithoutARecordPrintsBlankAndReadsNothing) {
 
 // Another copy's deletion moved the day to another record since it was read.
 TEST_F(PrintScheduleTest, AStaleRecordNumberFindsTheDayAgain) {
-  std::filesystem::remove(kFile);
-  AppendRawRecord(kFile, kPinnedDay + 1, {{1, "ANOTHER DAY"}});
-  AppendRawRecord(kFile, kPinnedDay, {{1, "DR MILLER"}, {3, "  STAFF LUNCH"}});
+  std::filesystem::remove(state.data.DayFilePath());
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay + 1, {{1, "ANOTHER DAY"}});
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay, {{1, "DR MILLER"}, {3, "  STAFF LUNCH"}});
   for (const int number : {1, 7}) {
     SCOPED_TRACE(number);
     std::filesystem::remove(state.printerPath);
@@ -187,8 +186,8 @@ TEST_F(PrintScheduleTest, AbortOnADeviceFaultGoesBackToTheMainScreen) {
 
 // F1 on the main screen prints the day on screen, then shows today again.
 TEST_F(PrintScheduleTest, F1OnTheMainScreenPrintsTheDayShown) {
-  std::filesystem::remove(kFile);
-  AppendRawRecord(kFile, kPinnedDay + 1, {{2, "TUESDAY LINE"}});
+  std::filesystem::remove(state.data.DayFilePath());
+  AppendRawRecord(state.data.DayFilePath(), kPinnedDay + 1, {{2, "TUESDAY LINE"}});
   state.sub.printDay = PrintSchedule;
   Press(kKeyRight);
   Press(kKeyF1);

@@ -35,7 +35,7 @@ class ExpansionTest : public RepeatTest {
     SetLockTimeout(std::chrono::milliseconds(50));
     bool free = true;
     try {
-      auto file = LockedFile::Open(state.fileName, LockKind::Exclusive, /*create=*/false);
+      auto file = LockedFile::Open(state.data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/false);
       if (file) file->Close();
     } catch (const IoError&) {
       free = false;
@@ -54,7 +54,7 @@ TEST_F(ExpansionTest, NewDaysAreAppendedAndOccupiedSlotsKeepTheirText) {
   EXPECT_EQ(StoredSlot("12-12-1994", 3), Padded("STAFF MEETING|DENTIST"));
   EXPECT_EQ(StoredSlot("12-06-1994", 3), Padded("TUESDAY THING"));
   // The new days follow the old records, in the order visited, holding only the new line.
-  const std::string bytes = ReadFileBytes(state.fileName);
+  const std::string bytes = ReadFileBytes(state.data.DayFilePath());
   ASSERT_EQ(bytes.size(), 4u * kRecordSize);
   for (const auto& [record, date] : {std::pair{3, "12-05-1994"}, std::pair{4, "12-19-1994"}}) {
     SCOPED_TRACE(date);
@@ -71,7 +71,7 @@ TEST_F(ExpansionTest, RunningTwicePutsTheTextInFrontOfOtherTextOnly) {
   for (int run = 1; run <= 2; ++run) Expand(kEveryMonday, 3, "LUNCH", "12-05-1994", "12-12-1994");
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("LUNCH"));
   EXPECT_EQ(StoredSlot("12-12-1994", 3), Padded("LUNCH|LUNCH|DENTIST"));
-  EXPECT_EQ(CountDayRecords(state.fileName), 2);
+  EXPECT_EQ(CountDayRecords(state.data), 2);
 }
 
 TEST_F(ExpansionTest, ABlankTextLeavesEmptySlotsBlankAndPutsABarBeforeText) {
@@ -83,11 +83,11 @@ TEST_F(ExpansionTest, ABlankTextLeavesEmptySlotsBlankAndPutsABarBeforeText) {
 
 TEST_F(ExpansionTest, AnEndBeforeTheStartWritesNothing) {
   EXPECT_EQ(Expand(kEveryMonday, 3, "LUNCH", "12-19-1994", "12-05-1994").end, ExpansionEnd::Completed);
-  EXPECT_FALSE(std::filesystem::exists(state.fileName));
+  EXPECT_FALSE(std::filesystem::exists(state.data.DayFilePath()));
   StoreDay("12-12-1994", 3, "DENTIST");
-  const std::string before = ReadFileBytes(state.fileName);
+  const std::string before = ReadFileBytes(state.data.DayFilePath());
   Expand(kEveryMonday, 3, "LUNCH", "12-19-1994", "12-05-1994");
-  EXPECT_EQ(ReadFileBytes(state.fileName), before);
+  EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()), before);
 }
 
 TEST_F(ExpansionTest, DayZeroIsSkipped) {
@@ -104,9 +104,9 @@ TEST_F(ExpansionTest, InUseWarningWaitsWithNoLockHeldThenTheDayIsWritten) {
   StoreDay("12-19-1994", 3, "BARBER");
   // Held as other copies' editors hold them.
   MarkerState first, second, blankDay;
-  CreateMarker(first, ParseDate("12-05-1994"));
-  CreateMarker(second, ParseDate("12-19-1994"));
-  CreateMarker(blankDay, ParseDate("12-12-1994"));  // no record: another copy's blank day
+  CreateMarker(state.data, first, ParseDate("12-05-1994"));
+  CreateMarker(state.data, second, ParseDate("12-19-1994"));
+  CreateMarker(state.data, blankDay, ParseDate("12-12-1994"));  // no record: another copy's blank day
   int warnings = 0;
   BeforeKey('x', [&] {
     ++warnings;
@@ -135,7 +135,7 @@ TEST_F(ExpansionTest, RetryAtEveryFailingStepWritesTheTextOnce) {
   BeforeKey('r', [&] { errorLine = TextAt(2, 1, 16); });
   for (int n = 1;; ++n) {
     SCOPED_TRACE(n);
-    std::filesystem::remove(state.fileName);
+    std::filesystem::remove(state.data.DayFilePath());
     StoreDay("12-05-1994", 3, "DENTIST");
     FailNthFileOperation(n, EAGAIN);
     terminal.Pause(1).Key('r');
@@ -146,7 +146,7 @@ TEST_F(ExpansionTest, RetryAtEveryFailingStepWritesTheTextOnce) {
     EXPECT_EQ(errorLine, " 70  File Locked");
     EXPECT_NE(TextAt(2, 1, 16), errorLine) << "the screen put back after [R]etry";
     EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("LUNCH|DENTIST"));
-    EXPECT_EQ(CountDayRecords(state.fileName), 1);
+    EXPECT_EQ(CountDayRecords(state.data), 1);
   }
   EXPECT_GT(failures, 4) << "the marker test, the lock, the read, the write and the sync";
 }
@@ -154,7 +154,7 @@ TEST_F(ExpansionTest, RetryAtEveryFailingStepWritesTheTextOnce) {
 TEST_F(ExpansionTest, AbortEndsTheRunAndKeepsTheDaysWritten) {
   StoreDay("12-12-1994", 3, "DENTIST");
   MarkerState otherCopy;
-  CreateMarker(otherCopy, ParseDate("12-12-1994"));
+  CreateMarker(state.data, otherCopy, ParseDate("12-12-1994"));
   // While the warning waits, the drive starts refusing: the write of the 12th fails.
   BeforeKey('x', [] { FailNthFileOperation(1, EAGAIN); });
   terminal.Pause(1).Key('x').Pause(1).Key('a');
@@ -171,7 +171,7 @@ TEST_F(ExpansionTest, ProgressShowsEachDayButRefreshesSeldom) {
   EXPECT_EQ(TextAt(15, 35, 10), "12-30-1999");
   EXPECT_EQ(console.screen.At(15, 35).attr, 0x4E);
   EXPECT_LT(terminal.ShowCount(), 1000) << "3,651 days visited";
-  EXPECT_EQ(CountDayRecords(state.fileName), 69) << "seven 31sts a year, the last one past the range";
+  EXPECT_EQ(CountDayRecords(state.data), 69) << "seven 31sts a year, the last one past the range";
 }
 
 // Two copies expanding overlapping rules into the same file at the same time.
@@ -193,7 +193,7 @@ TEST_F(ExpansionTest, TwoProcessesAtOnceLoseNothing) {
         Console childConsole(quiet);
         const bool done = ExpandRepeatRule(childConsole, RuleForFrequency(kEveryMonday), 3,
                                            Padded(run.text), ParseDate(run.first),
-                                           ParseDate(run.last), "vl.dat").end == ExpansionEnd::Completed;
+                                           ParseDate(run.last), state.data).end == ExpansionEnd::Completed;
         status = done ? 0 : 1;
       } catch (...) {
       }

@@ -26,7 +26,7 @@ class RepeatDialogTest : public RepeatTest {
     console.screen.Locate(1, 1);
     console.screen.Print("THE DAY EDITOR WAS HERE");
     StoreDay("12-05-1994", 3, "DENTIST");
-    fileBefore = ReadFileBytes(state.fileName);
+    fileBefore = ReadFileBytes(state.data.DayFilePath());
     screenBefore = console.screen;
   }
 
@@ -84,7 +84,7 @@ TEST_F(RepeatDialogTest, EveryWayOutWritesNothingAndPutsTheScreenBack) {
       if (step == 4) keys.push_back('a');  // typed, then thrown away
       keys.insert(keys.end(), exit.begin(), exit.end());
       Run(keys);
-      EXPECT_EQ(ReadFileBytes(state.fileName), fileBefore);
+      EXPECT_EQ(ReadFileBytes(state.data.DayFilePath()), fileBefore);
       EXPECT_TRUE(ScreenPutBack());
     }
   }
@@ -145,7 +145,7 @@ TEST_F(RepeatDialogTest, ConfirmationBeepsAtOtherKeysGoesBackOnUpAndStartsOnACli
   EXPECT_EQ(onUp.Text(22, 28, 2), ">>");
   EXPECT_EQ(StoredSlot("12-05-1994", 1), Padded("ABC"));
   EXPECT_EQ(StoredSlot("12-05-1994", 3), Padded("DENTIST"));
-  EXPECT_EQ(CountDayRecords(state.fileName), 1);
+  EXPECT_EQ(CountDayRecords(state.data), 1);
 }
 
 // Text that the new text would push past the slot's end is never cut unseen:

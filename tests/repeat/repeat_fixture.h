@@ -39,13 +39,13 @@ class RepeatTest : public MainScreenTest {
   ExpansionResult Expand(int frequency, SlotIndex slot, const std::string& text,
                       const std::string& first, const std::string& last) {
     return ExpandRepeatRule(console, RuleForFrequency(frequency), slot, Padded(text),
-                            ParseDate(first), ParseDate(last), state.fileName);
+                            ParseDate(first), ParseDate(last), state.data);
   }
 
   // Every record's slot `slot`, by its date; a day with two records fails the test.
   std::map<std::string, std::string> StoredSlots(SlotIndex slot) {
     std::map<std::string, std::string> slots;
-    ScanDayRecords(state.fileName, [&](int, const DayRecord& record) {
+    ScanDayRecords(state.data, [&](int, const DayRecord& record) {
       const bool fresh = slots.emplace(FormatDate(record.Day()), std::string(record.At(slot).View())).second;
       EXPECT_TRUE(fresh) << "two records of " << FormatDate(record.Day());
       return true;
@@ -55,7 +55,7 @@ class RepeatTest : public MainScreenTest {
 
   std::string StoredSlot(const std::string& date, SlotIndex slot) {
     DayRecord record;
-    if (FindDayRecord(state.fileName, ParseDate(date), record) == 0) return "(no record)";
+    if (FindDayRecord(state.data, ParseDate(date), record) == 0) return "(no record)";
     return std::string(record.At(slot).View());
   }
 
@@ -67,7 +67,7 @@ class RepeatTest : public MainScreenTest {
   }
 
   void StoreDay(const std::string& date, SlotIndex slot, const std::string& text) {
-    UpdateDayRecord(state.fileName, ParseDate(date),
+    UpdateDayRecord(state.data, ParseDate(date),
                     [&](DayRecord& record) { record.At(slot).Assign(text); });
   }
 };

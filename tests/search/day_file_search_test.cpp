@@ -20,9 +20,8 @@ namespace veltrano {
 namespace {
 
 using testing::AppendRawRecord;
-using testing::TemporaryDirectory;
+using testing::ScratchDirectory;
 
-constexpr const char* kFile = "vl.dat";
 
 std::vector<int> FoundSlots(const DayRecord& record, std::string_view text) {
   SearchMatches matches;
@@ -186,35 +185,36 @@ TEST(SearchMatchesTest, ThousandsOfRecordsKeepTheirOrder) {
 
 class DayFileSearchTest : public ::testing::Test {
  protected:
-  TemporaryDirectory directory;
+  ScratchDirectory directory;
+  DataDirectory data{directory.path().string()};
 };
 
 TEST_F(DayFileSearchTest, AnAbsentFileHoldsNothingAndIsNotCreated) {
-  EXPECT_TRUE(SearchDayFile(kFile, "").Empty());
-  EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_TRUE(SearchDayFile(data, "").Empty());
+  EXPECT_FALSE(std::filesystem::exists(data.DayFilePath()));
 }
 
 // File order, not date order; the empty text lists 65 entries per record.
 TEST_F(DayFileSearchTest, MatchesComeInFileOrder) {
-  AppendRawRecord(kFile, 5480, {{3, "MEETING LATER DAY"}});
-  AppendRawRecord(kFile, 5453, {{1, "MEETING EARLIER DAY"}, {2, "NOTHING"}});
-  const SearchMatches found = SearchDayFile(kFile, "MEETING");
+  AppendRawRecord(data.DayFilePath(), 5480, {{3, "MEETING LATER DAY"}});
+  AppendRawRecord(data.DayFilePath(), 5453, {{1, "MEETING EARLIER DAY"}, {2, "NOTHING"}});
+  const SearchMatches found = SearchDayFile(data, "MEETING");
   ASSERT_EQ(found.Size(), 2u);
   EXPECT_EQ(found.At(0).day, 5480);
   EXPECT_EQ(found.At(1).day, 5453);
-  EXPECT_EQ(SearchDayFile(kFile, "").Size(), 2u * kSlotCount);
+  EXPECT_EQ(SearchDayFile(data, "").Size(), 2u * kSlotCount);
 }
 
 // A partial last record (a copy died while appending) is searched as the
 // store reads it: its bytes, then blanks.
 TEST_F(DayFileSearchTest, ADamagedLastRecordIsSearchedAsTheStoreReadsIt) {
-  AppendRawRecord(kFile, 5453, {{1, "WHOLE RECORD"}});
-  AppendRawRecord(kFile, 5454, {{1, "CUT RECORD"}});
-  std::filesystem::resize_file(kFile, kRecordSize + 3000);
-  const SearchMatches found = SearchDayFile(kFile, "RECORD");
+  AppendRawRecord(data.DayFilePath(), 5453, {{1, "WHOLE RECORD"}});
+  AppendRawRecord(data.DayFilePath(), 5454, {{1, "CUT RECORD"}});
+  std::filesystem::resize_file(data.DayFilePath(), kRecordSize + 3000);
+  const SearchMatches found = SearchDayFile(data, "RECORD");
   ASSERT_EQ(found.Size(), 2u);
   EXPECT_EQ(found.At(1).day, 5454);
-  EXPECT_EQ(SearchDayFile(kFile, "").Size(), 2u * kSlotCount);
+  EXPECT_EQ(SearchDayFile(data, "").Size(), 2u * kSlotCount);
 }
 
 // Two processes search the one directory at the same time, over and over, for
@@ -223,7 +223,7 @@ TEST_F(DayFileSearchTest, TwoProcessesSearchingAtOnceGetTheirOwnMatches) {
   constexpr int kRecords = 400;
   for (int day = 1; day <= kRecords; ++day) {
     AppendRawRecord(
-        kFile, static_cast<DayNumber>(day),
+        data.DayFilePath(), static_cast<DayNumber>(day),
         {{1, day % 4 == 0 ? "NORTH OFFICE" : "SOUTH OFFICE"}, {2, "ROOM " + std::to_string(day)}});
   }
   struct Searcher {
@@ -237,7 +237,7 @@ TEST_F(DayFileSearchTest, TwoProcessesSearchingAtOnceGetTheirOwnMatches) {
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (int round = 0; round < 20; ++round) {
-        const SearchMatches found = SearchDayFile(kFile, searcher.word);
+        const SearchMatches found = SearchDayFile(data, searcher.word);
         const std::size_t expected = searcher.modulo == 0 ? kRecords / 4 : kRecords - kRecords / 4;
         if (found.Size() != expected) _exit(1);
         for (std::size_t i = 0; i < found.Size(); ++i) {
@@ -256,7 +256,7 @@ TEST_F(DayFileSearchTest, TwoProcessesSearchingAtOnceGetTheirOwnMatches) {
     EXPECT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 0);
   }
-  EXPECT_FALSE(std::filesystem::exists("srch.tmp"));
+  EXPECT_FALSE(std::filesystem::exists(data.PathOf("srch.tmp")));
 }
 
 }  // namespace

@@ -29,7 +29,6 @@ using testing::kPinnedText;
 
 constexpr DayNumber kNewYear = 5480;  // 01-01-1995
 constexpr DayNumber kChristmas = 5473;  // 12-25-1994
-constexpr const char* kFile = "vl.dat";
 
 class SearchScreenTest : public testing::MainScreenTest {
  protected:
@@ -74,8 +73,8 @@ class SearchScreenTest : public testing::MainScreenTest {
 };
 
 TEST_F(SearchScreenTest, SmallLettersBecomeCapitalsAndTheListShowsTheMatches) {
-  AppendRawRecord(kFile, kNewYear, {{1, "DENTIST DR MILLER"}, {9, "LUNCH \"AT\" NOON"}});
-  AppendRawRecord(kFile, kChristmas, {{2, "dentist in small letters"}, {3, "THE DENTIST"}});
+  AppendRawRecord(state.data.DayFilePath(), kNewYear, {{1, "DENTIST DR MILLER"}, {9, "LUNCH \"AT\" NOON"}});
+  AppendRawRecord(state.data.DayFilePath(), kChristmas, {{2, "dentist in small letters"}, {3, "THE DENTIST"}});
   TypeText("  dentist");
   Press(kKeyEnter);
   EXPECT_FALSE(Search());
@@ -98,8 +97,8 @@ TEST_F(SearchScreenTest, TheBoxTakesCapitals) {
 }
 
 TEST_F(SearchScreenTest, EnterAndF10TakeTheHighlightedDayEscKeepsTheDay) {
-  AppendRawRecord(kFile, kNewYear, {{1, "BOARD MEETING"}});
-  AppendRawRecord(kFile, kChristmas, {{5, "STAFF MEETING"}});
+  AppendRawRecord(state.data.DayFilePath(), kNewYear, {{1, "BOARD MEETING"}});
+  AppendRawRecord(state.data.DayFilePath(), kChristmas, {{5, "STAFF MEETING"}});
   struct Case {
     const char* what;
     std::vector<int> listKeys;
@@ -125,9 +124,9 @@ TEST_F(SearchScreenTest, EnterAndF10TakeTheHighlightedDayEscKeepsTheDay) {
 }
 
 TEST_F(SearchScreenTest, EscInTheBoxAndAMissChangeNothingAndSoundNothing) {
-  AppendRawRecord(kFile, kNewYear, {{1, "BOARD MEETING"}});
-  { std::ofstream("srch.tmp", std::ios::binary) << "5480,\"ANOTHER COPY'S LINE\"\r\n"; }
-  const auto stamp = std::filesystem::last_write_time("srch.tmp");
+  AppendRawRecord(state.data.DayFilePath(), kNewYear, {{1, "BOARD MEETING"}});
+  { std::ofstream(state.data.PathOf("srch.tmp"), std::ios::binary) << "5480,\"ANOTHER COPY'S LINE\"\r\n"; }
+  const auto stamp = std::filesystem::last_write_time(state.data.PathOf("srch.tmp"));
   for (const bool escape : {true, false}) {
     SCOPED_TRACE(escape ? "Esc" : "no match");
     TypeText("NOWHERE");
@@ -139,15 +138,15 @@ TEST_F(SearchScreenTest, EscInTheBoxAndAMissChangeNothingAndSoundNothing) {
     EXPECT_TRUE(terminal.ToneFrequencies().empty());
     EXPECT_EQ(terminal.Bells(), 0);
   }
-  EXPECT_EQ(ReadFileBytes("srch.tmp"), "5480,\"ANOTHER COPY'S LINE\"\r\n");
-  EXPECT_EQ(std::filesystem::last_write_time("srch.tmp"), stamp);
+  EXPECT_EQ(ReadFileBytes(state.data.PathOf("srch.tmp")), "5480,\"ANOTHER COPY'S LINE\"\r\n");
+  EXPECT_EQ(std::filesystem::last_write_time(state.data.PathOf("srch.tmp")), stamp);
 }
 
 // Enter on the blank field: 65 entries a record, in file order (the later
 // day stored first is listed first).
 TEST_F(SearchScreenTest, TheEmptyTextListsEverySlotOfEveryRecord) {
-  AppendRawRecord(kFile, kNewYear, {{1, "FIRST IN THE FILE"}});
-  AppendRawRecord(kFile, kChristmas, {{56, "SLOT 56"}, {65, "SLOT 65"}});
+  AppendRawRecord(state.data.DayFilePath(), kNewYear, {{1, "FIRST IN THE FILE"}});
+  AppendRawRecord(state.data.DayFilePath(), kChristmas, {{56, "SLOT 56"}, {65, "SLOT 65"}});
   Press(kKeyEnter);
   EXPECT_FALSE(Search());
   EXPECT_EQ(TextAt(5, 2, 78), Entry("01-01-1995", "FIRST IN THE FILE"));
@@ -168,7 +167,7 @@ TEST_F(SearchScreenTest, TheEmptyTextListsEverySlotOfEveryRecord) {
 }
 
 TEST_F(SearchScreenTest, ASlotWithQuotesShowsAsStored) {
-  AppendRawRecord(kFile, kNewYear, {{4, "SAY \"HI\", THEN \"BYE\""}});
+  AppendRawRecord(state.data.DayFilePath(), kNewYear, {{4, "SAY \"HI\", THEN \"BYE\""}});
   TypeText("\"HI\"");
   Press(kKeyEnter);
   EXPECT_FALSE(Search());
@@ -178,7 +177,7 @@ TEST_F(SearchScreenTest, ASlotWithQuotesShowsAsStored) {
 // A record whose day the date texts cannot show is listed as ten "%" and
 // choosing it keeps the day: the main screen could not paint it.
 TEST_F(SearchScreenTest, ADayThatCannotBeShownIsListedButNotTaken) {
-  AppendRawRecord(kFile, 32000, {{1, "FAR FUTURE"}});
+  AppendRawRecord(state.data.DayFilePath(), 32000, {{1, "FAR FUTURE"}});
   TypeText("FAR");
   Press(kKeyEnter);
   EXPECT_FALSE(Search());
@@ -193,7 +192,7 @@ TEST_F(SearchScreenTest, ADayThatCannotBeShownIsListedButNotTaken) {
 // A failed read shows the search's own error line; [A]bort ends the search
 // with the day unchanged, [R]etry reads again.
 TEST_F(SearchScreenTest, AFailedReadOffersAbortAndRetry) {
-  AppendRawRecord(kFile, kNewYear, {{1, "BOARD MEETING"}});
+  AppendRawRecord(state.data.DayFilePath(), kNewYear, {{1, "BOARD MEETING"}});
   const std::string line = " 70  File Locked - Check With Other Operators [A]bort/[R]etry";
   std::string shown;
   terminal.beforeDelivery = [&](const InputEvent& event) {
@@ -222,7 +221,7 @@ TEST_F(SearchScreenTest, AFailedReadOffersAbortAndRetry) {
 
 // F2 on the main screen: the chosen day is shown there afterwards.
 TEST_F(SearchScreenTest, F2OnTheMainScreenMovesToTheChosenDay) {
-  AppendRawRecord(kFile, kChristmas, {{1, "XMAS DINNER"}});
+  AppendRawRecord(state.data.DayFilePath(), kChristmas, {{1, "XMAS DINNER"}});
   state.todayText = kPinnedText;
   state.sub.search = RunSearch;
   Press(kKeyF2);

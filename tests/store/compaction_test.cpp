@@ -24,7 +24,10 @@
 namespace veltrano::testing {
 namespace {
 
-constexpr const char* kFile = "vl.dat";
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 
 std::vector<DayNumber> Range(int first, int last) {
   std::vector<DayNumber> days(static_cast<std::size_t>(last - first + 1));
@@ -61,89 +64,91 @@ TEST_F(CompactionTest, DropsTheChosenRecordAndEveryEmptiedOneKeepingTheOrder) {
   };
   for (const DeletionCase& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteDays(kFile, c.before);
-    const DeletionOutcome outcome = DeleteDayRecord(kFile, c.listedRecord, c.listedDay);
+    WriteDays(DayFile(), c.before);
+    const DeletionOutcome outcome = DeleteDayRecord(Data(), c.listedRecord, c.listedDay);
     ASSERT_TRUE(outcome.deleted);
-    EXPECT_EQ(ReadFileBytes(kFile), BytesOf(c.after));
+    EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf(c.after));
     EXPECT_EQ(outcome.days, c.after) << "the list shown next is not the file";
-    EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+    EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
   }
   // The duplicate case: the first record of day 7 stayed, the listed third went.
-  WriteDays(kFile, {7, 8});
-  WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(7, "second copy")));
-  ASSERT_TRUE(DeleteDayRecord(kFile, 3, 7).deleted);
-  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({7, 8}));
+  WriteDays(DayFile(), {7, 8});
+  WriteFileBytes(DayFile(), ReadFileBytes(DayFile()) + RecordBytes(MakeRecord(7, "second copy")));
+  ASSERT_TRUE(DeleteDayRecord(Data(), 3, 7).deleted);
+  EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({7, 8}));
 }
 
 TEST_F(CompactionTest, ADayNoLongerInTheFileDeletesNothing) {
-  WriteDays(kFile, {1, 2, 3});
-  const auto before = *StatPath(kFile);
-  const DeletionOutcome outcome = DeleteDayRecord(kFile, 2, 99);
+  WriteDays(DayFile(), {1, 2, 3});
+  const auto before = *StatAt(Data().directory(), kDayFileName);
+  const DeletionOutcome outcome = DeleteDayRecord(Data(), 2, 99);
   EXPECT_FALSE(outcome.deleted);
   EXPECT_EQ(outcome.days, (std::vector<DayNumber>{1, 2, 3}));
-  EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
-  EXPECT_FALSE(std::filesystem::exists(kDeletedDaysFileName));
-  const auto after = *StatPath(kFile);
+  EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
+  EXPECT_FALSE(std::filesystem::exists(PathIn(kDeletedDaysFileName)));
+  const auto after = *StatAt(Data().directory(), kDayFileName);
   EXPECT_EQ(after.st_ino, before.st_ino);
-  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({1, 2, 3}));
-  EXPECT_FALSE(DeleteDayRecord("absent.dat", 1, 1).deleted);
-  EXPECT_FALSE(std::filesystem::exists("absent.dat"));
+  EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({1, 2, 3}));
+  std::filesystem::create_directory(PathIn("empty"));
+  DataDirectory empty(PathIn("empty"));
+  EXPECT_FALSE(DeleteDayRecord(empty, 1, 1).deleted);
+  EXPECT_FALSE(std::filesystem::exists(empty.DayFilePath()));
 }
 
 TEST_F(CompactionTest, ACheckThatRefusesLeavesTheFileAsItWas) {
-  WriteDays(kFile, {1, 2, 3});
+  WriteDays(DayFile(), {1, 2, 3});
   DayNumber checked = 0;
   const auto refuse = [&](DayNumber day) {
     checked = day;
     throw IoError(kErrorDayInUse, "in use");
   };
   try {
-    DeleteDayRecord(kFile, 2, 2, refuse);
+    DeleteDayRecord(Data(), 2, 2, refuse);
     FAIL() << "the refusal did not come through";
   } catch (const IoError& error) {
     EXPECT_EQ(error.number(), kErrorDayInUse);
   }
   EXPECT_EQ(checked, 2);
-  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({1, 2, 3}));
-  EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+  EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({1, 2, 3}));
+  EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
 }
 
 TEST_F(CompactionTest, ALeftoverTemporaryFileOrALinkPlantedThereIsReplacedNotFollowed) {
-  WriteDays(kFile, {1, 2, 3});
-  WriteFileBytes(kCompactionFileName, "left by a crash");
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
-  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({2, 3}));
+  WriteDays(DayFile(), {1, 2, 3});
+  WriteFileBytes(PathIn(kCompactionFileName), "left by a crash");
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
+  EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({2, 3}));
 
-  WriteFileBytes("victim", "not to be touched");
-  ASSERT_EQ(::symlink("victim", kCompactionFileName), 0);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 2).deleted);
-  EXPECT_EQ(ReadFileBytes(kFile), BytesOf({3}));
-  EXPECT_EQ(ReadFileBytes("victim"), "not to be touched");
-  EXPECT_FALSE(std::filesystem::is_symlink(kFile));
+  WriteFileBytes(PathIn("victim"), "not to be touched");
+  ASSERT_EQ(::symlink("victim", PathIn(kCompactionFileName).c_str()), 0);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 2).deleted);
+  EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({3}));
+  EXPECT_EQ(ReadFileBytes(PathIn("victim")), "not to be touched");
+  EXPECT_FALSE(std::filesystem::is_symlink(DayFile()));
 }
 
 TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
-  std::filesystem::create_directory("shared");
-  WriteDays("shared/real.dat", {1, 2, 3});
-  ASSERT_EQ(::symlink("shared/real.dat", kFile), 0);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 2).deleted);
-  EXPECT_TRUE(std::filesystem::is_symlink(kFile)) << "other copies read through the link";
-  EXPECT_EQ(ReadFileBytes("shared/real.dat"), BytesOf({1, 3}));
-  EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
-  EXPECT_FALSE(std::filesystem::exists(std::string("shared/") + kCompactionFileName));
+  std::filesystem::create_directory(PathIn("shared"));
+  WriteDays(PathIn("shared/real.dat"), {1, 2, 3});
+  ASSERT_EQ(::symlink("shared/real.dat", DayFile().c_str()), 0);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 2, 2).deleted);
+  EXPECT_TRUE(std::filesystem::is_symlink(DayFile())) << "other copies read through the link";
+  EXPECT_EQ(ReadFileBytes(PathIn("shared/real.dat")), BytesOf({1, 3}));
+  EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
+  EXPECT_FALSE(std::filesystem::exists(PathIn(std::string("shared/") + kCompactionFileName)));
 }
 
 TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
-  WriteDays(kFile, {1, 2});
-  ASSERT_EQ(::chmod(kFile, 0660), 0);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
-  EXPECT_EQ(StatPath(kFile)->st_mode & 07777, 0660u);
+  WriteDays(DayFile(), {1, 2});
+  ASSERT_EQ(::chmod(DayFile().c_str(), 0660), 0);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
+  EXPECT_EQ(StatAt(Data().directory(), kDayFileName)->st_mode & 07777, 0660u);
 }
 
 // The days vl.del holds, oldest first.
 std::vector<DayNumber> KeptDays() {
   std::vector<DayNumber> days;
-  for (const DeletedDay& entry : ListDeletedDays(kFile)) days.push_back(entry.Day());
+  for (const DeletedDay& entry : ListDeletedDays(DayFile())) days.push_back(entry.Day());
   return days;
 }
 
@@ -154,39 +159,39 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
   std::vector<bool> succeeded;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing file operation " + std::to_string(n));
-    WriteFileBytes(kFile, oldBytes);
-    std::filesystem::remove(kDeletedDaysFileName);
+    WriteFileBytes(DayFile(), oldBytes);
+    std::filesystem::remove(PathIn(kDeletedDaysFileName));
     FailNthFileOperation(n, err);
     bool ok = false;
     try {
-      ok = DeleteDayRecord(kFile, 3, 3).deleted;
+      ok = DeleteDayRecord(Data(), 3, 3).deleted;
     } catch (const IoError&) {
     }
     const bool fired = !FileFaultArmed();
     ClearFileFaults();
     if (!fired) {
       EXPECT_TRUE(ok);
-      EXPECT_EQ(ReadFileBytes(kFile), newBytes);
+      EXPECT_EQ(ReadFileBytes(DayFile()), newBytes);
       EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3}));
       return succeeded;
     }
     succeeded.push_back(ok);
-    const std::string now = ReadFileBytes(kFile);
+    const std::string now = ReadFileBytes(DayFile());
     EXPECT_TRUE(now == oldBytes || now == newBytes) << "vl.dat is neither the old nor the new set";
     if (now == oldBytes) {
       EXPECT_FALSE(ok);
-      EXPECT_FALSE(std::filesystem::exists(kCompactionFileName));
+      EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
     } else {
       EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3})) << "the day left vl.dat unkept";
     }
     // Starting over after any failure finishes the job (or finds it done),
     // and the day is kept once.
     try {
-      DeleteDayRecord(kFile, 3, 3);
+      DeleteDayRecord(Data(), 3, 3);
     } catch (const IoError& error) {
       ADD_FAILURE() << "the retry failed: " << error.what();
     }
-    EXPECT_EQ(ReadFileBytes(kFile), newBytes);
+    EXPECT_EQ(ReadFileBytes(DayFile()), newBytes);
     EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3}));
   }
 }
@@ -215,7 +220,7 @@ TEST_F(CompactionTest, EachFailingFileOperationLeavesTheOldOrTheNewFileWhole) {
 // the next day may be there too (kept, but killed before the rename), and the
 // oldest kept may be missing (its place was being written over by it).
 ::testing::AssertionResult KeepsTheDeletedDays(const std::vector<DayNumber>& days, int deleted) {
-  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
   std::vector<DayNumber> keptDays;
   for (const DeletedDay& entry : kept) {
     keptDays.push_back(entry.Day());
@@ -242,9 +247,9 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
   const std::vector<DayNumber> days = Range(1, 2000);
   const std::string bytes = BytesOf(days);
   // How long one compaction takes here, to spread the kills over a few of them.
-  WriteFileBytes(kFile, bytes);
+  WriteFileBytes(DayFile(), bytes);
   const auto start = std::chrono::steady_clock::now();
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
   const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
       std::chrono::steady_clock::now() - start);
 
@@ -253,14 +258,14 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
   int interrupted = 0;
   for (int round = 0; round < 30; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    WriteFileBytes(kFile, bytes);
-    std::filesystem::remove(kDeletedDaysFileName);
+    WriteFileBytes(DayFile(), bytes);
+    std::filesystem::remove(PathIn(kDeletedDaysFileName));
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
       for (DayNumber day : days) {
         try {
-          DeleteDayRecord(kFile, 1, day);
+          DeleteDayRecord(Data(), 1, day);
         } catch (...) {
           ::_exit(3);
         }
@@ -274,8 +279,8 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
     interrupted += WIFSIGNALED(status) ? 1 : 0;
 
     // Whole: exactly the original records from some day on, byte for byte.
-    const std::string now = ReadFileBytes(kFile);
-    ASSERT_TRUE(std::filesystem::exists(kFile));
+    const std::string now = ReadFileBytes(DayFile());
+    ASSERT_TRUE(std::filesystem::exists(DayFile()));
     ASSERT_EQ(now.size() % kRecordSize, 0u);
     ASSERT_EQ(now, bytes.substr(bytes.size() - now.size())) << "records lost or torn";
     ASSERT_TRUE(KeepsTheDeletedDays(days, static_cast<int>((bytes.size() - now.size()) / kRecordSize)));
@@ -283,8 +288,8 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
     const int count = static_cast<int>(now.size() / kRecordSize);
     if (count > 0) {
       const DayNumber first = days[days.size() - static_cast<std::size_t>(count)];
-      ASSERT_TRUE(DeleteDayRecord(kFile, 1, first).deleted);
-      EXPECT_EQ(ReadFileBytes(kFile), now.substr(kRecordSize));
+      ASSERT_TRUE(DeleteDayRecord(Data(), 1, first).deleted);
+      EXPECT_EQ(ReadFileBytes(DayFile()), now.substr(kRecordSize));
     }
   }
   EXPECT_GT(interrupted, 0);
@@ -293,29 +298,29 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
 // One process saves days (one existing, new ones appended) while another
 // deletes other days: every save lands in its own day and nothing else is lost.
 TEST_F(CompactionTest, SavesInAnotherProcessRacingDeletionsLandInTheirOwnDays) {
-  WriteDays(kFile, Range(1, 50));
+  WriteDays(DayFile(), Range(1, 50));
   constexpr int kSaves = 40;
   const std::vector<int> codes = RunTogether(2, [](int who) {
     for (int i = 0; i < kSaves; ++i) {
       if (who == 0) {
-        UpdateDayRecord(kFile, 40, [i](DayRecord& r) { r.At(2).Assign("save " + std::to_string(i)); });
-        UpdateDayRecord(kFile, static_cast<DayNumber>(1000 + i), [](DayRecord& r) { r.At(1).Assign("new"); });
+        UpdateDayRecord(Data(), 40, [i](DayRecord& r) { r.At(2).Assign("save " + std::to_string(i)); });
+        UpdateDayRecord(Data(), static_cast<DayNumber>(1000 + i), [](DayRecord& r) { r.At(1).Assign("new"); });
       } else if (i < 20) {
-        if (!DeleteDayRecord(kFile, 1, static_cast<DayNumber>(i + 1)).deleted) return 4;
+        if (!DeleteDayRecord(Data(), 1, static_cast<DayNumber>(i + 1)).deleted) return 4;
       }
     }
     return 0;
   });
   ASSERT_EQ(codes, (std::vector<int>{0, 0}));
 
-  std::vector<DayNumber> stored = DaysInFile(kFile);
+  std::vector<DayNumber> stored = DaysInFile(Data());
   std::sort(stored.begin(), stored.end());
   std::vector<DayNumber> expected = Range(21, 50);
   const std::vector<DayNumber> added = Range(1000, 1000 + kSaves - 1);
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(stored, expected);
   DayRecord day40 = DayRecord::Blank();
-  ASSERT_NE(FindDayRecord(kFile, 40, day40), 0);
+  ASSERT_NE(FindDayRecord(Data(), 40, day40), 0);
   EXPECT_EQ(day40.At(1).View().substr(0, 6), "day 40");
   EXPECT_EQ(day40.At(2).View().substr(0, 7), "save " + std::to_string(kSaves - 1));
 }

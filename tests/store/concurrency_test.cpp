@@ -21,11 +21,14 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 using testing::DaysInFile;
 using testing::RunTogether;
 using testing::WriteDays;
 
-const std::string kFile = "vl.dat";
 constexpr int kProcesses = 16;
 
 class ConcurrencyTest : public testing::StoreTest {
@@ -42,20 +45,20 @@ TEST_F(ConcurrencyTest, SixteenCopiesSavingNewDaysLoseNothing) {
   const auto codes = RunTogether(kProcesses, [](int copy) {
     for (int i = 0; i < kDaysEach; ++i) {
       const auto day = static_cast<DayNumber>(1 + copy * kDaysEach + i);
-      UpdateDayRecord(kFile, day, [&](DayRecord& r) { r.At(1).Assign("copy " + std::to_string(copy)); });
+      UpdateDayRecord(Data(), day, [&](DayRecord& r) { r.At(1).Assign("copy " + std::to_string(copy)); });
     }
     return 0;
   });
   EXPECT_EQ(codes, std::vector<int>(kProcesses, 0));
-  const std::vector<DayNumber> days = DaysInFile(kFile);
+  const std::vector<DayNumber> days = DaysInFile(Data());
   ASSERT_EQ(days.size(), static_cast<std::size_t>(kProcesses * kDaysEach));
-  EXPECT_EQ(std::filesystem::file_size(kFile), static_cast<std::uintmax_t>(kProcesses * kDaysEach * kRecordSize));
+  EXPECT_EQ(std::filesystem::file_size(DayFile()), static_cast<std::uintmax_t>(kProcesses * kDaysEach * kRecordSize));
   const std::set<DayNumber> distinct(days.begin(), days.end());
   EXPECT_EQ(distinct.size(), days.size()) << "a day was stored twice";
   EXPECT_EQ(*distinct.begin(), 1);
   EXPECT_EQ(*distinct.rbegin(), kProcesses * kDaysEach);
   for (int r = 1; r <= static_cast<int>(days.size()); r += 97) {
-    const DayRecord record = ReadDayRecord(kFile, r);
+    const DayRecord record = ReadDayRecord(Data(), r);
     const std::string saver = "copy " + std::to_string((record.Day() - 1) / kDaysEach) + " ";
     EXPECT_EQ(record.At(1).View().substr(0, saver.size()), saver) << "record " << r;
   }
@@ -68,7 +71,7 @@ TEST_F(ConcurrencyTest, SixteenCopiesRacingForOneMarkerHaveOneWinner) {
     MarkerState state;
     int code = kWon;
     try {
-      CreateMarker(state, 5473);
+      CreateMarker(Data(), state, 5473);
     } catch (const IoError& error) {
       code = error.number() == kErrorDayInUse ? int(kRefused) : int(kOtherError);
     }
@@ -77,26 +80,26 @@ TEST_F(ConcurrencyTest, SixteenCopiesRacingForOneMarkerHaveOneWinner) {
   });
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kWon), 1);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), kRefused), kProcesses - 1);
-  EXPECT_TRUE(MarkerExists(5473));
+  EXPECT_TRUE(MarkerExists(Data(), 5473));
 }
 
 // Another copy compacts the file between this copy's lookup and its save: the
 // save finds the day afresh and lands in its record, wherever that now is.
 TEST_F(ConcurrencyTest, ASaveAfterACompactionLandsInItsOwnDay) {
-  WriteDays(kFile, {10, 20, 30});
+  WriteDays(DayFile(), {10, 20, 30});
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(kFile, 30, record), 3);
+  ASSERT_EQ(FindDayRecord(Data(), 30, record), 3);
   const auto codes = RunTogether(1, [](int) {
-    std::string compacted = testing::ReadFileBytes(kFile).substr(kRecordSize);
-    testing::WriteFileBytes("vl.tmp", compacted);
-    std::filesystem::rename("vl.tmp", kFile);
+    std::string compacted = testing::ReadFileBytes(DayFile()).substr(kRecordSize);
+    testing::WriteFileBytes(PathIn("vl.tmp"), compacted);
+    std::filesystem::rename(PathIn("vl.tmp"), DayFile());
     return 0;
   });
   ASSERT_EQ(codes, std::vector<int>{0});
-  EXPECT_EQ(UpdateDayRecord(kFile, 30, [](DayRecord& r) { r.At(2).Assign("moved"); }), 2);
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{20, 30}));
-  EXPECT_EQ(std::string(ReadDayRecord(kFile, 2).At(2).View()).substr(0, 5), "moved");
-  EXPECT_EQ(std::string(ReadDayRecord(kFile, 1).At(1).View()).substr(0, 6), "day 20");
+  EXPECT_EQ(UpdateDayRecord(Data(), 30, [](DayRecord& r) { r.At(2).Assign("moved"); }), 2);
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{20, 30}));
+  EXPECT_EQ(std::string(ReadDayRecord(Data(), 2).At(2).View()).substr(0, 5), "moved");
+  EXPECT_EQ(std::string(ReadDayRecord(Data(), 1).At(1).View()).substr(0, 6), "day 20");
 }
 
 // Whether process `pid` has `name` (by now possibly replaced) open on a
@@ -115,8 +118,8 @@ bool HasOpen(pid_t pid, const std::filesystem::path& name, int inherited) {
 // the lock) renames a new file over it: once granted, the save notices that the
 // name now means another file and saves into that one.
 TEST_F(ConcurrencyTest, ASaveWaitingThroughACompactionWritesTheNewFile) {
-  WriteDays(kFile, {10, 20, 30});
-  auto compaction = LockedFile::Open(kFile, LockKind::Exclusive, false);
+  WriteDays(DayFile(), {10, 20, 30});
+  auto compaction = LockedFile::Open(Data().directory(), kDayFileName, LockKind::Exclusive, false);
   ASSERT_TRUE(compaction);
   const pid_t saver = ::fork();
   if (saver == 0) {
@@ -125,7 +128,7 @@ TEST_F(ConcurrencyTest, ASaveWaitingThroughACompactionWritesTheNewFile) {
     ::dup2(::open("/dev/null", O_RDONLY), compaction->file().fd());
     int code = 1;
     try {
-      code = UpdateDayRecord(kFile, 30, [](DayRecord& r) { r.At(2).Assign("saved"); }) == 2 ? 0 : 2;
+      code = UpdateDayRecord(Data(), 30, [](DayRecord& r) { r.At(2).Assign("saved"); }) == 2 ? 0 : 2;
     } catch (...) {
     }
     ::_exit(code);
@@ -133,18 +136,18 @@ TEST_F(ConcurrencyTest, ASaveWaitingThroughACompactionWritesTheNewFile) {
   ASSERT_GT(saver, 0);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
   const int inherited = compaction->file().fd();
-  while (!HasOpen(saver, directory_ / kFile, inherited) && std::chrono::steady_clock::now() < deadline) {
+  while (!HasOpen(saver, directory_ / DayFile(), inherited) && std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
-  ASSERT_TRUE(HasOpen(saver, directory_ / kFile, inherited)) << "the saver never opened the file";
-  testing::WriteFileBytes("vl.tmp", testing::ReadFileBytes(kFile).substr(kRecordSize));
-  std::filesystem::rename("vl.tmp", kFile);
+  ASSERT_TRUE(HasOpen(saver, directory_ / DayFile(), inherited)) << "the saver never opened the file";
+  testing::WriteFileBytes(PathIn("vl.tmp"), testing::ReadFileBytes(DayFile()).substr(kRecordSize));
+  std::filesystem::rename(PathIn("vl.tmp"), DayFile());
   compaction->Close();
   int status = 0;
   ASSERT_EQ(::waitpid(saver, &status, 0), saver);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{20, 30}));
-  EXPECT_EQ(std::string(ReadDayRecord(kFile, 2).At(2).View()).substr(0, 5), "saved");
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{20, 30}));
+  EXPECT_EQ(std::string(ReadDayRecord(Data(), 2).At(2).View()).substr(0, 5), "saved");
 }
 
 }  // namespace

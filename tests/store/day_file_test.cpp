@@ -22,6 +22,10 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 using testing::DaysInFile;
 using testing::ErrorNumberOf;
 using testing::MakeRecord;
@@ -30,71 +34,70 @@ using testing::RecordBytes;
 using testing::WriteDays;
 using testing::WriteFileBytes;
 
-const std::string kFile = "vl.dat";
 
 class DayFileTest : public testing::StoreTest {};
 
 std::string SlotText(const DayRecord& record, SlotIndex k) { return std::string(record.At(k).View()); }
 
 TEST_F(DayFileTest, CountsWholeRecordsAndRoundsAPartialOne) {
-  EXPECT_EQ(CountDayRecords(kFile), 0);
-  EXPECT_FALSE(std::filesystem::exists(kFile)) << "counting must not create the file";
+  EXPECT_EQ(CountDayRecords(Data()), 0);
+  EXPECT_FALSE(std::filesystem::exists(DayFile())) << "counting must not create the file";
   const struct {
     std::size_t length;
     int count;
   } cases[] = {{0, 0}, {3 * 4357, 3}, {3 * 4357 + 2178, 3}, {3 * 4357 + 2179, 4}, {1, 0}};
   for (const auto& c : cases) {
     SCOPED_TRACE(c.length);
-    WriteFileBytes(kFile, std::string(c.length, ' '));
-    EXPECT_EQ(CountDayRecords(kFile), c.count);
+    WriteFileBytes(DayFile(), std::string(c.length, ' '));
+    EXPECT_EQ(CountDayRecords(Data()), c.count);
   }
 }
 
 TEST_F(DayFileTest, FindGivesTheFirstRecordOfADay) {
-  WriteDays(kFile, {61, 5473, 5473});
+  WriteDays(DayFile(), {61, 5473, 5473});
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(kFile, 5473, record), 2);
+  EXPECT_EQ(FindDayRecord(Data(), 5473, record), 2);
   EXPECT_EQ(record.Day(), 5473);
-  EXPECT_EQ(FindDayRecord(kFile, 61, record), 1);
+  EXPECT_EQ(FindDayRecord(Data(), 61, record), 1);
   EXPECT_EQ(SlotText(record, 1).substr(0, 6), "day 61");
 }
 
 TEST_F(DayFileTest, FindOfAMissingDayGivesZeroAndABlankRecord) {
-  WriteDays(kFile, {61, 5473});
+  WriteDays(DayFile(), {61, 5473});
   DayRecord record = MakeRecord(61, "stale");
-  EXPECT_EQ(FindDayRecord(kFile, 100, record), 0);
+  EXPECT_EQ(FindDayRecord(Data(), 100, record), 0);
   EXPECT_EQ(RecordBytes(record), RecordBytes(DayRecord::Blank()));
 }
 
 TEST_F(DayFileTest, FindOnAnAbsentFileDoesNotCreateIt) {
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(kFile, 5473, record), 0);
-  EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_EQ(FindDayRecord(Data(), 5473, record), 0);
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
 }
 
 // Records are read in blocks: days in the first, a later and the very last record.
 TEST_F(DayFileTest, FindScansAcrossBlocks) {
   std::vector<DayNumber> days;
   for (int i = 1; i <= 200; ++i) days.push_back(static_cast<DayNumber>(1000 + i));
-  WriteDays(kFile, days);
+  WriteDays(DayFile(), days);
   DayRecord record;
   for (int r : {1, 64, 65, 129, 200}) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(FindDayRecord(kFile, static_cast<DayNumber>(1000 + r), record), r);
+    EXPECT_EQ(FindDayRecord(Data(), static_cast<DayNumber>(1000 + r), record), r);
     EXPECT_EQ(SlotText(record, 1).substr(0, 8), "day " + std::to_string(1000 + r));
   }
 }
 
 TEST_F(DayFileTest, UpdateRewritesTheFirstRecordOnlyAndLeavesTheRest) {
-  WriteDays(kFile, {61, 5473, 5473});
-  const std::string before = ReadFileBytes(kFile);
-  const int written = UpdateDayRecord(kFile, 5473, [](DayRecord& r) { r.At(3).Assign("Lunch"); });
+  WriteDays(DayFile(), {61, 5473, 5473});
+  const std::string before = ReadFileBytes(DayFile());
+  const int written = UpdateDayRecord(Data(), 5473, [](DayRecord& r) { r.At(3).Assign("Lunch"); });
   EXPECT_EQ(written, 2);
-  const std::string after = ReadFileBytes(kFile);
+  const std::string after = ReadFileBytes(DayFile());
   ASSERT_EQ(after.size(), before.size());
   EXPECT_EQ(after.substr(0, 4357), before.substr(0, 4357));
   EXPECT_EQ(after.substr(2 * 4357), before.substr(2 * 4357));
-  const DayRecord second = ReadDayRecord(kFile, 2);
+  const DayRecord second = ReadDayRecord(Data(), 2);
   EXPECT_EQ(SlotText(second, 3), "Lunch" + std::string(62, ' '));
   EXPECT_EQ(SlotText(second, 1).substr(0, 8), "day 5473") << "the change starts from the stored record";
 }
@@ -102,10 +105,10 @@ TEST_F(DayFileTest, UpdateRewritesTheFirstRecordOnlyAndLeavesTheRest) {
 TEST_F(DayFileTest, UpdateOfANewDayAppendsExactlyOneRecord) {
   std::vector<DayNumber> days;
   for (int i = 1; i <= 10; ++i) days.push_back(static_cast<DayNumber>(i));
-  WriteDays(kFile, days);
-  const std::string before = ReadFileBytes(kFile);
-  EXPECT_EQ(UpdateDayRecord(kFile, 5473, [](DayRecord& r) { r.At(1).Assign("Lunch"); }), 11);
-  const std::string after = ReadFileBytes(kFile);
+  WriteDays(DayFile(), days);
+  const std::string before = ReadFileBytes(DayFile());
+  EXPECT_EQ(UpdateDayRecord(Data(), 5473, [](DayRecord& r) { r.At(1).Assign("Lunch"); }), 11);
+  const std::string after = ReadFileBytes(DayFile());
   ASSERT_EQ(after.size(), before.size() + 4357);
   EXPECT_EQ(after.substr(0, before.size()), before);
   EXPECT_EQ(static_cast<unsigned char>(after[before.size()]), 0x61);
@@ -114,8 +117,8 @@ TEST_F(DayFileTest, UpdateOfANewDayAppendsExactlyOneRecord) {
 }
 
 TEST_F(DayFileTest, UpdateCreatesTheFileAndStoresABlankDayToo) {
-  EXPECT_EQ(UpdateDayRecord(kFile, -120, [](DayRecord&) {}), 1);
-  const std::string bytes = ReadFileBytes(kFile);
+  EXPECT_EQ(UpdateDayRecord(Data(), -120, [](DayRecord&) {}), 1);
+  const std::string bytes = ReadFileBytes(DayFile());
   ASSERT_EQ(bytes.size(), 4357u);
   DayRecord expected = DayRecord::Blank();
   expected.SetDay(-120);
@@ -123,37 +126,39 @@ TEST_F(DayFileTest, UpdateCreatesTheFileAndStoresABlankDayToo) {
 }
 
 TEST_F(DayFileTest, WriteByRecordNumberReplacesOrAppends) {
-  WriteDays(kFile, {1, 2, 3});
-  WriteDayRecord(kFile, 2, MakeRecord(20, "twenty"));
-  WriteDayRecord(kFile, 4, MakeRecord(40, "forty"));
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{1, 20, 3, 40}));
-  EXPECT_EQ(SlotText(ReadDayRecord(kFile, 2), 1).substr(0, 6), "twenty");
+  WriteDays(DayFile(), {1, 2, 3});
+  WriteDayRecord(Data(), 2, MakeRecord(20, "twenty"));
+  WriteDayRecord(Data(), 4, MakeRecord(40, "forty"));
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{1, 20, 3, 40}));
+  EXPECT_EQ(SlotText(ReadDayRecord(Data(), 2), 1).substr(0, 6), "twenty");
 }
 
 TEST_F(DayFileTest, RecordNumbersOutsideTheFileAreRefused) {
-  WriteDays(kFile, {1, 2, 3});
-  const std::string before = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {1, 2, 3});
+  const std::string before = ReadFileBytes(DayFile());
   const auto record = MakeRecord(9, "nine");
-  EXPECT_EQ(ErrorNumberOf([&] { WriteDayRecord(kFile, 5, record); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ErrorNumberOf([&] { WriteDayRecord(kFile, 0, record); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ErrorNumberOf([&] { ReadDayRecord(kFile, 4); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ErrorNumberOf([&] { ReadDayRecord(kFile, 0); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ErrorNumberOf([&] { ReadDayRecord("absent.dat", 1); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ReadFileBytes(kFile), before);
+  EXPECT_EQ(ErrorNumberOf([&] { WriteDayRecord(Data(), 5, record); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { WriteDayRecord(Data(), 0, record); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { ReadDayRecord(Data(), 4); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ErrorNumberOf([&] { ReadDayRecord(Data(), 0); }), kErrorBadRecordNumber);
+  std::filesystem::create_directory(PathIn("empty"));
+  DataDirectory empty(PathIn("empty"));
+  EXPECT_EQ(ErrorNumberOf([&] { ReadDayRecord(empty, 1); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ReadFileBytes(DayFile()), before);
 }
 
 TEST_F(DayFileTest, DayZeroIsRefusedAndNothingIsTouched) {
-  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(kFile, 0, [](DayRecord&) {}); }), kErrorBadRecordNumber);
-  EXPECT_FALSE(std::filesystem::exists(kFile));
-  WriteDays(kFile, {1});
-  const std::string before = ReadFileBytes(kFile);
-  EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(kFile, 1, DayRecord::Blank()); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(kFile, 2, DayRecord::Blank()); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ReadFileBytes(kFile), before);
+  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 0, [](DayRecord&) {}); }), kErrorBadRecordNumber);
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
+  WriteDays(DayFile(), {1});
+  const std::string before = ReadFileBytes(DayFile());
+  EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(Data(), 1, DayRecord::Blank()); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(Data(), 2, DayRecord::Blank()); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ReadFileBytes(DayFile()), before);
   // A record emptied for deletion (word 0) is not day 0's record.
-  WriteDays(kFile, {1, 0});
+  WriteDays(DayFile(), {1, 0});
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(kFile, 0, record), 0);
+  EXPECT_EQ(FindDayRecord(Data(), 0, record), 0);
 }
 
 // Two whole records followed by a fragment that holds more than half a record:
@@ -163,28 +168,28 @@ class DamagedFileTest : public DayFileTest {
  protected:
   void SetUp() override {
     DayFileTest::SetUp();
-    WriteDays(kFile, {10, 20, 30});
-    whole_ = ReadFileBytes(kFile);
-    WriteFileBytes(kFile, whole_.substr(0, 2 * 4357 + kFragment));
+    WriteDays(DayFile(), {10, 20, 30});
+    whole_ = ReadFileBytes(DayFile());
+    WriteFileBytes(DayFile(), whole_.substr(0, 2 * 4357 + kFragment));
   }
   static constexpr std::size_t kFragment = 3000;
   std::string whole_;
 };
 
 TEST_F(DamagedFileTest, PartialLastRecordReadsAsBlanksPastTheEnd) {
-  EXPECT_EQ(CountDayRecords(kFile), 3);
-  EXPECT_EQ(RecordBytes(ReadDayRecord(kFile, 1)), whole_.substr(0, 4357));
-  EXPECT_EQ(RecordBytes(ReadDayRecord(kFile, 2)), whole_.substr(4357, 4357));
-  const std::string partial = RecordBytes(ReadDayRecord(kFile, 3));
+  EXPECT_EQ(CountDayRecords(Data()), 3);
+  EXPECT_EQ(RecordBytes(ReadDayRecord(Data(), 1)), whole_.substr(0, 4357));
+  EXPECT_EQ(RecordBytes(ReadDayRecord(Data(), 2)), whole_.substr(4357, 4357));
+  const std::string partial = RecordBytes(ReadDayRecord(Data(), 3));
   EXPECT_EQ(partial.substr(0, kFragment), whole_.substr(2 * 4357, kFragment));
   EXPECT_EQ(partial.substr(kFragment), std::string(4357 - kFragment, ' '));
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(kFile, 30, record), 3);
+  EXPECT_EQ(FindDayRecord(Data(), 30, record), 3);
 }
 
 TEST_F(DamagedFileTest, SavingThePartialRecordCompletesItInPlace) {
-  EXPECT_EQ(UpdateDayRecord(kFile, 30, [](DayRecord& r) { r.At(65).Assign("late"); }), 3);
-  const std::string after = ReadFileBytes(kFile);
+  EXPECT_EQ(UpdateDayRecord(Data(), 30, [](DayRecord& r) { r.At(65).Assign("late"); }), 3);
+  const std::string after = ReadFileBytes(DayFile());
   ASSERT_EQ(after.size(), 3 * 4357u);
   EXPECT_EQ(after.substr(0, 2 * 4357), whole_.substr(0, 2 * 4357));
   EXPECT_EQ(after.substr(2 * 4357 + 2, 8), "day 30  ");
@@ -192,57 +197,57 @@ TEST_F(DamagedFileTest, SavingThePartialRecordCompletesItInPlace) {
 }
 
 TEST_F(DamagedFileTest, AppendingPastThePartialRecordFillsItWithBlanks) {
-  EXPECT_EQ(UpdateDayRecord(kFile, 40, [](DayRecord&) {}), 4);
-  const std::string after = ReadFileBytes(kFile);
+  EXPECT_EQ(UpdateDayRecord(Data(), 40, [](DayRecord&) {}), 4);
+  const std::string after = ReadFileBytes(DayFile());
   ASSERT_EQ(after.size(), 4 * 4357u);
   EXPECT_EQ(after.substr(0, 2 * 4357 + kFragment), whole_.substr(0, 2 * 4357 + kFragment));
   EXPECT_EQ(after.substr(2 * 4357 + kFragment, 4357 - kFragment), std::string(4357 - kFragment, ' '));
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{10, 20, 30, 40}));
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{10, 20, 30, 40}));
 }
 
 TEST_F(DayFileTest, AFragmentOfLessThanHalfARecordIsReplacedByTheNextAppend) {
-  WriteDays(kFile, {10, 20});
-  const std::string whole = ReadFileBytes(kFile);
-  WriteFileBytes(kFile, whole + std::string(100, 'z'));
-  EXPECT_EQ(CountDayRecords(kFile), 2);
-  EXPECT_EQ(UpdateDayRecord(kFile, 30, [](DayRecord&) {}), 3);
-  const std::string after = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {10, 20});
+  const std::string whole = ReadFileBytes(DayFile());
+  WriteFileBytes(DayFile(), whole + std::string(100, 'z'));
+  EXPECT_EQ(CountDayRecords(Data()), 2);
+  EXPECT_EQ(UpdateDayRecord(Data(), 30, [](DayRecord&) {}), 3);
+  const std::string after = ReadFileBytes(DayFile());
   ASSERT_EQ(after.size(), 3 * 4357u);
   EXPECT_EQ(after.substr(0, whole.size()), whole);
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{10, 20, 30}));
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{10, 20, 30}));
 }
 
 TEST_F(DayFileTest, ALockHeldElsewhereTimesOutWithError70) {
-  WriteDays(kFile, {1});
+  WriteDays(DayFile(), {1});
   SetLockTimeout(std::chrono::milliseconds(100));
   // A lock owned by another open of the file conflicts like another copy's.
-  auto holder = LockedFile::Open(kFile, LockKind::Exclusive, false);
+  auto holder = LockedFile::Open(Data().directory(), kDayFileName, LockKind::Exclusive, false);
   ASSERT_TRUE(holder);
   DayRecord record;
-  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(kFile, 2, [](DayRecord&) {}); }), kErrorLocked);
-  EXPECT_EQ(ErrorNumberOf([&] { FindDayRecord(kFile, 1, record); }), kErrorLocked);
-  EXPECT_EQ(ErrorNumberOf([] { CountDayRecords(kFile); }), kErrorLocked);
+  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 2, [](DayRecord&) {}); }), kErrorLocked);
+  EXPECT_EQ(ErrorNumberOf([&] { FindDayRecord(Data(), 1, record); }), kErrorLocked);
+  EXPECT_EQ(ErrorNumberOf([] { CountDayRecords(Data()); }), kErrorLocked);
   holder->Close();
-  EXPECT_EQ(UpdateDayRecord(kFile, 2, [](DayRecord&) {}), 2);
+  EXPECT_EQ(UpdateDayRecord(Data(), 2, [](DayRecord&) {}), 2);
 }
 
 TEST_F(DayFileTest, ReadersShareTheLock) {
-  WriteDays(kFile, {1, 2});
+  WriteDays(DayFile(), {1, 2});
   SetLockTimeout(std::chrono::milliseconds(100));
-  auto reader = LockedFile::Open(kFile, LockKind::Shared, false);
+  auto reader = LockedFile::Open(Data().directory(), kDayFileName, LockKind::Shared, false);
   ASSERT_TRUE(reader);
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(kFile, 2, record), 2);
-  EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(kFile, 3, MakeRecord(3, "")); }), kErrorLocked);
+  EXPECT_EQ(FindDayRecord(Data(), 2, record), 2);
+  EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(Data(), 3, MakeRecord(3, "")); }), kErrorLocked);
 }
 
 // Drives with mandatory byte-range locks refuse I/O on locked bytes, so the
 // operation lock must leave every byte a vl.dat can hold unlocked.
 TEST_F(DayFileTest, TheOperationLockCoversNoDataBytes) {
-  WriteDays(kFile, {1, 2});
-  auto writer = LockedFile::Open(kFile, LockKind::Exclusive, false);
+  WriteDays(DayFile(), {1, 2});
+  auto writer = LockedFile::Open(Data().directory(), kDayFileName, LockKind::Exclusive, false);
   ASSERT_TRUE(writer);
-  const int other = ::open(kFile.c_str(), O_RDWR);
+  const int other = ::open(DayFile().c_str(), O_RDWR);
   ASSERT_GE(other, 0);
   struct flock probe {};
   probe.l_type = F_WRLCK;
@@ -264,20 +269,20 @@ TEST_F(DayFileTest, TheOperationLockCoversNoDataBytes) {
 // the write leaves the file as it was; one after it (sync, close) may leave the
 // new record, but always whole.
 TEST_F(DayFileTest, AFailureAtAnyStepOfASaveIsReportedAndLeavesWholeRecords) {
-  WriteDays(kFile, {1, 2});
-  const std::string before = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {1, 2});
+  const std::string before = ReadFileBytes(DayFile());
   for (int step = 1;; ++step) {
     SCOPED_TRACE("failing operation " + std::to_string(step));
-    WriteFileBytes(kFile, before);
+    WriteFileBytes(DayFile(), before);
     FailNthFileOperation(step, EIO);
-    const int number = ErrorNumberOf([] { UpdateDayRecord(kFile, 3, [](DayRecord&) {}); });
+    const int number = ErrorNumberOf([] { UpdateDayRecord(Data(), 3, [](DayRecord&) {}); });
     if (FileFaultArmed()) {  // the save needed fewer operations: all have been failed once
       EXPECT_EQ(number, 0);
       EXPECT_GT(step, 4);
       break;
     }
     EXPECT_EQ(number, 57);
-    const std::string after = ReadFileBytes(kFile);
+    const std::string after = ReadFileBytes(DayFile());
     EXPECT_EQ(after.substr(0, before.size()), before);
     EXPECT_TRUE(after.size() == before.size() || after.size() == before.size() + 4357);
   }
@@ -285,12 +290,12 @@ TEST_F(DayFileTest, AFailureAtAnyStepOfASaveIsReportedAndLeavesWholeRecords) {
 }
 
 TEST_F(DayFileTest, AFullDiskIsError61AndARetrySucceeds) {
-  WriteDays(kFile, {1});
-  const std::string before = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {1});
+  const std::string before = ReadFileBytes(DayFile());
   FailNthFileOperation(1, ENOSPC);
-  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(kFile, 2, [](DayRecord&) {}); }), 61);
-  EXPECT_EQ(ReadFileBytes(kFile), before);
-  EXPECT_EQ(UpdateDayRecord(kFile, 2, [](DayRecord&) {}), 2);
+  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 2, [](DayRecord&) {}); }), 61);
+  EXPECT_EQ(ReadFileBytes(DayFile()), before);
+  EXPECT_EQ(UpdateDayRecord(Data(), 2, [](DayRecord&) {}), 2);
 }
 
 // A disk that fills part way through an append: the real write puts some of the
@@ -298,24 +303,24 @@ TEST_F(DayFileTest, AFullDiskIsError61AndARetrySucceeds) {
 // makes the kernel do exactly that. The fragment must not stay behind, or the
 // next lookup would take it for a record of that day.
 TEST_F(DayFileTest, AnAppendThatFillsTheDiskPartWayLeavesNoFragment) {
-  WriteDays(kFile, {1, 2});
-  const std::string before = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {1, 2});
+  const std::string before = ReadFileBytes(DayFile());
   const pid_t child = ::fork();
   ASSERT_GE(child, 0);
   if (child == 0) {
     std::signal(SIGXFSZ, SIG_IGN);
     const rlimit limit{static_cast<rlim_t>(before.size() + 3000), static_cast<rlim_t>(before.size() + 3000)};
     ::setrlimit(RLIMIT_FSIZE, &limit);
-    const int number = ErrorNumberOf([] { UpdateDayRecord(kFile, 3, [](DayRecord&) {}); });
+    const int number = ErrorNumberOf([] { UpdateDayRecord(Data(), 3, [](DayRecord&) {}); });
     ::_exit(number);
   }
   int status = 0;
   ASSERT_EQ(::waitpid(child, &status, 0), child);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 61);
-  EXPECT_EQ(ReadFileBytes(kFile).size(), before.size());
-  EXPECT_TRUE(ReadFileBytes(kFile) == before);
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{1, 2}));
+  EXPECT_EQ(ReadFileBytes(DayFile()).size(), before.size());
+  EXPECT_TRUE(ReadFileBytes(DayFile()) == before);
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{1, 2}));
 }
 
 }  // namespace

@@ -31,6 +31,10 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 using testing::BytesReadBy;
 using testing::ErrorNumberOf;
 using testing::MakeRecord;
@@ -40,7 +44,6 @@ using testing::RunTogether;
 using testing::WriteDays;
 using testing::WriteFileBytes;
 
-const std::string kFile = "vl.dat";
 constexpr int kDays = 300;
 // Record 301 is a second record of day 150; record 302 a damaged tail of day 400.
 constexpr int kSecondOf150 = kDays + 1;
@@ -66,8 +69,8 @@ std::string OtherDays(int records) {
 
 // A compaction by another copy: the records from record 101 on, renamed over vl.dat.
 void CompactAwayTheFirstHundred() {
-  WriteFileBytes("vl.tmp", ReadFileBytes(kFile).substr(100 * kRecordSize));
-  std::filesystem::rename("vl.tmp", kFile);
+  WriteFileBytes(PathIn("vl.tmp"), ReadFileBytes(DayFile()).substr(100 * kRecordSize));
+  std::filesystem::rename(PathIn("vl.tmp"), DayFile());
 }
 
 struct OtherProcessCase {
@@ -80,30 +83,30 @@ struct OtherProcessCase {
 };
 
 const OtherProcessCase kCases[] = {
-    {"appends a day", [] { UpdateDayRecord(kFile, 500, [](DayRecord& r) { r.At(1).Assign("appended"); }); },
+    {"appends a day", [] { UpdateDayRecord(Data(), 500, [](DayRecord& r) { r.At(1).Assign("appended"); }); },
      500, kDamagedTail + 1, "appended", false},
-    {"saves in place", [] { UpdateDayRecord(kFile, 42, [](DayRecord& r) { r.At(1).Assign("changed"); }); },
+    {"saves in place", [] { UpdateDayRecord(Data(), 42, [](DayRecord& r) { r.At(1).Assign("changed"); }); },
      42, 42, "changed", false},
     {"fills out the damaged tail",
-     [] { UpdateDayRecord(kFile, 400, [](DayRecord& r) { r.At(1).Assign("filled"); }); }, 400,
+     [] { UpdateDayRecord(Data(), 400, [](DayRecord& r) { r.At(1).Assign("filled"); }); }, 400,
      kDamagedTail, "filled", false},
     {"appends a second record of a day (as a conversion run twice does)",
-     [] { WriteDayRecord(kFile, CountDayRecords(kFile) + 1, MakeRecord(100, "second 100")); }, 100, 100,
+     [] { WriteDayRecord(Data(), CountDayRecords(Data()) + 1, MakeRecord(100, "second 100")); }, 100, 100,
      "day 100", false},
     {"compacts by renaming a shorter copy over vl.dat", CompactAwayTheFirstHundred, 250, 150, "day 250",
      true},
-    {"truncates the file", [] { (void)::truncate(kFile.c_str(), 200 * kRecordSize); }, 250, 0, "", true},
+    {"truncates the file", [] { (void)::truncate(DayFile().c_str(), 200 * kRecordSize); }, 250, 0, "", true},
     {"renames a longer file of other days over it",
      [] {
-       WriteFileBytes("vl.tmp", OtherDays(400));
-       std::filesystem::rename("vl.tmp", kFile);
+       WriteFileBytes(PathIn("vl.tmp"), OtherDays(400));
+       std::filesystem::rename(PathIn("vl.tmp"), DayFile());
      },
      1100, 100, "day 1100", true},
-    {"rewrites it in place as a longer file of other days", [] { WriteFileBytes(kFile, OtherDays(400)); },
+    {"rewrites it in place as a longer file of other days", [] { WriteFileBytes(DayFile(), OtherDays(400)); },
      1100, 100, "day 1100", true},
     {"empties the first record of a day for deletion",
      [] {
-       const int fd = ::open(kFile.c_str(), O_WRONLY);
+       const int fd = ::open(DayFile().c_str(), O_WRONLY);
        const DayRecord blank = DayRecord::Blank();
        (void)::pwrite(fd, &blank, sizeof blank, RecordOffset(150));
        ::close(fd);
@@ -116,29 +119,29 @@ class DayIndexTest : public testing::StoreTest {
   // Days 1..300, a second record of day 150, a damaged tail of day 400; a fresh
   // file each time, and this copy's index built from it.
   void WriteBaseFile() {
-    std::filesystem::remove(kFile);
+    std::filesystem::remove(DayFile());
     std::vector<DayNumber> days;
     for (int day = 1; day <= kDays; ++day) days.push_back(static_cast<DayNumber>(day));
-    WriteDays(kFile, days);
+    WriteDays(DayFile(), days);
     const std::string tail = RecordBytes(MakeRecord(400, "day 400")).substr(0, kTailBytes);
-    WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(150, "second 150")) + tail);
+    WriteFileBytes(DayFile(), ReadFileBytes(DayFile()) + RecordBytes(MakeRecord(150, "second 150")) + tail);
     DayRecord record;
-    ASSERT_EQ(FindDayRecord(kFile, 150, record), 150);
+    ASSERT_EQ(FindDayRecord(Data(), 150, record), 150);
   }
 
   // This copy saves `day` after looking it up as `record`: the save lands in that
   // record (or appends), and every other whole record stays as it was.
   void ExpectASaveLandsInItsOwnRecord(DayNumber day, int record) {
-    const std::string before = ReadFileBytes(kFile);
-    const int expected = record != 0 ? record : CountDayRecords(kFile) + 1;
-    EXPECT_EQ(UpdateDayRecord(kFile, day, [](DayRecord& r) { r.At(2).Assign("mine"); }), expected);
-    const std::string after = ReadFileBytes(kFile);
+    const std::string before = ReadFileBytes(DayFile());
+    const int expected = record != 0 ? record : CountDayRecords(Data()) + 1;
+    EXPECT_EQ(UpdateDayRecord(Data(), day, [](DayRecord& r) { r.At(2).Assign("mine"); }), expected);
+    const std::string after = ReadFileBytes(DayFile());
     for (std::size_t r = 1; r * kRecordSize <= before.size(); ++r) {
       if (static_cast<int>(r) == expected) continue;
       ASSERT_EQ(after.substr((r - 1) * kRecordSize, kRecordSize), before.substr((r - 1) * kRecordSize, kRecordSize))
           << "the save changed record " << r;
     }
-    const DayRecord saved = ReadDayRecord(kFile, expected);
+    const DayRecord saved = ReadDayRecord(Data(), expected);
     EXPECT_EQ(saved.Day(), day);
     EXPECT_EQ(std::string(saved.At(2).View()).substr(0, 5), "mine ");
   }
@@ -152,7 +155,7 @@ TEST_F(DayIndexTest, WhatAnotherProcessDoesToTheFileIsSeenAtTheNextLookup) {
     ASSERT_EQ(RunTogether(1, [&](int) { return c.otherProcess(), 0; }), std::vector<int>{0});
     DayRecord record;
     int found = -1;
-    const auto bytes = BytesReadBy([&] { found = FindDayRecord(kFile, c.day, record); });
+    const auto bytes = BytesReadBy([&] { found = FindDayRecord(Data(), c.day, record); });
     EXPECT_EQ(found, c.record);
     EXPECT_EQ(FirstSlot(record), c.firstSlot);
     EXPECT_EQ(*bytes > kRebuildBytes, c.rebuilds) << *bytes << " bytes read";
@@ -172,14 +175,14 @@ TEST_F(DayIndexTest, ThisCopysOwnSavesKeepTheIndexWithoutARescan) {
     std::function<void()> operation;
     std::uint64_t mostBytes;
   } steps[] = {
-      {"a save of a new day", [] { UpdateDayRecord(kFile, 600, [](DayRecord& r) { r.At(1).Assign("new"); }); }, 0},
-      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecord(kFile, 600, record), kDamagedTail + 1); }, 0},
-      {"the next lookup of that day", [&] { EXPECT_EQ(FindDayRecord(kFile, 600, record), kDamagedTail + 1); },
+      {"a save of a new day", [] { UpdateDayRecord(Data(), 600, [](DayRecord& r) { r.At(1).Assign("new"); }); }, 0},
+      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecord(Data(), 600, record), kDamagedTail + 1); }, 0},
+      {"the next lookup of that day", [&] { EXPECT_EQ(FindDayRecord(Data(), 600, record), kDamagedTail + 1); },
        kRecordSize},
-      {"a save in place", [] { UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("kept"); }); },
+      {"a save in place", [] { UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("kept"); }); },
        kRecordSize},
-      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecord(kFile, 20, record), 20); }, 0},
-      {"a lookup of a missing day", [&] { EXPECT_EQ(FindDayRecord(kFile, 777, record), 0); }, 0},
+      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecord(Data(), 20, record), 20); }, 0},
+      {"a lookup of a missing day", [&] { EXPECT_EQ(FindDayRecord(Data(), 777, record), 0); }, 0},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -188,9 +191,9 @@ TEST_F(DayIndexTest, ThisCopysOwnSavesKeepTheIndexWithoutARescan) {
     EXPECT_LE(*bytes, step.mostBytes + 64);
   }
   EXPECT_EQ(FirstSlot(record), "");
-  ASSERT_EQ(FindDayRecord(kFile, 20, record), 20);
+  ASSERT_EQ(FindDayRecord(Data(), 20, record), 20);
   EXPECT_EQ(FirstSlot(record), "kept");
-  ASSERT_EQ(FindDayRecord(kFile, 600, record), kDamagedTail + 1);
+  ASSERT_EQ(FindDayRecord(Data(), 600, record), kDamagedTail + 1);
   EXPECT_EQ(FirstSlot(record), "new");
 }
 
@@ -212,17 +215,17 @@ bool ATickHasPassedSince(const std::string& name) {
 // comes after a key press in another copy does.)
 TEST_F(DayIndexTest, TheRepaintAfterASaveReadsWhatAnotherProcessWroteSince) {
   WriteBaseFile();
-  UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("this copy"); });
+  UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("this copy"); });
   ASSERT_EQ(RunTogether(1,
                         [](int) {
-                          while (!ATickHasPassedSince(kFile)) {
+                          while (!ATickHasPassedSince(DayFile())) {
                           }
-                          UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(3).Assign("other copy"); });
+                          UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(3).Assign("other copy"); });
                           return 0;
                         }),
             std::vector<int>{0});
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(kFile, 20, record), 20);
+  ASSERT_EQ(FindDayRecord(Data(), 20, record), 20);
   EXPECT_EQ(FirstSlot(record), "this copy");
   EXPECT_EQ(std::string(record.At(3).View()).substr(0, 10), "other copy");
 }
@@ -240,8 +243,8 @@ TEST_F(DayIndexTest, CopiesSavingTheSameDaysKeepOneRecordPerDayAndEveryLine) {
     for (int i = 0; i < kSavesEach; ++i) {
       const auto day = static_cast<DayNumber>(1 + (copy * 7 + i) % kSharedDays);
       DayRecord seen;
-      FindDayRecord(kFile, day, seen);  // a repaint before the save, as the main screen does
-      UpdateDayRecord(kFile, day, [&](DayRecord& r) { r.At(copy + 1).Assign("copy " + std::to_string(copy)); });
+      FindDayRecord(Data(), day, seen);  // a repaint before the save, as the main screen does
+      UpdateDayRecord(Data(), day, [&](DayRecord& r) { r.At(copy + 1).Assign("copy " + std::to_string(copy)); });
       // At a user's pace, however unfair the lock: one copy that keeps it
       // would do all its saves before the others start, and see no one else's.
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
@@ -249,10 +252,10 @@ TEST_F(DayIndexTest, CopiesSavingTheSameDaysKeepOneRecordPerDayAndEveryLine) {
     return 0;
   });
   EXPECT_EQ(codes, std::vector<int>(kCopies, 0));
-  ASSERT_EQ(CountDayRecords(kFile), kSharedDays) << "a day was stored twice";
+  ASSERT_EQ(CountDayRecords(Data()), kSharedDays) << "a day was stored twice";
   // 40 saves each go round all 25 days: every day holds every copy's line.
   std::set<DayNumber> days;
-  ScanDayRecords(kFile, [&](int recordNumber, const DayRecord& record) {
+  ScanDayRecords(Data(), [&](int recordNumber, const DayRecord& record) {
     days.insert(record.Day());
     for (int copy = 0; copy < kCopies; ++copy) {
       EXPECT_EQ(std::string(record.At(copy + 1).View()).substr(0, 7), "copy " + std::to_string(copy) + " ")
@@ -269,8 +272,8 @@ TEST_F(DayIndexTest, AFileOfMoreRecordsThanARecordNumberHoldsIsRefusedWithError6
   const off_t tooMany = static_cast<off_t>(kMostRecords + 1) * kRecordSize;
   EXPECT_EQ(RecordCountForLength(tooMany), kMostRecords + 1);
   EXPECT_EQ(RecordCountForLength(tooMany - kRecordSize), kMostRecords);
-  WriteFileBytes(kFile, "");
-  if (::truncate(kFile.c_str(), tooMany) != 0) {
+  WriteFileBytes(DayFile(), "");
+  if (::truncate(DayFile().c_str(), tooMany) != 0) {
     GTEST_SKIP() << "the file system here does not allow a sparse file of " << tooMany
                  << " bytes: " << std::strerror(errno);
   }
@@ -279,23 +282,23 @@ TEST_F(DayIndexTest, AFileOfMoreRecordsThanARecordNumberHoldsIsRefusedWithError6
     const char* what;
     std::function<void()> operation;
   } operations[] = {
-      {"count", [] { CountDayRecords(kFile); }},
-      {"find", [&] { FindDayRecord(kFile, 5473, record); }},
-      {"save", [] { UpdateDayRecord(kFile, 5473, [](DayRecord&) {}); }},
-      {"write", [] { WriteDayRecord(kFile, 1, MakeRecord(5473, "")); }},
-      {"read", [] { ReadDayRecord(kFile, 1); }},
-      {"scan", [] { ScanDayRecords(kFile, [](int, const DayRecord&) { return true; }); }},
+      {"count", [] { CountDayRecords(Data()); }},
+      {"find", [&] { FindDayRecord(Data(), 5473, record); }},
+      {"save", [] { UpdateDayRecord(Data(), 5473, [](DayRecord&) {}); }},
+      {"write", [] { WriteDayRecord(Data(), 1, MakeRecord(5473, "")); }},
+      {"read", [] { ReadDayRecord(Data(), 1); }},
+      {"scan", [] { ScanDayRecords(Data(), [](int, const DayRecord&) { return true; }); }},
   };
   for (const auto& operation : operations) {
     SCOPED_TRACE(operation.what);
     EXPECT_EQ(ErrorNumberOf(operation.operation), 61);
   }
   struct stat info {};
-  ASSERT_EQ(::stat(kFile.c_str(), &info), 0);
+  ASSERT_EQ(::stat(DayFile().c_str(), &info), 0);
   EXPECT_EQ(info.st_size, tooMany);
   EXPECT_EQ(info.st_blocks, 0) << "something was written into the file";
-  ASSERT_EQ(::truncate(kFile.c_str(), tooMany - kRecordSize), 0);
-  EXPECT_EQ(CountDayRecords(kFile), std::numeric_limits<int>::max());
+  ASSERT_EQ(::truncate(DayFile().c_str(), tooMany - kRecordSize), 0);
+  EXPECT_EQ(CountDayRecords(Data()), std::numeric_limits<int>::max());
 }
 
 }  // namespace

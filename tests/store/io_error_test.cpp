@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 
 #include "store/day_file.h"
 #include "store/markers.h"
@@ -42,9 +43,13 @@ TEST(ErrnoTableTest, ThrowErrnoCarriesNumberAndOperation) {
 
 class RealFailureTest : public testing::StoreTest {};
 
-int ErrorOfUpdate(const std::string& fileName) {
+using testing::PathIn;
+
+// The error number of a save into the data directory at `path`.
+int ErrorOfUpdate(const std::string& path) {
   try {
-    UpdateDayRecord(fileName, 1, [](DayRecord&) {});
+    DataDirectory data(path);
+    UpdateDayRecord(data, 1, [](DayRecord&) {});
   } catch (const IoError& error) {
     return error.number();
   }
@@ -52,12 +57,15 @@ int ErrorOfUpdate(const std::string& fileName) {
 }
 
 TEST_F(RealFailureTest, BadNamesAndPaths) {
-  testing::WriteFileBytes("plain", "");
-  EXPECT_EQ(ErrorOfUpdate("plain/vl.dat"), 76);
-  EXPECT_EQ(ErrorOfUpdate(std::string(300, 'n')), 64);
-  EXPECT_EQ(ErrorOfUpdate("missing/vl.dat"), 53);
+  testing::WriteFileBytes(PathIn("plain"), "");
+  EXPECT_EQ(ErrorOfUpdate(PathIn("plain")), 76);
+  EXPECT_EQ(ErrorOfUpdate(PathIn(std::string(300, 'n'))), 64);
+  EXPECT_EQ(ErrorOfUpdate(PathIn("missing")), 53);
+  std::filesystem::create_directory(PathIn("empty"));
+  DataDirectory empty(PathIn("empty"));
   DayRecord record;
-  EXPECT_EQ(FindDayRecord("plain/vl.dat", 1, record), 0) << "no such file: no record";
+  EXPECT_EQ(FindDayRecord(empty, 1, record), 0) << "no such file: no record";
+  EXPECT_FALSE(std::filesystem::exists(empty.DayFilePath()));
 }
 
 }  // namespace

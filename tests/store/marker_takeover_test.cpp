@@ -22,6 +22,10 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 constexpr DayNumber kDay = 5473;
 constexpr int kProcesses = 16;
 
@@ -43,7 +47,7 @@ class MarkerTakeoverTest : public testing::StoreTest {
       MarkerState state;
       char created = 'n';
       try {
-        CreateMarker(state, kDay);
+        CreateMarker(Data(), state, kDay);
         created = 'y';
       } catch (...) {
       }
@@ -67,7 +71,7 @@ class MarkerTakeoverTest : public testing::StoreTest {
   // 200 when refused, 0 when this copy now owns the marker, else the error.
   static int Attempt(MarkerState& state) {
     try {
-      CreateMarker(state, kDay);
+      CreateMarker(Data(), state, kDay);
       return 0;
     } catch (const IoError& error) {
       return error.number();
@@ -78,26 +82,26 @@ class MarkerTakeoverTest : public testing::StoreTest {
 };
 
 TEST_F(MarkerTakeoverTest, AKilledOwnersMarkerIsTakenOverAndALiveOwnersRefuses) {
-  EXPECT_FALSE(MarkerInUse(kDay)) << "no marker at all";
+  EXPECT_FALSE(MarkerInUse(Data(), kDay)) << "no marker at all";
   StartOwner();
   MarkerState mine;
-  EXPECT_TRUE(MarkerInUse(kDay));
+  EXPECT_TRUE(MarkerInUse(Data(), kDay));
   EXPECT_EQ(Attempt(mine), kErrorDayInUse) << "the owner is alive";
   EXPECT_FALSE(mine.own);
 
   EndOwner(SIGKILL);
-  ASSERT_TRUE(MarkerExists(kDay)) << "a killed copy leaves its marker";
-  EXPECT_FALSE(MarkerInUse(kDay)) << "but nobody edits the day any more";
+  ASSERT_TRUE(MarkerExists(Data(), kDay)) << "a killed copy leaves its marker";
+  EXPECT_FALSE(MarkerInUse(Data(), kDay)) << "but nobody edits the day any more";
   EXPECT_EQ(Attempt(mine), 0) << "its owner is gone";
   EXPECT_TRUE(mine.own);
-  EXPECT_TRUE(MarkerInUse(kDay)) << "this copy's own editor counts too";
+  EXPECT_TRUE(MarkerInUse(Data(), kDay)) << "this copy's own editor counts too";
 
   MarkerState third;
   EXPECT_EQ(Attempt(third), kErrorDayInUse) << "now this copy holds it";
   DeleteOwnMarker(third);
-  EXPECT_TRUE(MarkerExists(kDay));
+  EXPECT_TRUE(MarkerExists(Data(), kDay));
   DeleteOwnMarker(mine);
-  EXPECT_FALSE(MarkerExists(kDay));
+  EXPECT_FALSE(MarkerExists(Data(), kDay));
   EXPECT_EQ(Attempt(third), 0);
   DeleteOwnMarker(third);
 }
@@ -105,7 +109,7 @@ TEST_F(MarkerTakeoverTest, AKilledOwnersMarkerIsTakenOverAndALiveOwnersRefuses) 
 TEST_F(MarkerTakeoverTest, SixteenCopiesRacingForAnAbandonedMarkerHaveOneWinner) {
   StartOwner();
   EndOwner(SIGKILL);
-  ASSERT_TRUE(MarkerExists(kDay));
+  ASSERT_TRUE(MarkerExists(Data(), kDay));
   testing::ChildBarrier allTried(kProcesses);
   const auto codes = testing::RunTogether(kProcesses, [&](int) {
     MarkerState state;
@@ -115,13 +119,13 @@ TEST_F(MarkerTakeoverTest, SixteenCopiesRacingForAnAbandonedMarkerHaveOneWinner)
   });
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 0), 1);
   EXPECT_EQ(std::count(codes.begin(), codes.end(), 2), kProcesses - 1);
-  EXPECT_TRUE(MarkerExists(kDay)) << "the winner ended without deleting it";
+  EXPECT_TRUE(MarkerExists(Data(), kDay)) << "the winner ended without deleting it";
 }
 
 // A marker this copy cannot open to lock (a link, a directory) cannot be told
 // abandoned: it refuses and stays as it is.
 TEST_F(MarkerTakeoverTest, AMarkerThatCannotBeLockedRefuses) {
-  const std::string name = MarkerName(kDay);
+  const std::string name = PathIn(MarkerName(kDay));
   const struct {
     const char* what;
     void (*make)(const std::string&);
@@ -136,7 +140,7 @@ TEST_F(MarkerTakeoverTest, AMarkerThatCannotBeLockedRefuses) {
     EXPECT_EQ(Attempt(mine), kErrorDayInUse);
     EXPECT_FALSE(mine.own);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name)));
-    EXPECT_FALSE(std::filesystem::exists("elsewhere")) << "nothing made through the link";
+    EXPECT_FALSE(std::filesystem::exists(PathIn("elsewhere"))) << "nothing made through the link";
     std::filesystem::remove(name);
   }
 }
@@ -154,7 +158,7 @@ TEST_F(MarkerTakeoverTest, WithoutLocksAMarkerRefusesAsItAlwaysDid) {
   EXPECT_EQ(Attempt(other), kErrorDayInUse);
   EXPECT_FALSE(other.own);
   DeleteOwnMarker(mine);
-  EXPECT_FALSE(MarkerExists(kDay));
+  EXPECT_FALSE(MarkerExists(Data(), kDay));
 }
 
 // Every user of a shared directory must be able to write vl.dat and delete
@@ -164,18 +168,18 @@ TEST_F(MarkerTakeoverTest, MarkersAndTheDayFileAreCreatedWithTheUmasksPermission
     SCOPED_TRACE(mask);
     const mode_t previous = ::umask(mask);
     MarkerState mine;
-    CreateMarker(mine, kDay);
-    UpdateDayRecord("vl.dat", kDay, [](DayRecord&) {});
+    CreateMarker(Data(), mine, kDay);
+    UpdateDayRecord(Data(), kDay, [](DayRecord&) {});
     ::umask(previous);
     const auto modeOf = [](const char* name) {
       struct stat info {};
       ::stat(name, &info);
       return info.st_mode & 0777;
     };
-    EXPECT_EQ(modeOf("vl.dat"), 0666 & ~mask);
-    EXPECT_EQ(modeOf(mine.name.c_str()), 0666 & ~mask);
+    EXPECT_EQ(modeOf(DayFile().c_str()), 0666 & ~mask);
+    EXPECT_EQ(modeOf(PathIn(mine.name).c_str()), 0666 & ~mask);
     DeleteOwnMarker(mine);
-    std::filesystem::remove("vl.dat");
+    std::filesystem::remove(DayFile());
   }
 }
 

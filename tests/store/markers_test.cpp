@@ -13,6 +13,10 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 class MarkerTest : public testing::StoreTest {};
 
 TEST(MarkerNameTest, DecimalDayFollowedByUse) {
@@ -28,24 +32,24 @@ TEST(MarkerNameTest, DecimalDayFollowedByUse) {
 
 TEST_F(MarkerTest, CreateMakesAnEmptyFileAndDeleteRemovesIt) {
   MarkerState state;
-  EXPECT_FALSE(MarkerExists(5473));
-  CreateMarker(state, 5473);
+  EXPECT_FALSE(MarkerExists(Data(), 5473));
+  CreateMarker(Data(), state, 5473);
   EXPECT_TRUE(state.own);
   EXPECT_EQ(state.name, "5473.use");
-  EXPECT_TRUE(MarkerExists(5473));
-  EXPECT_EQ(std::filesystem::file_size("5473.use"), 0u);
+  EXPECT_TRUE(MarkerExists(Data(), 5473));
+  EXPECT_EQ(std::filesystem::file_size(PathIn("5473.use")), 0u);
   DeleteOwnMarker(state);
   EXPECT_FALSE(state.own);
-  EXPECT_FALSE(MarkerExists(5473));
+  EXPECT_FALSE(MarkerExists(Data(), 5473));
   DeleteOwnMarker(state);  // nothing left to delete
 }
 
 TEST_F(MarkerTest, AnotherCopysMarkerRefusesWith200AndSurvives) {
   MarkerState other;
-  CreateMarker(other, -120);
+  CreateMarker(Data(), other, -120);
   MarkerState mine;
   try {
-    CreateMarker(mine, -120);
+    CreateMarker(Data(), mine, -120);
     FAIL() << "a second creation must be refused";
   } catch (const IoError& error) {
     EXPECT_EQ(error.number(), kErrorDayInUse);
@@ -53,13 +57,13 @@ TEST_F(MarkerTest, AnotherCopysMarkerRefusesWith200AndSurvives) {
   EXPECT_FALSE(mine.own);
   EXPECT_EQ(mine.name, "-120.use");
   DeleteOwnMarker(mine);
-  EXPECT_TRUE(MarkerExists(-120)) << "only the copy that created a marker deletes it";
+  EXPECT_TRUE(MarkerExists(Data(), -120)) << "only the copy that created a marker deletes it";
 }
 
 TEST_F(MarkerTest, AMarkerAlreadyGoneCountsAsDeleted) {
   MarkerState state;
-  CreateMarker(state, 7);
-  std::filesystem::remove("7.use");
+  CreateMarker(Data(), state, 7);
+  std::filesystem::remove(PathIn("7.use"));
   DeleteOwnMarker(state);
   EXPECT_FALSE(state.own);
 }
@@ -67,9 +71,9 @@ TEST_F(MarkerTest, AMarkerAlreadyGoneCountsAsDeleted) {
 TEST_F(MarkerTest, FailuresAreReportedAndAFailedDeleteCanBeRetried) {
   MarkerState state;
   FailNthFileOperation(1, EROFS);
-  EXPECT_THROW(CreateMarker(state, 9), IoError);
+  EXPECT_THROW(CreateMarker(Data(), state, 9), IoError);
   EXPECT_FALSE(state.own);
-  CreateMarker(state, 9);
+  CreateMarker(Data(), state, 9);
   FailNthFileOperation(1, EACCES);
   try {
     DeleteOwnMarker(state);
@@ -79,9 +83,9 @@ TEST_F(MarkerTest, FailuresAreReportedAndAFailedDeleteCanBeRetried) {
   }
   EXPECT_TRUE(state.own) << "still owed, so a retry deletes it";
   DeleteOwnMarker(state);
-  EXPECT_FALSE(MarkerExists(9));
+  EXPECT_FALSE(MarkerExists(Data(), 9));
   FailNthFileOperation(1, EIO);
-  EXPECT_THROW(MarkerExists(9), IoError);
+  EXPECT_THROW(MarkerExists(Data(), 9), IoError);
 }
 
 // A delete that failed (and was given up, as [A]bort does) leaves the flag set;
@@ -89,21 +93,21 @@ TEST_F(MarkerTest, FailuresAreReportedAndAFailedDeleteCanBeRetried) {
 // marker, and the owed marker goes before a new one is made.
 TEST_F(MarkerTest, AnOwedMarkerNeverLendsItsFlagToAnotherCopysMarker) {
   MarkerState mine;
-  CreateMarker(mine, 9);
+  CreateMarker(Data(), mine, 9);
   FailNthFileOperation(1, EIO);
   EXPECT_THROW(DeleteOwnMarker(mine), IoError);
   ASSERT_TRUE(mine.own);
   MarkerState other;
-  CreateMarker(other, 10);
+  CreateMarker(Data(), other, 10);
   try {
-    CreateMarker(mine, 10);
+    CreateMarker(Data(), mine, 10);
     FAIL() << "day 10 is in use by the other copy";
   } catch (const IoError& error) {
     EXPECT_EQ(error.number(), kErrorDayInUse);
   }
-  EXPECT_FALSE(MarkerExists(9)) << "the owed marker was deleted";
+  EXPECT_FALSE(MarkerExists(Data(), 9)) << "the owed marker was deleted";
   DeleteOwnMarker(mine);
-  EXPECT_TRUE(MarkerExists(10)) << "the other copy's marker survives";
+  EXPECT_TRUE(MarkerExists(Data(), 10)) << "the other copy's marker survives";
 }
 
 }  // namespace

@@ -16,12 +16,15 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 using testing::ReadFileBytes;
 using testing::RecordBytes;
 using testing::WriteDays;
 using testing::WriteFileBytes;
 
-const std::string kFile = "vl.dat";
 
 class RecordScanTest : public testing::StoreTest {
  protected:
@@ -29,7 +32,7 @@ class RecordScanTest : public testing::StoreTest {
   void WriteNumberedDays(int records) {
     std::vector<DayNumber> days;
     for (int day = 1; day <= records; ++day) days.push_back(static_cast<DayNumber>(day));
-    WriteDays(kFile, days);
+    WriteDays(DayFile(), days);
   }
 
   struct Visit {
@@ -40,7 +43,7 @@ class RecordScanTest : public testing::StoreTest {
 
   std::vector<Visit> ScanAll(int firstRecord = 1) {
     std::vector<Visit> visits;
-    auto file = LockedFile::Open(kFile, LockKind::Shared, false);
+    auto file = LockedFile::Open(Data().directory(), kDayFileName, LockKind::Shared, false);
     EXPECT_TRUE(file);
     if (!file) return visits;
     const int visited = ScanRecordsIn(
@@ -65,8 +68,8 @@ TEST_F(RecordScanTest, VisitsEveryRecordOnceInOrderAndPadsADamagedTail) {
   for (const auto& c : cases) {
     SCOPED_TRACE("fragment of " + std::to_string(c.fragment) + " bytes");
     WriteNumberedDays(kRecords + 1);
-    const std::string whole = ReadFileBytes(kFile);
-    WriteFileBytes(kFile, whole.substr(0, kRecords * kRecordSize + c.fragment));
+    const std::string whole = ReadFileBytes(DayFile());
+    WriteFileBytes(DayFile(), whole.substr(0, kRecords * kRecordSize + c.fragment));
     const auto visits = ScanAll();
     ASSERT_EQ(static_cast<int>(visits.size()), c.visited);
     for (int i = 0; i < kRecords; ++i) {
@@ -85,7 +88,7 @@ TEST_F(RecordScanTest, VisitsEveryRecordOnceInOrderAndPadsADamagedTail) {
 TEST_F(RecordScanTest, AVisitorStopsThePassAndAPassCanStartPastRecordOne) {
   WriteNumberedDays(300);
   std::vector<int> seen;
-  const int visited = ScanDayRecords(kFile, [&](int recordNumber, const DayRecord&) {
+  const int visited = ScanDayRecords(Data(), [&](int recordNumber, const DayRecord&) {
     seen.push_back(recordNumber);
     return recordNumber < 250;
   });
@@ -106,9 +109,9 @@ TEST_F(RecordScanTest, AFileCutShortMidReadEndsThePassAtItsLastWholeRecord) {
   WriteNumberedDays(3 * kScanBlockRecords);
   constexpr int kLeft = kScanBlockRecords + 60;
   std::vector<Visit> visits;
-  const int visited = ScanDayRecords(kFile, [&](int recordNumber, const DayRecord& record) {
+  const int visited = ScanDayRecords(Data(), [&](int recordNumber, const DayRecord& record) {
     if (recordNumber == 10) {
-      EXPECT_EQ(::truncate(kFile.c_str(), kLeft * kRecordSize + 2000), 0);
+      EXPECT_EQ(::truncate(DayFile().c_str(), kLeft * kRecordSize + 2000), 0);
     }
     visits.push_back({recordNumber, record.Day(), {}});
     return true;
@@ -120,9 +123,9 @@ TEST_F(RecordScanTest, AFileCutShortMidReadEndsThePassAtItsLastWholeRecord) {
 
 TEST_F(RecordScanTest, AnAbsentFileHasNoRecordsAndIsNotCreated) {
   bool called = false;
-  EXPECT_EQ(ScanDayRecords(kFile, [&](int, const DayRecord&) { return called = true; }), 0);
+  EXPECT_EQ(ScanDayRecords(Data(), [&](int, const DayRecord&) { return called = true; }), 0);
   EXPECT_FALSE(called);
-  EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_FALSE(std::filesystem::exists(DayFile()));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
-// Shared helpers of the store tests: a fresh temporary directory that is the
-// current directory for one test, raw file bytes, records made from a day and a
+// Shared helpers of the store tests: a fresh temporary directory and the data
+// directory made on it for one test (Data(), reached from any helper or
+// lambda of the test, and from its forked children), raw file bytes, records made from a day and a
 // text, the error number of a failing operation, and real child processes
 // started together.
 #pragma once
@@ -15,6 +16,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <new>
 #include <stdexcept>
@@ -22,6 +24,7 @@
 #include <thread>
 #include <vector>
 
+#include "store/data_directory.h"
 #include "store/day_file.h"
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
@@ -30,26 +33,38 @@
 
 namespace veltrano::testing {
 
+// The running test's data directory.
+inline DataDirectory*& CurrentData() {
+  static DataDirectory* data = nullptr;
+  return data;
+}
+inline DataDirectory& Data() { return *CurrentData(); }
+// Its vl.dat as a path, for the raw reads and writes that bypass the store.
+inline std::string DayFile() { return Data().DayFilePath(); }
+// Another file in it, likewise.
+inline std::string PathIn(const std::string& name) { return Data().PathOf(name); }
+
 class StoreTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string pattern = (std::filesystem::temp_directory_path() / "veltrano-store-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     directory_ = pattern;
-    previous_ = std::filesystem::current_path();
     lockTimeout_ = LockTimeout();
-    std::filesystem::current_path(directory_);
+    data_ = std::make_unique<DataDirectory>(directory_.string());
+    CurrentData() = data_.get();
   }
 
   void TearDown() override {
     ClearFileFaults();
     SetLockTimeout(lockTimeout_);
-    std::filesystem::current_path(previous_);
+    CurrentData() = nullptr;
+    data_.reset();
     std::filesystem::remove_all(directory_);
   }
 
   std::filesystem::path directory_;
-  std::filesystem::path previous_;
+  std::unique_ptr<DataDirectory> data_;
   std::chrono::milliseconds lockTimeout_{};
 };
 
@@ -70,10 +85,10 @@ inline void WriteDays(const std::string& name, const std::vector<DayNumber>& day
   WriteFileBytes(name, bytes);
 }
 
-inline std::vector<DayNumber> DaysInFile(const std::string& name) {
+inline std::vector<DayNumber> DaysInFile(DataDirectory& data) {
   std::vector<DayNumber> days;
-  for (int r = 1, count = CountDayRecords(name); r <= count; ++r) {
-    days.push_back(ReadDayRecord(name, r).Day());
+  for (int r = 1, count = CountDayRecords(data); r <= count; ++r) {
+    days.push_back(ReadDayRecord(data, r).Day());
   }
   return days;
 }

@@ -16,56 +16,59 @@
 namespace veltrano {
 namespace {
 
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 using testing::ErrorNumberOf;
 using testing::ReadFileBytes;
 using testing::WriteDays;
 
-const std::string kFile = "vl.dat";
 constexpr uid_t kNobody = 65534;
 
 class SymbolicLinkTest : public testing::StoreTest {};
 
 TEST_F(SymbolicLinkTest, ALinkOfTheUsersOwnIsFollowed) {
-  WriteDays("shared.dat", {10});
-  std::filesystem::create_symlink("shared.dat", kFile);
-  EXPECT_EQ(UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("through the link"); }), 2);
-  EXPECT_EQ(std::filesystem::file_size("shared.dat"), 2u * kRecordSize);
-  EXPECT_TRUE(std::filesystem::is_symlink(kFile));
+  WriteDays(PathIn("shared.dat"), {10});
+  std::filesystem::create_symlink("shared.dat", DayFile());
+  EXPECT_EQ(UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("through the link"); }), 2);
+  EXPECT_EQ(std::filesystem::file_size(PathIn("shared.dat")), 2u * kRecordSize);
+  EXPECT_TRUE(std::filesystem::is_symlink(DayFile()));
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(kFile, 20, record), 2);
+  EXPECT_EQ(FindDayRecord(Data(), 20, record), 2);
 }
 
 TEST_F(SymbolicLinkTest, ALinkOfAnotherUsersIsRefusedForEveryOperation) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that belongs to another user";
-  WriteDays("victim.dat", {10});
-  const std::string before = ReadFileBytes("victim.dat");
-  std::filesystem::create_symlink("victim.dat", kFile);
-  ASSERT_EQ(::lchown(kFile.c_str(), kNobody, kNobody), 0);
+  WriteDays(PathIn("victim.dat"), {10});
+  const std::string before = ReadFileBytes(PathIn("victim.dat"));
+  std::filesystem::create_symlink("victim.dat", DayFile());
+  ASSERT_EQ(::lchown(DayFile().c_str(), kNobody, kNobody), 0);
   DayRecord record;
   const struct {
     const char* what;
     std::function<void()> operation;
   } cases[] = {
-      {"save", [] { UpdateDayRecord(kFile, 20, [](DayRecord&) {}); }},
-      {"write", [] { WriteDayRecord(kFile, 2, testing::MakeRecord(20, "x")); }},
-      {"find", [&] { FindDayRecord(kFile, 10, record); }},
-      {"count", [] { CountDayRecords(kFile); }},
-      {"scan", [] { ScanDayRecords(kFile, [](int, const DayRecord&) { return true; }); }},
+      {"save", [] { UpdateDayRecord(Data(), 20, [](DayRecord&) {}); }},
+      {"write", [] { WriteDayRecord(Data(), 2, testing::MakeRecord(20, "x")); }},
+      {"find", [&] { FindDayRecord(Data(), 10, record); }},
+      {"count", [] { CountDayRecords(Data()); }},
+      {"scan", [] { ScanDayRecords(Data(), [](int, const DayRecord&) { return true; }); }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
     EXPECT_EQ(ErrorNumberOf(c.operation), 76);
   }
-  EXPECT_EQ(ReadFileBytes("victim.dat"), before);
+  EXPECT_EQ(ReadFileBytes(PathIn("victim.dat")), before);
 }
 
 // Creating vl.dat never makes a file at the place a foreign link points to.
 TEST_F(SymbolicLinkTest, ADanglingLinkOfAnotherUsersCreatesNothing) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that belongs to another user";
-  std::filesystem::create_symlink("planted.dat", kFile);
-  ASSERT_EQ(::lchown(kFile.c_str(), kNobody, kNobody), 0);
-  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(kFile, 20, [](DayRecord&) {}); }), 76);
-  EXPECT_FALSE(std::filesystem::exists("planted.dat"));
+  std::filesystem::create_symlink("planted.dat", DayFile());
+  ASSERT_EQ(::lchown(DayFile().c_str(), kNobody, kNobody), 0);
+  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 20, [](DayRecord&) {}); }), 76);
+  EXPECT_FALSE(std::filesystem::exists(PathIn("planted.dat")));
 }
 
 }  // namespace

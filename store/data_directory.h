@@ -1,0 +1,62 @@
+// The data directory: the one folder a program keeps its appointments in, as an
+// object. It holds the folder open (one descriptor, taken once) and owns what
+// lives there: vl.dat and what this copy knows of it (its day index and its
+// last save), the in-use markers and the side files (vl.tmp; vl.del and the
+// small files of other programs beside them).
+//
+// How to use it: each program makes one, at start, from the directory it was
+// given (the current directory by default), and passes it down by reference:
+//
+//   DataDirectory data;                     // or DataDirectory data(options.dataPath);
+//   FindDayRecord(data, day, record);       // store/day_file.h
+//   UpdateDayRecord(data, day, change);
+//   ScanDayRecords(data, visit);            // store/record_scan.h
+//   DeleteDayRecord(data, record, day);     // store/compaction.h
+//   CreateMarker(data, marker, day);        // store/markers.h
+//
+// Code that works on a file of its own in the directory names it relative to
+// directory() with file_ops' *At calls (OpenFileAt, RenameFileAt, RemoveFileAt,
+// SyncDirectory), never by a path: another user may swap a name in a shared
+// directory between two calls. PathOf gives the name messages use.
+// Invariant: every file the store opens for this directory is opened relative
+// to the one descriptor taken when it was made.
+#pragma once
+
+#include <memory>
+#include <string>
+
+#include "store/file_ops.h"
+
+namespace veltrano {
+
+struct FileMemory;
+
+inline constexpr const char* kDayFileName = "vl.dat";
+// The copy that compaction writes whole before it renames it over vl.dat.
+inline constexpr const char* kCompactionFileName = "vl.tmp";
+
+class DataDirectory {
+ public:
+  // Opens `path` as a directory; throws IoError when that fails.
+  explicit DataDirectory(const std::string& path = ".");
+  ~DataDirectory();
+  // Markers and the store hold on to it: it stays where it was made.
+  DataDirectory(const DataDirectory&) = delete;
+  DataDirectory& operator=(const DataDirectory&) = delete;
+
+  const Directory& directory() const { return directory_; }
+  const std::string& path() const { return directory_.path(); }
+  // `name` in this directory as messages (and tests) name it: the bare name
+  // in ".", else path/name.
+  std::string PathOf(const std::string& name) const { return directory_.NameOf(name); }
+  std::string DayFilePath() const { return PathOf(kDayFileName); }
+
+  // What this copy knows of vl.dat (store/day_file.cpp).
+  FileMemory& DayFile();
+
+ private:
+  Directory directory_;
+  std::unique_ptr<FileMemory> dayFile_;  // made at the first lookup or save
+};
+
+}  // namespace veltrano
