@@ -15,12 +15,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "store/compaction.h"
+#include "store/data_directory.h"
 #include "store/record_scan.h"
 #include "tests/support/scratch_directory.h"
 
@@ -32,16 +34,17 @@ int Records(const benchmark::State& state) { return static_cast<int>(state.range
 // One directory per benchmark and size, so each vl.del is its own.
 class DeletionFiles {
  public:
-  std::string FileFor(const std::string& purpose, int records) {
+  DataDirectory& FileFor(const std::string& purpose, int records) {
     const std::filesystem::path directory = root_.path() / (purpose + std::to_string(records));
     std::filesystem::create_directories(directory);
-    const std::string name = (directory / "vl.dat").string();
-    bench::WriteNumberedDays(name, records);
-    return name;
+    DataDirectory& data = *made_.emplace_back(std::make_unique<DataDirectory>(directory.string()));
+    bench::WriteNumberedDays(data.DayFilePath(), records);
+    return data;
   }
 
  private:
   testing::ScratchDirectory root_{"veltrano-deletion-bench"};
+  std::vector<std::unique_ptr<DataDirectory>> made_;
 };
 
 DeletionFiles& Files() {
@@ -74,16 +77,16 @@ void ReportPasses(benchmark::State& state, int records) {
 template <class DeleteAndList>
 void RunDeletions(benchmark::State& state, const std::string& purpose, DeleteAndList deleteAndList) {
   const int records = Records(state);
-  const std::string name = Files().FileFor(purpose, records);
+  DataDirectory& data = Files().FileFor(purpose, records);
   int iteration = 0;
   std::size_t listed = 0;
   {
     bench::ReadCounter counter(state);
     for (auto _ : state) {
       const DayNumber day = FirstDay(iteration++, records);
-      listed = deleteAndList(name, day);
+      listed = deleteAndList(data, day);
       state.PauseTiming();
-      AppendDayAgain(name, day);
+      AppendDayAgain(data.DayFilePath(), day);
       state.ResumeTiming();
     }
   }
@@ -93,17 +96,17 @@ void RunDeletions(benchmark::State& state, const std::string& purpose, DeleteAnd
 
 // Now: the list comes from the compaction's pass.
 void BM_DeleteThenListFromTheCompaction(benchmark::State& state) {
-  RunDeletions(state, "one-pass", [](const std::string& name, DayNumber day) {
-    return DeleteDayRecord(name, 1, day).days.size();
+  RunDeletions(state, "one-pass", [](DataDirectory& data, DayNumber day) {
+    return DeleteDayRecord(data, 1, day).days.size();
   });
 }
 
 // Before: the list read again from vl.dat after the compaction.
 void BM_DeleteThenReadTheListAgain(benchmark::State& state) {
-  RunDeletions(state, "two-passes", [](const std::string& name, DayNumber day) {
-    DeleteDayRecord(name, 1, day);
+  RunDeletions(state, "two-passes", [](DataDirectory& data, DayNumber day) {
+    DeleteDayRecord(data, 1, day);
     std::size_t listed = 0;
-    ScanDayRecords(name, [&](int, const DayRecord&) { return ++listed, true; });
+    ScanDayRecords(data, [&](int, const DayRecord&) { return ++listed, true; });
     return listed;
   });
 }
@@ -112,7 +115,7 @@ void BM_DeleteThenReadTheListAgain(benchmark::State& state) {
 // (what `dd`, `sync` and `mv` would do), nothing dropped and nothing listed.
 void BM_ReplaceTheFileFloor(benchmark::State& state) {
   const int records = Records(state);
-  const std::string name = Files().FileFor("floor", records);
+  const std::string name = Files().FileFor("floor", records).DayFilePath();
   const std::string copyName = name + ".copy";
   std::vector<char> block(static_cast<std::size_t>(kScanBlockRecords) * kRecordSize);
   {

@@ -59,15 +59,6 @@ const Directory& OnePerDay() {
   return directory;
 }
 
-// Nothing known of the ten-a-day file, as at a program's start: the store
-// keeps its index for one file, so a lookup in another one forgets it.
-void ForgetIndex(benchmark::State& state) {
-  state.PauseTiming();
-  DayRecord record;
-  FindDayRecord(OnePerDay().DayFile(), kFirstDay, record);
-  state.ResumeTiming();
-}
-
 int Velcal(const Directory& directory, std::vector<std::string> arguments) {
   arguments.insert(arguments.begin(), "--data=" + directory.path.string());
   static std::FILE* sink = std::fopen("/dev/null", "w");
@@ -79,9 +70,10 @@ void BM_VeltranoFirstScreenStore(benchmark::State& state) {
   const Directory& directory = TenPerDay();
   ReadCounter counter(state);
   for (auto _ : state) {
-    ForgetIndex(state);
+    // Nothing known of the file, as at a program's start.
+    DataDirectory data(directory.path.string());
     DayRecord record;
-    benchmark::DoNotOptimize(FindDayRecord(directory.DayFile(), kFirstDay + kDays / 2, record));
+    benchmark::DoNotOptimize(FindDayRecord(data, kFirstDay + kDays / 2, record));
   }
 }
 
@@ -89,7 +81,6 @@ void BM_VelcalAgendaOneDay(benchmark::State& state) {
   const Directory& directory = TenPerDay();
   ReadCounter counter(state);
   for (auto _ : state) {
-    ForgetIndex(state);
     benchmark::DoNotOptimize(Velcal(directory, {"agenda"}));
   }
 }
@@ -98,7 +89,6 @@ void BM_VelcalNext(benchmark::State& state) {
   const Directory& directory = TenPerDay();
   ReadCounter counter(state);
   for (auto _ : state) {
-    ForgetIndex(state);
     benchmark::DoNotOptimize(Velcal(directory, {"next"}));
   }
 }

@@ -28,9 +28,9 @@ const FilledSlot* FirstFrom(const std::vector<FilledSlot>& slots, const LocalNow
 }
 
 // Every slot of every record that holds `text`, in date order and slot order.
-std::vector<FilledSlot> SlotsHolding(std::string_view text) {
+std::vector<FilledSlot> SlotsHolding(const DataDirectory& data, std::string_view text) {
   std::vector<FilledSlot> found;
-  ScanDayRecords(kDayFileName, [&](int, const DayRecord& record) {
+  ScanDayRecords(data, [&](int, const DayRecord& record) {
     if (record.Day() == 0) return true;  // emptied for deletion
     for (SlotIndex k = 1; k <= kSlotCount; ++k) {
       if (record.At(k).View().find(text) != std::string_view::npos) {
@@ -50,7 +50,7 @@ std::vector<FilledSlot> SlotsHolding(std::string_view text) {
 int RunAgenda(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("agenda takes no operands");
   const DayRange range = RangeOption(invocation, {invocation.now.today, 1});
-  const std::vector<FilledSlot> slots = FilledSlotsIn(range);
+  const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), range);
   if (invocation.options.Has("json")) {
     PrintAgendaJson(invocation.out, slots);
   } else {
@@ -70,7 +70,7 @@ int RunNext(const Invocation& invocation) {
   for (int first = now.today; first <= lastDay; first += kNextStepDays) {
     const DayRange step{static_cast<DayNumber>(first),
                         static_cast<DayNumber>(std::min(first + kNextStepDays - 1, lastDay))};
-    const std::vector<FilledSlot> slots = FilledSlotsIn(step);
+    const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), step);
     const FilledSlot* found = FirstFrom(slots, now);
     if (found == nullptr) continue;
     const long startsIn = (long{found->day} - now.today) * 24 * 60 +
@@ -89,7 +89,7 @@ int RunSearch(const Invocation& invocation) {
   const std::string text(TrimBlanks(typed.bytes));
   if (text.empty()) throw CommandError("search needs a text that is not blank");
   if (typed.substituted) return kExitNothing;  // a character no slot can hold
-  std::vector<FilledSlot> found = SlotsHolding(text);
+  std::vector<FilledSlot> found = SlotsHolding(invocation.Data(), text);
   PrintAgendaLines(invocation.out, found);
   return Listed(!found.empty());
 }

@@ -141,6 +141,8 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     RefuseForeignOptions(*command, invocation.options);
     invocation.operands.assign(operands.begin() + 1, operands.end());
     if (auto data = invocation.options.Value("data")) EnterDataDirectory(*data);
+    DataDirectory data;
+    invocation.data = &data;
     return command->run(invocation);
   } catch (const UsageError& error) {
     return RefuseUsage(err, kProgram, Usage(), error);

@@ -24,11 +24,11 @@ void Collect(const DayRecord& record, std::vector<FilledSlot>& slots) {
   }
 }
 
-std::vector<FilledSlot> LookUpEach(const DayRange& range) {
+std::vector<FilledSlot> LookUpEach(DataDirectory& data, const DayRange& range) {
   std::vector<FilledSlot> slots;
   for (int day = range.first; day <= range.last; ++day) {
     DayRecord record;
-    if (day != 0 && FindDayRecord(kDayFileName, static_cast<DayNumber>(day), record) != 0) {
+    if (day != 0 && FindDayRecord(data, static_cast<DayNumber>(day), record) != 0) {
       Collect(record, slots);
     }
   }
@@ -36,10 +36,10 @@ std::vector<FilledSlot> LookUpEach(const DayRange& range) {
 }
 
 // Only the filled slots are kept, so memory follows the appointments, not the file.
-std::vector<FilledSlot> ScanOnce(const DayRange& range) {
+std::vector<FilledSlot> ScanOnce(DataDirectory& data, const DayRange& range) {
   std::vector<FilledSlot> slots;
   auto seen = std::make_unique<std::bitset<kDayNumbers>>();
-  ScanDayRecords(kDayFileName, [&](int, const DayRecord& record) {
+  ScanDayRecords(data, [&](int, const DayRecord& record) {
     const DayNumber day = record.Day();
     if (day != 0 && range.Contains(day) && !seen->test(DayKey(day))) {
       seen->set(DayKey(day));
@@ -56,10 +56,10 @@ std::vector<FilledSlot> ScanOnce(const DayRange& range) {
 
 }  // namespace
 
-std::vector<FilledSlot> FilledSlotsIn(const DayRange& range) {
+std::vector<FilledSlot> FilledSlotsIn(DataDirectory& data, const DayRange& range) {
   if (range.last < range.first) return {};
-  if (range.last - range.first < kLookupDays) return LookUpEach(range);
-  return ScanOnce(range);
+  if (range.last - range.first < kLookupDays) return LookUpEach(data, range);
+  return ScanOnce(data, range);
 }
 
 }  // namespace veltrano::velcal

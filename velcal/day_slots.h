@@ -9,12 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "store/data_directory.h"
 #include "store/day_record.h"
 #include "velcal/command_dates.h"
 
 namespace veltrano::velcal {
-
-inline constexpr const char* kDayFileName = "vl.dat";
 
 struct FilledSlot {
   DayNumber day;
@@ -22,6 +21,6 @@ struct FilledSlot {
   Slot text;  // as stored, 67 bytes
 };
 
-std::vector<FilledSlot> FilledSlotsIn(const DayRange& range);
+std::vector<FilledSlot> FilledSlotsIn(DataDirectory& data, const DayRange& range);
 
 }  // namespace veltrano::velcal

@@ -59,7 +59,7 @@ std::vector<SlotIndex> MergeBack(DayRecord& record, const DayRecord& deleted) {
 
 int RunDeleted(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("deleted takes no operands");
-  const std::vector<DeletedDay> entries = ListDeletedDays(kDayFileName);
+  const std::vector<DeletedDay> entries = ListDeletedDays(invocation.Data().DayFilePath());
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     const std::string line = DateOrNone(entry->Day()) + "\tdeleted " +
                              LocalMoment(entry->deletedAt) + "\t" +
@@ -72,20 +72,20 @@ int RunDeleted(const Invocation& invocation) {
 int RunRestore(const Invocation& invocation) {
   if (invocation.operands.size() != 1) throw CommandError("restore takes one DATE");
   const DayNumber day = DateArgument(invocation, invocation.operands[0]);
-  const auto entry = LatestDeletionOf(kDayFileName, day);
+  const auto entry = LatestDeletionOf(invocation.Data().DayFilePath(), day);
   if (!entry) {
     std::fprintf(invocation.err, "velcal: %s: no deleted record of that day in vl.del\n",
                  IsoDate(day).c_str());
     return kExitNothing;
   }
-  if (MarkerInUse(day) && !invocation.options.Has("force")) {
+  if (MarkerInUse(invocation.Data(), day) && !invocation.options.Has("force")) {
     std::fprintf(invocation.err,
                  "velcal: %s: the day is open in another copy's editor (--force writes it)\n",
                  IsoDate(day).c_str());
     return kExitNothing;
   }
   std::vector<SlotIndex> left;
-  UpdateDayRecord(kDayFileName, day, [&](DayRecord& record) {
+  UpdateDayRecord(invocation.Data(), day, [&](DayRecord& record) {
     left = MergeBack(record, entry->record);
   });
   for (SlotIndex k : left) {
@@ -95,9 +95,9 @@ int RunRestore(const Invocation& invocation) {
                  IsoDate(day).c_str(), ical::SlotClockText(k).c_str());
   }
   if (!left.empty()) return kExitNothing;
-  RemoveDeletedDay(kDayFileName, *entry);
+  RemoveDeletedDay(invocation.Data().DayFilePath(), *entry);
   DayRecord now;
-  FindDayRecord(kDayFileName, day, now);
+  FindDayRecord(invocation.Data(), day, now);
   std::vector<FilledSlot> shown;
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     if (now.At(k).IsFilled()) shown.push_back({day, k, now.At(k)});

@@ -136,7 +136,7 @@ int RunExport(const Invocation& invocation) {
   }
   const DayRange range = RangeOption(invocation, {FirstFormattableDay, 0});
   const std::string id = DataDirectoryId();
-  const std::vector<FilledSlot> slots = FilledSlotsIn(range);
+  const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), range);
   const std::string stamp = ical::UtcStampText(std::time(nullptr));
   if (ics) {
     CalendarSink sink(*ics, invocation.out);

@@ -62,7 +62,7 @@ class Importer {
     }
     for (const ical::CalendarEvent& event : events) Plan(event, explicitRange, range);
     for (const auto& [day, placements] : plan_) PlanDay(day, placements);
-    if (!changes_.Empty()) UpdateDayRecords(kDayFileName, changes_);
+    if (!changes_.Empty()) UpdateDayRecords(in_.Data(), changes_);
     return reported_ ? kExitNothing : kExitDone;
   }
 
@@ -136,10 +136,10 @@ class Importer {
   // batch merges again under the lock, against the record as it is then.
   void PlanDay(DayNumber day, const std::vector<Placement>& placements) {
     DayRecord now;
-    if (FindDayRecord(kDayFileName, day, now) == 0) now.SetDay(day);
+    if (FindDayRecord(in_.Data(), day, now) == 0) now.SetDay(day);
     DayRecord merged = now;
     if (!MergeDay(merged, placements, /*report=*/true)) return;  // already there
-    if (MarkerInUse(day) && !in_.options.Has("force")) {
+    if (MarkerInUse(in_.Data(), day) && !in_.options.Has("force")) {
       Report("skipped " + IsoDate(day) + ": the day is open in another copy's editor (--force writes it)");
       return;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "options/command_line.h"
+#include "store/data_directory.h"
 #include "velcal/command_dates.h"
 
 namespace veltrano::velcal {
@@ -24,6 +25,9 @@ struct Invocation {
   LocalNow now;
   std::FILE* out;
   std::FILE* err;
+  DataDirectory* data = nullptr;  // opened before the command runs
+
+  DataDirectory& Data() const { return *data; }
 };
 
 // A bad argument or an unreadable input: the message names it and the cause.

@@ -22,7 +22,10 @@
 namespace veltrano::testing {
 namespace {
 
-const std::string kFile = "vl.dat";
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 
 // The text in front of the slot's old text, as repeat scheduling merges it: a
 // change that leaves a slot holding exactly `text` alone.
@@ -40,7 +43,7 @@ DayChange PutInFront(SlotIndex slot, const std::string& text) {
 // Slot `slot` of every day with a record (word 0 left out); a day stored twice fails.
 std::map<DayNumber, std::string> SlotsByDay(SlotIndex slot) {
   std::map<DayNumber, std::string> texts;
-  ScanDayRecords(kFile, [&](int recordNumber, const DayRecord& record) {
+  ScanDayRecords(Data(), [&](int recordNumber, const DayRecord& record) {
     if (record.Day() == 0) return true;
     const bool first = texts.emplace(record.Day(), SlotText(record, slot)).second;
     EXPECT_TRUE(first) << "day " << record.Day() << " stored twice, again at record " << recordNumber;
@@ -52,39 +55,39 @@ std::map<DayNumber, std::string> SlotsByDay(SlotIndex slot) {
 class DayBatchTest : public StoreTest {};
 
 TEST_F(DayBatchTest, RewritesAndAppendsInOneBatch) {
-  WriteDays(kFile, {10, 20, 30});
+  WriteDays(DayFile(), {10, 20, 30});
   DayChanges changes;
   changes.Add(20, PutInFront(1, "LUNCH"));
   changes.Add(40, PutInFront(2, "NEW"));
   changes.Add(20, PutInFront(3, "LATER"));  // the same record again
   changes.Add(50, PutInFront(2, "ALSO NEW"));
-  UpdateDayRecords(kFile, changes);
+  UpdateDayRecords(Data(), changes);
   EXPECT_TRUE(changes.Done());
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{10, 20, 30, 40, 50}));
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{10, 20, 30, 40, 50}));
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(kFile, 20, record), 2);
+  ASSERT_EQ(FindDayRecord(Data(), 20, record), 2);
   EXPECT_EQ(SlotText(record, 1), "LUNCH|day 20");
   EXPECT_EQ(SlotText(record, 3), "LATER");
-  ASSERT_EQ(FindDayRecord(kFile, 50, record), 5);
+  ASSERT_EQ(FindDayRecord(Data(), 50, record), 5);
   EXPECT_EQ(SlotText(record, 2), "ALSO NEW");
   EXPECT_EQ(SlotText(record, 1), "");
 }
 
 TEST_F(DayBatchTest, DayZeroIsRefusedBeforeAnythingIsWritten) {
-  WriteDays(kFile, {10});
-  const std::string before = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {10});
+  const std::string before = ReadFileBytes(DayFile());
   DayChanges changes;
   changes.Add(10, PutInFront(1, "X"));
   changes.Add(0, PutInFront(1, "X"));
-  EXPECT_EQ(ErrorNumberOf([&] { UpdateDayRecords(kFile, changes); }), kErrorBadRecordNumber);
-  EXPECT_EQ(ReadFileBytes(kFile), before);
+  EXPECT_EQ(ErrorNumberOf([&] { UpdateDayRecords(Data(), changes); }), kErrorBadRecordNumber);
+  EXPECT_EQ(ReadFileBytes(DayFile()), before);
 }
 
 // Whichever operation fails, vl.dat holds what it held or the whole batch, and
 // the retry with the same changes ends with each text in once.
 TEST_F(DayBatchTest, EveryFailingOperationLeavesTheFileWholeAndARetryAppliesEachChangeOnce) {
-  WriteDays(kFile, {10, 20, 30});
-  const std::string before = ReadFileBytes(kFile);
+  WriteDays(DayFile(), {10, 20, 30});
+  const std::string before = ReadFileBytes(DayFile());
   const auto batch = [] {
     DayChanges changes;
     changes.Add(20, PutInFront(1, "LUNCH"));  // "LUNCH|day 20": twice would show
@@ -94,24 +97,24 @@ TEST_F(DayBatchTest, EveryFailingOperationLeavesTheFileWholeAndARetryAppliesEach
     return changes;
   };
   DayChanges complete = batch();
-  UpdateDayRecords(kFile, complete);
-  const std::string after = ReadFileBytes(kFile);
+  UpdateDayRecords(Data(), complete);
+  const std::string after = ReadFileBytes(DayFile());
 
   int failures = 0;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("operation " + std::to_string(n));
-    WriteFileBytes(kFile, before);
+    WriteFileBytes(DayFile(), before);
     DayChanges changes = batch();
     FailNthFileOperation(n, EIO);
-    const int error = ErrorNumberOf([&] { UpdateDayRecords(kFile, changes); });
+    const int error = ErrorNumberOf([&] { UpdateDayRecords(Data(), changes); });
     if (FileFaultArmed()) break;  // the batch has fewer operations than n
     ClearFileFaults();
     ASSERT_NE(error, 0);
     ++failures;
-    const std::string now = ReadFileBytes(kFile);
+    const std::string now = ReadFileBytes(DayFile());
     EXPECT_TRUE(now == before || now == after) << "a part of the batch in the file";
-    UpdateDayRecords(kFile, changes);
-    EXPECT_EQ(ReadFileBytes(kFile), after);
+    UpdateDayRecords(Data(), changes);
+    EXPECT_EQ(ReadFileBytes(DayFile()), after);
   }
   EXPECT_GT(failures, 8) << "open, lock, stats, reads, writes, sync, close";
 }
@@ -122,15 +125,15 @@ TEST_F(DayBatchTest, EveryFailingOperationLeavesTheFileWholeAndARetryAppliesEach
 TEST_F(DayBatchTest, AChildKilledAtRandomPointsOfBatchesLeavesEveryDayWholeAndNoneTwice) {
   std::vector<DayNumber> odd;
   for (DayNumber day = 1; day < 2000; day += 2) odd.push_back(day);
-  WriteDays(kFile, odd);
-  const std::string initial = ReadFileBytes(kFile);
+  WriteDays(DayFile(), odd);
+  const std::string initial = ReadFileBytes(DayFile());
   const auto runBatches = [] {
     for (int first = 1; first <= 2000; first += 1000) {
       DayChanges changes;
       for (int day = first; day < first + 1000; ++day) {
         changes.Add(static_cast<DayNumber>(day), PutInFront(2, "TEXT " + std::to_string(day)));
       }
-      UpdateDayRecords(kFile, changes);
+      UpdateDayRecords(Data(), changes);
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -142,7 +145,7 @@ TEST_F(DayBatchTest, AChildKilledAtRandomPointsOfBatchesLeavesEveryDayWholeAndNo
   std::uniform_int_distribution<long> delay(0, once.count() + 500);
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    WriteFileBytes(kFile, initial);
+    WriteFileBytes(DayFile(), initial);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
@@ -173,7 +176,7 @@ TEST_F(DayBatchTest, AChildKilledAtRandomPointsOfBatchesLeavesEveryDayWholeAndNo
 // saves a day: the save gets the lock in time and lands, and so does the batch.
 TEST_F(DayBatchTest, AnotherProcessSavingDuringALongBatchGetsItsTurn) {
   SetLockTimeout(std::chrono::milliseconds(400));
-  WriteDays(kFile, {1, 2, 3});
+  WriteDays(DayFile(), {1, 2, 3});
   constexpr int kDays = 1500;  // at 1 ms each: about four lock timeouts
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
@@ -186,7 +189,7 @@ TEST_F(DayBatchTest, AnotherProcessSavingDuringALongBatchGetsItsTurn) {
           record.At(1).Assign("BATCH");
         });
       }
-      UpdateDayRecords(kFile, changes);
+      UpdateDayRecords(Data(), changes);
     } catch (...) {
       ::_exit(3);
     }
@@ -196,7 +199,7 @@ TEST_F(DayBatchTest, AnotherProcessSavingDuringALongBatchGetsItsTurn) {
   int saved = -1;
   const auto asked = std::chrono::steady_clock::now();
   const int error = ErrorNumberOf(
-      [&] { saved = UpdateDayRecord(kFile, 2, [](DayRecord& r) { r.At(5).Assign("SAVED"); }); });
+      [&] { saved = UpdateDayRecord(Data(), 2, [](DayRecord& r) { r.At(5).Assign("SAVED"); }); });
   const auto waited = std::chrono::steady_clock::now() - asked;
   int status = 0;
   ASSERT_EQ(::waitpid(writer, &status, 0), writer);

@@ -18,8 +18,12 @@
 namespace veltrano::testing {
 namespace {
 
-constexpr const char* kFile = "vl.dat";
-constexpr const char* kDel = "vl.del";
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
+// vl.del in the test's data directory.
+std::string Del() { return PathIn(kDeletedDaysFileName); }
 
 using DeletedDaysTest = StoreTest;
 
@@ -53,29 +57,29 @@ std::string DocumentedEntry(std::uint32_t sequence, std::int64_t when, int kind,
 TEST_F(DeletedDaysTest, ADeletionKeepsTheRecordVerbatimInTheDocumentedLayout) {
   DayRecord record = MakeRecord(5473, "LUNCH WITH \x03 ANNA");
   record.At(65).Assign("LAST LINE");
-  WriteFileBytes(kFile, RecordBytes(MakeRecord(61, "stays")) + RecordBytes(record));
+  WriteFileBytes(DayFile(), RecordBytes(MakeRecord(61, "stays")) + RecordBytes(record));
   const std::int64_t before = std::time(nullptr);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 5473).deleted);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 2, 5473).deleted);
   const std::int64_t after = std::time(nullptr);
 
-  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_GE(kept[0].deletedAt, before);
   EXPECT_LE(kept[0].deletedAt, after);
-  EXPECT_EQ(ReadFileBytes(kDel), DocumentedEntry(1, kept[0].deletedAt, 1, record));
+  EXPECT_EQ(ReadFileBytes(Del()), DocumentedEntry(1, kept[0].deletedAt, 1, record));
   EXPECT_EQ(kept[0].kind, DeletionKind::DeletedDay);
   EXPECT_EQ(RecordBytes(kept[0].record), RecordBytes(record));
 }
 
 TEST_F(DeletedDaysTest, WordZeroRecordsWithTextGoThereTooAndBlankOnesDoNot) {
   const DayRecord damaged = MakeRecord(0, "SHOWN AS 12-31-1979");
-  WriteFileBytes(kFile, RecordBytes(damaged) + RecordBytes(MakeRecord(61, "a")) +
+  WriteFileBytes(DayFile(), RecordBytes(damaged) + RecordBytes(MakeRecord(61, "a")) +
                             RecordBytes(DayRecord::Blank()) + std::string(kRecordSize, '\0') +
                             RecordBytes(MakeRecord(62, "b")));
-  ASSERT_TRUE(DeleteDayRecord(kFile, 5, 62).deleted);
-  EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{61}));
+  ASSERT_TRUE(DeleteDayRecord(Data(), 5, 62).deleted);
+  EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{61}));
 
-  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].kind, DeletionKind::EmptiedRecord);
   EXPECT_EQ(RecordBytes(kept[0].record), RecordBytes(damaged));
@@ -83,117 +87,118 @@ TEST_F(DeletedDaysTest, WordZeroRecordsWithTextGoThereTooAndBlankOnesDoNot) {
   EXPECT_EQ(kept[1].Day(), 62);
 
   // A listed 12-31-1979 that the user deletes is an emptied record too.
-  WriteFileBytes(kFile, RecordBytes(MakeRecord(0, "ANOTHER")) + RecordBytes(MakeRecord(61, "a")));
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 0).deleted);
-  EXPECT_EQ(ListDeletedDays(kFile).back().kind, DeletionKind::EmptiedRecord);
-  EXPECT_EQ(SlotText(ListDeletedDays(kFile).back().record, 1), "ANOTHER");
+  WriteFileBytes(DayFile(), RecordBytes(MakeRecord(0, "ANOTHER")) + RecordBytes(MakeRecord(61, "a")));
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 0).deleted);
+  EXPECT_EQ(ListDeletedDays(DayFile()).back().kind, DeletionKind::EmptiedRecord);
+  EXPECT_EQ(SlotText(ListDeletedDays(DayFile()).back().record, 1), "ANOTHER");
 }
 
 TEST_F(DeletedDaysTest, TheLastHundredAreKeptTheOldestGivingWayFirst) {
   for (int day = 1; day <= 105; ++day) {
-    WriteDays(kFile, {static_cast<DayNumber>(day)});
-    ASSERT_TRUE(DeleteDayRecord(kFile, 1, static_cast<DayNumber>(day)).deleted);
+    WriteDays(DayFile(), {static_cast<DayNumber>(day)});
+    ASSERT_TRUE(DeleteDayRecord(Data(), 1, static_cast<DayNumber>(day)).deleted);
   }
-  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
   ASSERT_EQ(kept.size(), 100u);
   EXPECT_EQ(kept.front().Day(), 6);
   EXPECT_EQ(kept.back().Day(), 105);
   for (std::size_t i = 1; i < kept.size(); ++i) EXPECT_LT(kept[i - 1].sequence, kept[i].sequence);
-  EXPECT_EQ(std::filesystem::file_size(kDel), 100u * kDeletedEntrySize);
+  EXPECT_EQ(std::filesystem::file_size(Del()), 100u * kDeletedEntrySize);
 }
 
 TEST_F(DeletedDaysTest, TheLatestOfADayIsFoundAndTakenOutOnce) {
-  WriteFileBytes(kFile, RecordBytes(MakeRecord(7, "FIRST")) + RecordBytes(MakeRecord(8, "x")));
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 7).deleted);
-  WriteFileBytes(kFile, ReadFileBytes(kFile) + RecordBytes(MakeRecord(7, "SECOND")));
-  ASSERT_TRUE(DeleteDayRecord(kFile, 2, 7).deleted);
+  WriteFileBytes(DayFile(), RecordBytes(MakeRecord(7, "FIRST")) + RecordBytes(MakeRecord(8, "x")));
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 7).deleted);
+  WriteFileBytes(DayFile(), ReadFileBytes(DayFile()) + RecordBytes(MakeRecord(7, "SECOND")));
+  ASSERT_TRUE(DeleteDayRecord(Data(), 2, 7).deleted);
 
-  EXPECT_FALSE(LatestDeletionOf(kFile, 9).has_value());
-  const std::optional<DeletedDay> latest = LatestDeletionOf(kFile, 7);
+  EXPECT_FALSE(LatestDeletionOf(DayFile(), 9).has_value());
+  const std::optional<DeletedDay> latest = LatestDeletionOf(DayFile(), 7);
   ASSERT_TRUE(latest.has_value());
   EXPECT_EQ(SlotText(latest->record, 1), "SECOND");
-  EXPECT_TRUE(RemoveDeletedDay(kFile, *latest));
-  EXPECT_FALSE(RemoveDeletedDay(kFile, *latest)) << "taken out twice";
-  EXPECT_EQ(SlotText(LatestDeletionOf(kFile, 7)->record, 1), "FIRST");
+  EXPECT_TRUE(RemoveDeletedDay(DayFile(), *latest));
+  EXPECT_FALSE(RemoveDeletedDay(DayFile(), *latest)) << "taken out twice";
+  EXPECT_EQ(SlotText(LatestDeletionOf(DayFile(), 7)->record, 1), "FIRST");
 
   // The place it left is the next deletion's: the file does not grow.
-  const auto size = std::filesystem::file_size(kDel);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 8).deleted);
-  EXPECT_EQ(std::filesystem::file_size(kDel), size);
-  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{7, 8}));
+  const auto size = std::filesystem::file_size(Del());
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 8).deleted);
+  EXPECT_EQ(std::filesystem::file_size(Del()), size);
+  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{7, 8}));
   EXPECT_FALSE(RemoveDeletedDay("elsewhere/vl.dat", *latest));
 }
 
 TEST_F(DeletedDaysTest, ATornPlaceIsFreeAndEveryOtherEntryStays) {
-  WriteDays(kFile, {1, 2, 3});
-  for (DayNumber day : {1, 2, 3}) ASSERT_TRUE(DeleteDayRecord(kFile, 1, day).deleted);
-  std::string bytes = ReadFileBytes(kDel);
+  WriteDays(DayFile(), {1, 2, 3});
+  for (DayNumber day : {1, 2, 3}) ASSERT_TRUE(DeleteDayRecord(Data(), 1, day).deleted);
+  std::string bytes = ReadFileBytes(Del());
   bytes[kDeletedEntrySize + 500] ^= 0x20;  // a write of entry 2 cut short
-  WriteFileBytes(kDel, bytes.substr(0, bytes.size() - 10));  // and entry 3 cut off
-  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{1}));
+  WriteFileBytes(Del(), bytes.substr(0, bytes.size() - 10));  // and entry 3 cut off
+  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{1}));
 
-  WriteDays(kFile, {4, 5});
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 4).deleted);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 5).deleted);
-  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{1, 4, 5}));
-  EXPECT_EQ(std::filesystem::file_size(kDel), 3u * kDeletedEntrySize);
+  WriteDays(DayFile(), {4, 5});
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 4).deleted);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 5).deleted);
+  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{1, 4, 5}));
+  EXPECT_EQ(std::filesystem::file_size(Del()), 3u * kDeletedEntrySize);
 }
 
 TEST_F(DeletedDaysTest, AnIdenticalRecordIsKeptOnceAndRenewed) {
   const DayRecord record = MakeRecord(40, "SAME");
-  KeepDroppedRecords(kFile, {{DeletionKind::DeletedDay, record}}, 1000, 0600);
-  KeepDroppedRecords(kFile, {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, 0600);
-  KeepDroppedRecords(kFile, {{DeletionKind::DeletedDay, record}}, 1002, 0600);
-  const std::vector<DeletedDay> kept = ListDeletedDays(kFile);
+  KeepDroppedRecords(DayFile(), {{DeletionKind::DeletedDay, record}}, 1000, 0600);
+  KeepDroppedRecords(DayFile(), {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, 0600);
+  KeepDroppedRecords(DayFile(), {{DeletionKind::DeletedDay, record}}, 1002, 0600);
+  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
   EXPECT_EQ(DaysOf(kept), (std::vector<DayNumber>{41, 40}));
   EXPECT_EQ(kept.back().deletedAt, 1002);
 }
 
 TEST_F(DeletedDaysTest, ANewFileSharesLikeTheDayFileAndAMissingOneIsNotCreated) {
-  EXPECT_TRUE(ListDeletedDays(kFile).empty());
-  EXPECT_FALSE(LatestDeletionOf(kFile, 1).has_value());
-  EXPECT_FALSE(std::filesystem::exists(kDel));
+  EXPECT_TRUE(ListDeletedDays(DayFile()).empty());
+  EXPECT_FALSE(LatestDeletionOf(DayFile(), 1).has_value());
+  EXPECT_FALSE(std::filesystem::exists(Del()));
 
-  WriteDays(kFile, {1, 2});
-  ASSERT_EQ(::chmod(kFile, 0660), 0);
+  WriteDays(DayFile(), {1, 2});
+  ASSERT_EQ(::chmod(DayFile().c_str(), 0660), 0);
   const mode_t umaskWas = ::umask(077);
-  ASSERT_TRUE(DeleteDayRecord(kFile, 1, 1).deleted);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
   ::umask(umaskWas);
-  EXPECT_EQ(StatPath(kDel)->st_mode & 07777, 0660u);
+  EXPECT_EQ(StatPath(Del())->st_mode & 07777, 0660u);
 
-  std::filesystem::create_directory("data");
-  WriteDays("data/vl.dat", {3});
-  ASSERT_TRUE(DeleteDayRecord("data/vl.dat", 1, 3).deleted);
-  EXPECT_EQ(DaysOf(ListDeletedDays("data/vl.dat")), (std::vector<DayNumber>{3}));
-  EXPECT_EQ(DaysOf(ListDeletedDays(kFile)), (std::vector<DayNumber>{1}));
+  std::filesystem::create_directory(PathIn("data"));
+  DataDirectory other(PathIn("data"));
+  WriteDays(other.DayFilePath(), {3});
+  ASSERT_TRUE(DeleteDayRecord(other, 1, 3).deleted);
+  EXPECT_EQ(DaysOf(ListDeletedDays(other.DayFilePath())), (std::vector<DayNumber>{3}));
+  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{1}));
 }
 
 // Another user of the directory puts something else at vl.del: the deletion
 // is refused (76), nothing outside is written, and vl.dat keeps the day.
 TEST_F(DeletedDaysTest, ANamePlantedAtTheFileIsRefusedAndNothingElseIsWritten) {
-  WriteFileBytes("canary", "not to be touched");
-  const auto canary = *StatPath("canary");
+  WriteFileBytes(PathIn("canary"), "not to be touched");
+  const auto canary = *StatPath(PathIn("canary"));
   struct Plant {
     const char* what;
     std::function<void()> plant;
   };
   const Plant plants[] = {
-      {"a link to another file", [] { ASSERT_EQ(::symlink("canary", kDel), 0); }},
-      {"a link to nowhere", [] { ASSERT_EQ(::symlink("nowhere", kDel), 0); }},
-      {"a hard link", [] { ASSERT_EQ(::link("canary", kDel), 0); }},
-      {"a FIFO", [] { ASSERT_EQ(::mkfifo(kDel, 0600), 0); }},
+      {"a link to another file", [] { ASSERT_EQ(::symlink("canary", Del().c_str()), 0); }},
+      {"a link to nowhere", [] { ASSERT_EQ(::symlink("nowhere", Del().c_str()), 0); }},
+      {"a hard link", [] { ASSERT_EQ(::link(PathIn("canary").c_str(), Del().c_str()), 0); }},
+      {"a FIFO", [] { ASSERT_EQ(::mkfifo(Del().c_str(), 0600), 0); }},
   };
   for (const Plant& p : plants) {
     SCOPED_TRACE(p.what);
-    std::filesystem::remove(kDel);
+    std::filesystem::remove(Del());
     p.plant();
-    WriteDays(kFile, {1, 2});
-    EXPECT_EQ(ErrorNumberOf([] { DeleteDayRecord(kFile, 1, 1); }), 76);
-    EXPECT_EQ(DaysInFile(kFile), (std::vector<DayNumber>{1, 2}));
-    EXPECT_EQ(ErrorNumberOf([] { ListDeletedDays(kFile); }), 76);
-    EXPECT_FALSE(std::filesystem::exists("nowhere"));
-    EXPECT_EQ(ReadFileBytes("canary"), "not to be touched");
-    const auto now = *StatPath("canary");
+    WriteDays(DayFile(), {1, 2});
+    EXPECT_EQ(ErrorNumberOf([] { DeleteDayRecord(Data(), 1, 1); }), 76);
+    EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{1, 2}));
+    EXPECT_EQ(ErrorNumberOf([] { ListDeletedDays(DayFile()); }), 76);
+    EXPECT_FALSE(std::filesystem::exists(PathIn("nowhere")));
+    EXPECT_EQ(ReadFileBytes(PathIn("canary")), "not to be touched");
+    const auto now = *StatPath(PathIn("canary"));
     EXPECT_EQ(now.st_mode, canary.st_mode);
     EXPECT_EQ(now.st_mtim.tv_nsec, canary.st_mtim.tv_nsec);
   }

@@ -76,7 +76,8 @@ TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
   EXPECT_EQ(before, UidsOf(veltrano::testing::ReadFileBytes("after.ics")));
 
   veltrano::testing::ScratchDirectory other("velcal-other");
-  UpdateDayRecord((other.path() / "vl.dat").string(), Day("01-05-2027"),
+  DataDirectory otherData(other.path().string());
+  UpdateDayRecord(otherData, Day("01-05-2027"),
                   [](DayRecord& r) { r.At(9).Assign("DENTIST"); });
   const std::string otherIcs = (other.path() / "other.ics").string();
   ASSERT_EQ(Velcal({"--data", other.path().string(), "export", "--ics", otherIcs}).status, 0);

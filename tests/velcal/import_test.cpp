@@ -128,7 +128,7 @@ TEST_F(VelcalTest, DryRunPrintsWhatWouldBeWrittenAndWritesNothing) {
 
 TEST_F(VelcalTest, ADayOpenInAnotherEditorIsSkippedUntilForced) {
   MarkerState editing;  // this process plays the other copy: it holds the marker's lock
-  CreateMarker(editing, Day("01-05-2027"));
+  CreateMarker(data_, editing, Day("01-05-2027"));
   veltrano::testing::WriteFileBytes(
       "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
   const VelcalRun skipped = Velcal({"import", "in.ics"});

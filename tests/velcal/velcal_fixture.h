@@ -56,16 +56,17 @@ class VelcalTest : public ::testing::Test {
   std::string DayFile() const { return (directory_.path() / "vl.dat").string(); }
 
   void Store(DayNumber day, SlotIndex slot, const std::string& text) const {
-    UpdateDayRecord(DayFile(), day, [&](DayRecord& record) { record.At(slot).Assign(text); });
+    UpdateDayRecord(data_, day, [&](DayRecord& record) { record.At(slot).Assign(text); });
   }
   std::string SlotText(DayNumber day, SlotIndex slot) const {
     DayRecord record;
-    if (FindDayRecord(DayFile(), day, record) == 0) return "(no record)";
+    if (FindDayRecord(data_, day, record) == 0) return "(no record)";
     const std::string_view text = record.At(slot).View();
     return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
   }
 
   veltrano::testing::ScratchDirectory directory_{"velcal"};
+  mutable DataDirectory data_{directory_.path().string()};
   LocalNow now_{Day("01-01-2027"), 8 * 60};
 };
 
