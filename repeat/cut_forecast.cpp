@@ -9,13 +9,13 @@
 namespace veltrano {
 
 CutForecast ForecastCuts(const RepeatRule& rule, SlotIndex slot, std::string_view text,
-                         int firstDay, int lastDay, const std::string& fileName) {
+                         int firstDay, int lastDay, DataDirectory& data) {
   CutForecast forecast;
   for (int day = firstDay; day <= lastDay; ++day) {
     if (day == 0 || !RuleSelectsDay(rule, day)) continue;
     ++forecast.chosenDays;
     DayRecord record;
-    if (FindDayRecord(fileName, static_cast<DayNumber>(day), record) == 0) continue;
+    if (FindDayRecord(data, static_cast<DayNumber>(day), record) == 0) continue;
     if (PutTextInFrontCuts(record.At(slot), text)) ++forecast.daysCut;
   }
   return forecast;

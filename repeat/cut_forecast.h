@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "repeat/repeat_rule.h"
+#include "store/data_directory.h"
 #include "store/day_record.h"
 
 namespace veltrano {
@@ -19,6 +20,6 @@ struct CutForecast {
 // One lookup per chosen day (day 0 is never chosen: it cannot be stored).
 // Failures throw IoError.
 CutForecast ForecastCuts(const RepeatRule& rule, SlotIndex slot, std::string_view text,
-                         int firstDay, int lastDay, const std::string& fileName);
+                         int firstDay, int lastDay, DataDirectory& data);
 
 }  // namespace veltrano

@@ -155,13 +155,13 @@ TEST_F(RepeatDialogTest, F1WarnsOfDaysWhoseTextWouldBeCutAndF1AgainWrites) {
   const std::string sixty(60, 'X');
   StoreDay("12-12-1994", 3, sixty);
   StoreDay("12-19-1994", 3, sixty);
-  fileBefore = ReadFileBytes(state.fileName);
+  fileBefore = ReadFileBytes(state.data.DayFilePath());
   std::string warning, statusAfterEsc, fileAtEsc, count;
   terminal.beforeDelivery = [&](const InputEvent& event) {
     if (event.kind != InputEvent::Kind::Key) return;
     if (event.key == kKeyEsc) {
       warning = console.screen.Text(23, 2, 78);
-      fileAtEsc = ReadFileBytes(state.fileName);
+      fileAtEsc = ReadFileBytes(state.data.DayFilePath());
     }
     if (event.key == kKeyHome) statusAfterEsc = console.screen.Text(23, 2, 78);
     if (event.key == 'q') count = terminal.Shown().Text(14, 26, 29);
