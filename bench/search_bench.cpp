@@ -35,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 class BenchFile {
  public:
   BenchFile() { Write(); }
-  const DataDirectory& data() const { return data_; }
+  DataDirectory& data() const { return data_; }
   const std::string& name() const { return name_; }
 
  private:
@@ -59,7 +59,7 @@ class BenchFile {
   }
 
   testing::ScratchDirectory directory_{"veltrano-search-bench"};
-  DataDirectory data_{directory_.path().string()};
+  mutable DataDirectory data_{directory_.path().string()};
   std::string name_ = data_.DayFilePath();
 };
 

@@ -24,9 +24,9 @@ constexpr int kMostRounds = 5;
 struct ChangedUnderUs {};
 
 LockedFile TakeSyncLock(const std::string& vdirPath) {
-  const std::string name = vdirPath + "/" + kSyncLockFileName;
+  const Directory vdir = Directory::Open(vdirPath);
   try {
-    return std::move(*LockedFile::Open(name, LockKind::Exclusive, /*create=*/true));
+    return std::move(*LockedFile::Open(vdir, kSyncLockFileName, LockKind::Exclusive, /*create=*/true));
   } catch (const IoError& error) {
     if (error.number() != kErrorLocked) throw;
     throw IoError(kErrorLocked, vdirPath + ": another velcal sync is running on this vdir; try again later");
@@ -49,9 +49,9 @@ SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& director
   return state;
 }
 
-BookDays ReadBook() {
+BookDays ReadBook(const DataDirectory& data) {
   BookDays book;
-  ScanDayRecords(kDayFileName, [&](int, const DayRecord& record) {
+  ScanDayRecords(data, [&](int, const DayRecord& record) {
     const DayNumber day = record.Day();
     if (day != 0) book.days.emplace(day, record);  // the first record of a day counts
     return true;
@@ -67,13 +67,13 @@ ical::ExpansionWindow YearAhead(DayNumber today) {
 // that no copy began to edit the day and that every slot still holds what the
 // plan read. False when one did not: the days written before it stay (each
 // whole), and a fresh reading goes on from there.
-bool WriteSlots(const SyncPlan& plan) {
+bool WriteSlots(DataDirectory& data, const SyncPlan& plan) {
   std::map<DayNumber, std::vector<const SlotChange*>> byDay;
   for (const SlotChange& change : plan.slotChanges) byDay[change.day].push_back(&change);
   DayChanges batch;
   for (const auto& [day, changes] : byDay) {
-    batch.Add(day, [day, changes](DayRecord& record) {
-      if (MarkerInUse(day)) throw ChangedUnderUs{};
+    batch.Add(day, [&data, day, changes](DayRecord& record) {
+      if (MarkerInUse(data, day)) throw ChangedUnderUs{};
       for (const SlotChange* change : changes) {
         if (record.At(change->slot).View() != change->before.View()) throw ChangedUnderUs{};
         record.At(change->slot) = change->after;
@@ -82,7 +82,7 @@ bool WriteSlots(const SyncPlan& plan) {
   }
   if (batch.Empty()) return true;
   try {
-    UpdateDayRecords(kDayFileName, batch);
+    UpdateDayRecords(data, batch);
   } catch (const ChangedUnderUs&) {
     return false;
   }
@@ -101,7 +101,7 @@ void WriteFiles(ical::VdirDirectory& vdir, const SyncPlan& plan) {
 
 }  // namespace
 
-SyncReport RunSync(const std::string& vdirPath, DayNumber today) {
+SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber today) {
   ical::VdirDirectory vdir(vdirPath);
   LockedFile lock = TakeSyncLock(vdirPath);
   const std::string directoryId = DataDirectoryId();
@@ -109,10 +109,11 @@ SyncReport RunSync(const std::string& vdirPath, DayNumber today) {
   SyncReport report;
   for (int round = 1;; ++round) {
     const std::vector<VdirEvent> items = ReadVdirEvents(vdir, state, YearAhead(today));
-    const BookDays book = ReadBook();
-    SyncPlan plan = PlanSync({state, items, book, MarkerInUse, directoryId,
+    const BookDays book = ReadBook(data);
+    const auto inUse = [&data](DayNumber day) { return MarkerInUse(data, day); };
+    SyncPlan plan = PlanSync({state, items, book, inUse, directoryId,
                               ical::UtcStampText(std::time(nullptr)), YearAhead(today)});
-    if (!WriteSlots(plan)) {
+    if (!WriteSlots(data, plan)) {
       if (round == kMostRounds)
         throw IoError(kErrorLocked, std::string(kDayFileName) + ": other copies keep changing the days; run the sync again");
       continue;

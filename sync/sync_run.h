@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "store/data_directory.h"
 #include "sync/sync_plan.h"
 
 namespace veltrano::sync {
@@ -33,6 +34,6 @@ struct SyncRefused : std::runtime_error {
 };
 
 // `today` starts the year over which recurring events are looked at.
-SyncReport RunSync(const std::string& vdirPath, DayNumber today);
+SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber today);
 
 }  // namespace veltrano::sync

@@ -22,7 +22,7 @@ int RunSyncCommand(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("sync takes no operand ('" + invocation.operands[0] + "')");
   sync::SyncReport report;
   try {
-    report = sync::RunSync(*vdir, invocation.now.today);
+    report = sync::RunSync(invocation.Data(), *vdir, invocation.now.today);
   } catch (const sync::SyncRefused& refused) {
     throw CommandError(refused.what());
   }

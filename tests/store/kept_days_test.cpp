@@ -16,7 +16,10 @@
 namespace veltrano::testing {
 namespace {
 
-const std::string kFile = "vl.dat";
+using testing::Data;
+using testing::DayFile;
+using testing::PathIn;
+
 
 // Runs `work` in a child process: another copy of the program, with its own
 // memory of the file. Waits a little first, so that its write gets time stamps
@@ -41,13 +44,13 @@ void InAnotherProcess(const std::function<void()>& work) {
 
 std::string SlotOfDay(DayNumber day, SlotIndex slot) {
   DayRecord record;
-  return FindDayRecord(kFile, day, record) == 0 ? "(none)" : SlotText(record, slot);
+  return FindDayRecord(Data(), day, record) == 0 ? "(none)" : SlotText(record, slot);
 }
 
 // The slot texts of every record through VisitKeptTexts, "day:text" each.
 std::vector<std::string> KeptTexts() {
   std::vector<std::string> texts;
-  VisitKeptTexts(kFile, [&](const KeptDays& kept) {
+  VisitKeptTexts(Data(), [&](const KeptDays& kept) {
     kept.ForEachText([&](int, DayNumber day, SlotIndex, std::string_view text) {
       texts.push_back(std::to_string(day) + ":" + std::string(text));
     });
@@ -59,27 +62,27 @@ class KeptDaysTest : public StoreTest {
  protected:
   void SetUp() override {
     StoreTest::SetUp();
-    WriteDays(kFile, {10, 20, 30});
+    WriteDays(DayFile(), {10, 20, 30});
   }
 };
 
 TEST_F(KeptDaysTest, ALookupOrAPassOverAnUnchangedFileReadsNothing) {
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(kFile, 20, record), 2);  // the first lookup builds the index
-  const auto lookup = BytesReadBy([&] { EXPECT_EQ(FindDayRecord(kFile, 20, record), 2); });
+  ASSERT_EQ(FindDayRecord(Data(), 20, record), 2);  // the first lookup builds the index
+  const auto lookup = BytesReadBy([&] { EXPECT_EQ(FindDayRecord(Data(), 20, record), 2); });
   const auto pass = BytesReadBy([&] { EXPECT_EQ(KeptTexts().size(), 3u); });
   if (!lookup || !pass) GTEST_SKIP() << "the system does not count bytes read";
   EXPECT_EQ(*lookup, 0u);
   EXPECT_EQ(*pass, 0u);
   EXPECT_EQ(SlotText(record, 1), "day 20");
-  EXPECT_EQ(ReadFileBytes(kFile).substr(kRecordSize, kRecordSize), RecordBytes(record))
+  EXPECT_EQ(ReadFileBytes(DayFile()).substr(kRecordSize, kRecordSize), RecordBytes(record))
       << "the kept record is the stored one, byte for byte";
 }
 
 TEST_F(KeptDaysTest, ThisCopysOwnSavesAreKeptAsWritten) {
   ASSERT_EQ(SlotOfDay(20, 1), "day 20");
-  UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(3).Assign("MINE"); });
-  UpdateDayRecord(kFile, 40, [](DayRecord& r) { r.At(1).Assign("NEW DAY"); });
+  UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(3).Assign("MINE"); });
+  UpdateDayRecord(Data(), 40, [](DayRecord& r) { r.At(1).Assign("NEW DAY"); });
   const auto read = BytesReadBy([&] {
     EXPECT_EQ(SlotOfDay(20, 3), "MINE");
     EXPECT_EQ(KeptTexts(), (std::vector<std::string>{"10:day 10", "20:day 20", "20:MINE",
@@ -97,20 +100,20 @@ TEST_F(KeptDaysTest, AnotherCopysSaveAppendOrCompactionDropsWhatWasKept) {
     std::vector<std::string> texts;
   } cases[] = {
       {"a save in place (same size, new times)",
-       [] { UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("CHANGED"); }); },
+       [] { UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("CHANGED"); }); },
        "CHANGED", {"10:day 10", "20:CHANGED", "30:day 30"}},
       {"an append and a save in place",
        [] {
-         UpdateDayRecord(kFile, 20, [](DayRecord& r) { r.At(1).Assign("CHANGED"); });
-         UpdateDayRecord(kFile, 50, [](DayRecord& r) { r.At(1).Assign("FIFTY"); });
+         UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("CHANGED"); });
+         UpdateDayRecord(Data(), 50, [](DayRecord& r) { r.At(1).Assign("FIFTY"); });
        },
        "CHANGED", {"10:day 10", "20:CHANGED", "30:day 30", "50:FIFTY"}},
-      {"a compaction", [] { DeleteDayRecord(kFile, 1, 10); }, "day 20",
+      {"a compaction", [] { DeleteDayRecord(Data(), 1, 10); }, "day 20",
        {"20:day 20", "30:day 30"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
-    WriteDays(kFile, {10, 20, 30});
+    WriteDays(DayFile(), {10, 20, 30});
     ASSERT_EQ(SlotOfDay(20, 1), "day 20");
     ASSERT_EQ(KeptTexts().size(), 3u);
     InAnotherProcess(c.change);

@@ -185,8 +185,9 @@ TEST_F(CaldavSyncTest, ADayOpenInAnotherCopyIsLeftForTheNextRound) {
   PutSlot(kMonday, k0900, "DOCTOR");
   Round();
   ASSERT_NO_FATAL_FAILURE(PhoneEdits(kMonday, k0900, "20240108T090000", "Doctor at nine"));
+  ::veltrano::DataDirectory here;
   MarkerState editing;
-  CreateMarker(editing, kMonday);  // held as a live copy's editor holds it
+  CreateMarker(here, editing, kMonday);  // held as a live copy's editor holds it
   const std::string said = Round();
   EXPECT_NE(said.find("being edited in another copy"), std::string::npos) << said;
   EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");

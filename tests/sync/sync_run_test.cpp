@@ -230,8 +230,9 @@ TEST_F(SyncRunTest, ADayOpenInAnotherCopyIsLeftForTheNextSync) {
   Round();
   const std::string file = FileAt(kMonday, k0900);
   PutFile(file, PhoneEvent(FileEvents().at(file).uid, "20240108T090000", "Doctor at 9"));
+  ::veltrano::DataDirectory here;
   MarkerState editing;
-  CreateMarker(editing, kMonday);
+  CreateMarker(here, editing, kMonday);
   const sync::SyncReport report = Sync();
   EXPECT_TRUE(Reports(report, NoteKind::Deferred, "2024-01-08")) << AllNotes(report);
   EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");

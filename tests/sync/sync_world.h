@@ -37,11 +37,13 @@ struct FileEvent {
 
 // The book's side, through the store, in the current directory.
 inline void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) {
-  UpdateDayRecord("vl.dat", day, [&](DayRecord& record) { record.At(slot).Assign(text); });
+  ::veltrano::DataDirectory here;
+  UpdateDayRecord(here, day, [&](DayRecord& record) { record.At(slot).Assign(text); });
 }
 inline std::string SlotText(DayNumber day, SlotIndex slot) {
   DayRecord record;
-  if (FindDayRecord("vl.dat", day, record) == 0) return "";
+  ::veltrano::DataDirectory here;
+  if (FindDayRecord(here, day, record) == 0) return "";
   return testing::SlotText(record, slot);
 }
 
@@ -68,7 +70,10 @@ class SyncWorld : public ::testing::Test {
   std::filesystem::path Data() const { return scratch_.path() / "data"; }
   std::string Vdir() const { return (scratch_.path() / "vdir").string(); }
 
-  sync::SyncReport Sync() { return sync::RunSync(Vdir(), kToday); }
+  sync::SyncReport Sync() {
+    ::veltrano::DataDirectory here;
+    return sync::RunSync(here, Vdir(), kToday);
+  }
 
 
   std::map<std::string, std::string> Files() const {
