@@ -128,7 +128,7 @@ void BM_SearchEmptyText(benchmark::State& state) { Search(state, ""); }
 const std::string& TextsAsLines() {
   static const std::string lines = [] {
     std::string all;
-    ScanDayRecords(File().name(), [&](int, const DayRecord& record) {
+    ScanDayRecords(File().data(), [&](int, const DayRecord& record) {
       for (const Slot& slot : record.slots) {
         const std::size_t length = TextLength(slot);
         if (length == 0) continue;
