@@ -179,7 +179,10 @@ std::string FirstErrorLine(int fd) {
 PrinterOutput::PrinterOutput(std::string destination, std::string dataDirectory)
     : destination_(std::move(destination)), dataDirectory_(std::move(dataDirectory)) {}
 
-PrinterOutput::~PrinterOutput() { StopCommand(); }
+PrinterOutput::~PrinterOutput() {
+  StopCommand();
+  if (errors_ >= 0) ::close(errors_);
+}
 
 bool PrinterOutput::IsCommand() const { return IsPrinterCommand(destination_); }
 
@@ -194,8 +197,7 @@ void PrinterOutput::Flush() {
 void PrinterOutput::Finish() {
   Flush();
   if (!IsCommand()) return;
-  if (child_ < 0) StartCommand();  // an empty job still runs its command once
-  ::close(input_);
+  ::close(input_);  // Flush started the command, also for an empty job
   input_ = -1;
   const std::optional<int> status = WaitForExit(child_, Clock::now() + writeTimeout);
   if (!status) CommandFault("did not end");
@@ -209,6 +211,8 @@ void PrinterOutput::Finish() {
 
 void PrinterOutput::Abandon() {
   StopCommand();
+  if (errors_ >= 0) ::close(errors_);
+  errors_ = -1;
   job_.clear();
   taken_ = 0;
   identity_ = {};
@@ -272,7 +276,9 @@ void PrinterOutput::StartCommand() {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+  // A process group of its own, so that giving up on it stops all it started.
+  posix_spawnattr_setpgroup(&attributes, 0);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
   const std::string command = destination_.substr(1);
   char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
   pid_t child = -1;
@@ -289,34 +295,24 @@ void PrinterOutput::StartCommand() {
   input_ = writing.Release();
 }
 
-// Ends a command that is no longer wanted: the end of its input, a moment to
-// finish, then SIGKILL; always reaped.
+// Ends a command that is no longer wanted: it and whatever it started (its
+// own process group) are killed before its input ends, so that nothing sees
+// the end of the input and prints the job in part; always reaped.
 void PrinterOutput::StopCommand() {
-  if (input_ >= 0) ::close(input_);
-  input_ = -1;
-  if (child_ > 0 && !WaitForExit(child_, Clock::now() + writeTimeout)) {
-    ::kill(child_, SIGKILL);
+  if (child_ > 0) {
+    ::kill(-child_, SIGKILL);
     while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
     }
   }
   child_ = -1;
-  if (errors_ >= 0) ::close(errors_);
-  errors_ = -1;
+  if (input_ >= 0) ::close(input_);
+  input_ = -1;
 }
 
+// Gone, failed or stuck: its job is lost, and a retry starts a new one.
 void PrinterOutput::CommandFault(const std::string& what) {
   std::string reason = "the command " + what;
-  if (input_ >= 0 || child_ > 0) {
-    // Gone or stuck: its job is lost, and a retry starts a new one.
-    if (input_ >= 0) ::close(input_);
-    input_ = -1;
-    if (child_ > 0 && !WaitForExit(child_, Clock::now())) {
-      ::kill(child_, SIGKILL);
-      while (::waitpid(child_, nullptr, 0) < 0 && errno == EINTR) {
-      }
-    }
-    child_ = -1;
-  }
+  StopCommand();
   const std::string said = FirstErrorLine(errors_);
   if (!said.empty()) reason += " (" + said + ")";
   if (errors_ >= 0) ::close(errors_);

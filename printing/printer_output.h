@@ -43,8 +43,8 @@ class PrinterOutput {
  public:
   // `dataDirectory` holds the files a destination may never be.
   explicit PrinterOutput(std::string destination, std::string dataDirectory = ".");
-  // A command still running gets the end of its input and is waited for up to
-  // the timeout (then killed): a job never finished is abandoned, not printed twice.
+  // A command still running is killed, with all it started, before its input
+  // ends: a job never finished is abandoned, never printed in part.
   ~PrinterOutput();
   PrinterOutput(const PrinterOutput&) = delete;
   PrinterOutput& operator=(const PrinterOutput&) = delete;

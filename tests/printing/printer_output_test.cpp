@@ -158,6 +158,25 @@ TEST_F(PrinterOutputTest, AFailingCommandIsADeviceFaultAndARetryPrintsOnce) {
   }
 }
 
+// A job given up (the tape switched off after a fault, the program ended) is
+// not printed in part by a spooler that prints at the end of its input.
+TEST_F(PrinterOutputTest, AnAbandonedCommandJobIsNotPrinted) {
+  const std::string printed = PathOf("printed");
+  const std::string spooler = "|job=$(cat; echo END); printf %s \"$job\" >> '" + printed + "'";
+  {
+    PrinterOutput abandoned(spooler);
+    abandoned.Add("HALF A TAPE\r\n");
+    abandoned.Flush();
+    abandoned.Abandon();
+    PrinterOutput dropped(spooler);
+    dropped.Add("ANOTHER HALF\r\n");
+    dropped.Flush();
+  }
+  EXPECT_FALSE(std::filesystem::exists(printed)) << ReadFileBytes(printed);
+  AppendToPrinter(spooler, "WHOLE\r\n");
+  EXPECT_EQ(ReadFileBytes(printed), "WHOLE\r\nEND");
+}
+
 // A command that reads nothing and never ends: the fault comes at the
 // deadline and the command is not left behind.
 TEST_F(PrinterOutputTest, ACommandThatHangsTimesOut) {
