@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <pthread.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/stat.h>
@@ -116,9 +117,43 @@ bool WaitWritable(int fd, Clock::time_point deadline) {
   }
 }
 
+// While it lives, a write to a pipe nobody reads fails with EPIPE and raises
+// no SIGPIPE: the signal is blocked, and one that the writes raised is taken
+// off again before it is unblocked (one pending from elsewhere stays).
+class QuietBrokenPipe {
+ public:
+  QuietBrokenPipe() {
+    sigset_t pipe;
+    sigemptyset(&pipe);
+    sigaddset(&pipe, SIGPIPE);
+    sigset_t pending;
+    sigpending(&pending);
+    wasPending_ = sigismember(&pending, SIGPIPE) == 1;
+    pthread_sigmask(SIG_BLOCK, &pipe, &saved_);
+  }
+  ~QuietBrokenPipe() {
+    if (!wasPending_) {
+      sigset_t pipe;
+      sigemptyset(&pipe);
+      sigaddset(&pipe, SIGPIPE);
+      const timespec now{0, 0};
+      while (sigtimedwait(&pipe, nullptr, &now) > 0) {
+      }
+    }
+    pthread_sigmask(SIG_SETMASK, &saved_, nullptr);
+  }
+  QuietBrokenPipe(const QuietBrokenPipe&) = delete;
+  QuietBrokenPipe& operator=(const QuietBrokenPipe&) = delete;
+
+ private:
+  sigset_t saved_{};
+  bool wasPending_ = false;
+};
+
 // Writes text[taken..] and advances `taken` byte by byte as the device takes
 // them, so a fault leaves it at the first byte not taken. The error's errno, or 0.
 int WriteFrom(int fd, std::string_view text, std::size_t& taken) {
+  const QuietBrokenPipe quiet;
   const auto deadline = Clock::now() + writeTimeout;
   while (taken < text.size()) {
     const ssize_t wrote = ::write(fd, text.data() + taken, text.size() - taken);
