@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <thread>
 
-#include "store/markers.h"
+#include "ical/calendar_reader.h"
+#include "tests/e2e/veltrano_session.h"
 #include "tests/sync/caldav_fixture.h"
 #include "tests/sync/sync_world.h"
 
@@ -19,6 +21,21 @@ namespace {
 
 const DayNumber kMonday = Day("01-08-2024");
 const SlotIndex k0900 = 9, k1000 = 13;
+
+DayNumber LocalToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  ::localtime_r(&now, &local);
+  return ical::DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+}
+
+// "YYYYMMDDT" and `clock`: a floating local start on `day`.
+std::string StartText(DayNumber day, const char* clock) {
+  const CalendarDate date = CalendarDateOf(day);
+  char text[32];
+  std::snprintf(text, sizeof text, "%04d%02d%02dT%s", date.year, date.month, date.day, clock);
+  return text;
+}
 
 class CaldavSyncTest : public CaldavFixture {
  protected:
@@ -181,21 +198,29 @@ TEST_F(CaldavSyncTest, AnEventEditedOnBothSidesKeepsBothTextsAndSaysSo) {
   EXPECT_EQ(ServerEvents().size(), 1u);
 }
 
-TEST_F(CaldavSyncTest, ADayOpenInAnotherCopyIsLeftForTheNextRound) {
-  PutSlot(kMonday, k0900, "DOCTOR");
+// A real veltrano with today open in its editor, on the real clock.
+TEST_F(CaldavSyncTest, ADayOpenInARunningCopysEditorIsLeftForTheNextRound) {
+  const DayNumber today = LocalToday();
+  PutSlot(today, 1, "DOCTOR");
   Round();
-  ASSERT_NO_FATAL_FAILURE(PhoneEdits(kMonday, k0900, "20240108T090000", "Doctor at nine"));
-  ::veltrano::DataDirectory here;
-  MarkerState editing;
-  CreateMarker(here, editing, kMonday);  // held as a live copy's editor holds it
+  ASSERT_NO_FATAL_FAILURE(PhoneEdits(today, 1, StartText(today, "070000"), "Doctor at seven"));
+  e2e::TerminalSession copy(e2e::VeltranoIn(DataDirectory()));
+  ASSERT_NO_FATAL_FAILURE(e2e::PassTitleToMainScreen(copy));
+  ASSERT_NO_FATAL_FAILURE(e2e::OpenInEditor(copy));
+  ASSERT_TRUE(copy.ExpectText("DOCTOR"));
+
   const std::string said = Round();
   EXPECT_NE(said.find("being edited in another copy"), std::string::npos) << said;
-  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");
-  EXPECT_EQ(ServerTextAt(kMonday, k0900), "Doctor at nine");
-  DeleteOwnMarker(editing);
+  EXPECT_EQ(SlotText(today, 1), "DOCTOR");
+  EXPECT_EQ(ServerTextAt(today, 1), "Doctor at seven");
+
+  copy.Press(VTERM_KEY_ESCAPE);
+  ASSERT_TRUE(copy.ExpectText("F10/Quit"));
+  EXPECT_EQ(e2e::QuitWithF10(copy), 0);
   Round();
-  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR AT NINE");
-  EXPECT_EQ(ServerTextAt(kMonday, k0900), "Doctor at nine");
+  EXPECT_EQ(SlotText(today, 1), "DOCTOR AT SEVEN");
+  EXPECT_EQ(ServerTextAt(today, 1), "Doctor at seven");
+  EXPECT_EQ(ServerEvents().size(), 1u);
 }
 
 // velcal killed at points spread over a whole run, each time with changes

@@ -6,6 +6,7 @@
 
 #include <set>
 
+#include "store/file_lock.h"
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "sync/sync_state.h"
@@ -249,6 +250,24 @@ TEST_F(SyncRunTest, AVdirPairedWithAnotherDataDirectoryIsRefused) {
   std::filesystem::current_path(other);
   EXPECT_THROW(Sync(), sync::SyncRefused);
   std::filesystem::current_path(Data());
+}
+
+TEST_F(SyncRunTest, ASyncWhileAnotherHoldsTheVdirWaitsThenGivesUpWritingNothing) {
+  PutSlot(kMonday, k0900, "WAITING");
+  std::filesystem::create_directories(Vdir());
+  SetLockTimeout(std::chrono::milliseconds(50));
+  auto running = LockedFile::Open(Vdir() + "/" + sync::kSyncLockFileName, LockKind::Exclusive, true);
+  try {
+    Sync();
+    ADD_FAILURE() << "a sync ran beside another";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), kErrorLocked);
+    EXPECT_NE(std::string(error.what()).find("another velcal sync is running"), std::string::npos) << error.what();
+  }
+  EXPECT_TRUE(Files().empty());
+  running->Close();
+  Sync();
+  EXPECT_EQ(Files().size(), 1u);
 }
 
 // Every file operation of a run fails in turn (a crash at that point, as far

@@ -17,6 +17,7 @@
 #include "ical/slot_text.h"
 #include "store/day_file.h"
 #include "store/fault_seam.h"
+#include "store/file_lock.h"
 #include "sync/sync_run.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/scratch_directory.h"
@@ -60,10 +61,12 @@ class SyncWorld : public ::testing::Test {
   void SetUp() override {
     std::filesystem::create_directories(Data());
     previous_ = std::filesystem::current_path();
+    lockTimeout_ = LockTimeout();
     std::filesystem::current_path(Data());
   }
   void TearDown() override {
     ClearFileFaults();
+    SetLockTimeout(lockTimeout_);
     std::filesystem::current_path(previous_);
   }
 
@@ -124,6 +127,7 @@ class SyncWorld : public ::testing::Test {
  private:
   testing::ScratchDirectory scratch_{"velcal-sync-run"};
   std::filesystem::path previous_;
+  std::chrono::milliseconds lockTimeout_{};
 };
 
 }  // namespace veltrano::sync_test
