@@ -256,7 +256,8 @@ TEST_F(SyncRunTest, ASyncWhileAnotherHoldsTheVdirWaitsThenGivesUpWritingNothing)
   PutSlot(kMonday, k0900, "WAITING");
   std::filesystem::create_directories(Vdir());
   SetLockTimeout(std::chrono::milliseconds(50));
-  auto running = LockedFile::Open(Vdir() + "/" + sync::kSyncLockFileName, LockKind::Exclusive, true);
+  const Directory vdir = Directory::Open(Vdir());
+  auto running = LockedFile::Open(vdir, sync::kSyncLockFileName, LockKind::Exclusive, true);
   try {
     Sync();
     ADD_FAILURE() << "a sync ran beside another";
