@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <array>
 
 #include "ical/calendar_reader.h"
@@ -143,7 +144,10 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     if (auto data = invocation.options.Value("data")) EnterDataDirectory(*data);
     DataDirectory data;
     invocation.data = &data;
-    return command->run(invocation);
+    const int status = command->run(invocation);
+    // A listing that did not reach its reader (a full disk, a closed pipe) is no success.
+    if (std::fflush(out) != 0 || std::ferror(out)) ThrowErrno(errno ? errno : EIO, "standard output: write");
+    return status;
   } catch (const UsageError& error) {
     return RefuseUsage(err, kProgram, Usage(), error);
   } catch (const std::exception& error) {  // IoError and CommandError name file and cause

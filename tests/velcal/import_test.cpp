@@ -70,6 +70,20 @@ TEST_F(VelcalTest, WeeklyRuleWithAnExceptionAndStartsOutsideTheDay) {
             "2027-01-04\t09:00\tSTANDUP\n2027-01-18\t09:00\tSTANDUP\n2027-01-25\t09:00\tSTANDUP\n");
 }
 
+TEST_F(VelcalTest, AMovedOccurrenceReplacesItsDayOfTheSeries) {
+  veltrano::testing::WriteFileBytes(
+      "in.ics",
+      Calendar(Event("series", "DTSTART;TZID=Europe/Berlin:20270104T090000\r\n"
+                               "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:standup\r\n") +
+               Event("series", "RECURRENCE-ID;TZID=Europe/Berlin:20270111T090000\r\n"
+                               "DTSTART;TZID=Europe/Berlin:20270111T110000\r\n"
+                               "SUMMARY:standup moved\r\n")));
+  ASSERT_EQ(Velcal({"import", "in.ics"}).status, 0);
+  EXPECT_EQ(Velcal({"agenda", "--from", "2027-01-01", "--days", "31"}).out,
+            "2027-01-04\t09:00\tSTANDUP\n2027-01-11\t11:00\tSTANDUP MOVED\n"
+            "2027-01-18\t09:00\tSTANDUP\n");
+}
+
 TEST_F(VelcalTest, RepeatsAreExpandedOverAYearFromTodayOrTheDaysAsked) {
   veltrano::testing::WriteFileBytes(
       "in.ics", Calendar(Event("monthly", "DTSTART:20200115T100000\r\nRRULE:FREQ=MONTHLY\r\n"
