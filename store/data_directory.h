@@ -19,7 +19,7 @@
 // SyncDirectory), never by a path: another user may swap a name in a shared
 // directory between two calls. PathOf gives the name messages use.
 // Today the programs still enter the directory given by --data (chdir) and make
-// their DataDirectory on "."; vl.del (store/deleted_days), vl.id and velconv's
+// their DataDirectory on "."; vl.del (store/deleted_days) and velconv's
 // old files are still named by paths from there, until they move onto the
 // descriptor as well.
 // Invariant: vl.dat, vl.tmp and the markers are opened relative to the one

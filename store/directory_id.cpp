@@ -47,8 +47,8 @@ std::string NewId() {
 }
 
 // The id in vl.id, nothing when there is no vl.id.
-std::optional<std::string> ReadId() {
-  auto file = OpenIfExists(kDirectoryIdFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+std::optional<std::string> ReadId(const Directory& directory) {
+  auto file = OpenIfExistsAt(directory, kDirectoryIdFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
   if (!file) return std::nullopt;
   const struct stat info = StatOpenFile(*file);
   char text[64];
@@ -57,42 +57,42 @@ std::optional<std::string> ReadId() {
   std::string_view id(text, length);
   if (id.ends_with('\n')) id.remove_suffix(1);
   if (!S_ISREG(info.st_mode) || !IsId(id)) {
-    throw IoError(kErrorBadFile, std::string(kDirectoryIdFileName) +
+    throw IoError(kErrorBadFile, directory.NameOf(kDirectoryIdFileName) +
                                      ": not a data directory id (16 hexadecimal digits)");
   }
   file->Close();
   return std::string(id);
 }
 
-void WriteIdFile() {
+void WriteIdFile(const Directory& directory) {
   const std::string own = std::string(kDirectoryIdFileName) + "." + std::to_string(::getpid());
-  RemoveFile(own);  // a leftover of a process that had this number before
-  FileHandle file = OpenFile(own, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+  RemoveFileAt(directory, own);  // a leftover of a process that had this number before
+  FileHandle file =
+      OpenFileAt(directory, own, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
   const std::string text = NewId() + "\n";
   try {
     WriteAt(file, text.data(), text.size(), 0);
     SyncFile(file);
     file.Close();
-    if (::link(own.c_str(), kDirectoryIdFileName) != 0 && errno != EEXIST) {
-      ThrowErrno(errno, std::string(kDirectoryIdFileName) + ": link");
+    if (::linkat(directory.fd(), own.c_str(), directory.fd(), kDirectoryIdFileName, 0) != 0 &&
+        errno != EEXIST) {
+      ThrowErrno(errno, directory.NameOf(kDirectoryIdFileName) + ": link");
     }
   } catch (...) {
-    RemoveFile(own);
+    RemoveFileQuietlyAt(directory, own);
     throw;
   }
-  RemoveFile(own);
-  SyncCurrentDirectory();
+  RemoveFileAt(directory, own);
+  SyncDirectory(directory);
 }
 
 }  // namespace
 
-std::string ExistingDataDirectoryId() { return ReadId().value_or(""); }
-
-std::string DataDirectoryId() {
-  if (auto id = ReadId()) return *id;
-  WriteIdFile();
-  if (auto id = ReadId()) return *id;
-  throw IoError(53, std::string(kDirectoryIdFileName) + ": vanished as it was made");
+std::string DataDirectoryId(const DataDirectory& data) {
+  if (auto id = ReadId(data.directory())) return *id;
+  WriteIdFile(data.directory());
+  if (auto id = ReadId(data.directory())) return *id;
+  throw IoError(53, data.PathOf(kDirectoryIdFileName) + ": vanished as it was made");
 }
 
 }  // namespace veltrano

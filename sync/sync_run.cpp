@@ -104,7 +104,7 @@ void WriteFiles(ical::VdirDirectory& vdir, const SyncPlan& plan) {
 SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber today) {
   ical::VdirDirectory vdir(vdirPath);
   LockedFile lock = TakeSyncLock(vdirPath);
-  const std::string directoryId = DataDirectoryId();
+  const std::string directoryId = DataDirectoryId(data);
   SyncState state = LoadState(vdir, directoryId);
   SyncReport report;
   for (int round = 1;; ++round) {

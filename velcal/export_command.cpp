@@ -135,7 +135,7 @@ int RunExport(const Invocation& invocation) {
     throw CommandError("export needs one of --ics FILE and --vdir DIR");
   }
   const DayRange range = RangeOption(invocation, {FirstFormattableDay, 0});
-  const std::string id = DataDirectoryId();
+  const std::string id = DataDirectoryId(invocation.Data());
   const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), range);
   const std::string stamp = ical::UtcStampText(std::time(nullptr));
   if (ics) {
