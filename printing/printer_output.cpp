@@ -280,7 +280,17 @@ void PrinterOutput::FlushToCommand() {
     StartCommand();
   }
   const int err = WriteFrom(input_, job_, taken_);
+  if (err == EPIPE) CommandFault(WhyInputClosed());
   if (err != 0) CommandFault(std::string("its input: ") + std::strerror(err));
+}
+
+// The command stopped reading: how it ended says why, once it has.
+std::string PrinterOutput::WhyInputClosed() {
+  const std::optional<int> status = WaitForExit(child_, Clock::now() + writeTimeout);
+  if (!status) return "stopped reading its input";
+  child_ = -1;
+  if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return "exited before reading all its input";
+  return StatusText(*status);
 }
 
 void PrinterOutput::StartCommand() {

@@ -70,6 +70,7 @@ class PrinterOutput {
   void FlushToCommand();
   void StartCommand();
   void StopCommand();
+  std::string WhyInputClosed();
   [[noreturn]] void CommandFault(const std::string& what);
 
   std::string destination_;
