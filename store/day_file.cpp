@@ -7,7 +7,6 @@
 // index is forgotten whenever an operation fails part way.
 #include "store/day_file.h"
 
-#include <cstdint>
 #include <optional>
 #include <utility>
 
@@ -19,11 +18,6 @@
 
 namespace veltrano {
 namespace {
-
-[[noreturn]] void ThrowBadRecordNumber(const std::string& fileName, int recordNumber) {
-  throw IoError(kErrorBadRecordNumber,
-                fileName + ": no record " + std::to_string(recordNumber));
-}
 
 LockedFile OpenForWriting(DataDirectory& data) {
   return *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/true);
@@ -71,38 +65,6 @@ int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& n
     index.Rebuild(file, now);
   }
   return 0;
-}
-
-int CountDayRecords(DataDirectory& data) {
-  auto file = OpenForReading(data);
-  if (!file) return 0;
-  const int count = CheckedRecordCount(file->file(), file->Size());
-  file->Close();
-  return count;
-}
-
-DayRecord ReadDayRecord(DataDirectory& data, int recordNumber) {
-  auto file = OpenForReading(data);
-  const int count = file ? CheckedRecordCount(file->file(), file->Size()) : 0;
-  if (recordNumber < 1 || recordNumber > count) ThrowBadRecordNumber(data.DayFilePath(), recordNumber);
-  DayRecord record = ReadRecordAt(file->file(), recordNumber);
-  file->Close();
-  return record;
-}
-
-// By record number, so the day word written may differ from the one it
-// replaces: this copy's index forgets what it knew rather than guess.
-void WriteDayRecord(DataDirectory& data, int recordNumber, const DayRecord& record) {
-  RefuseDayZero(data.DayFilePath(), record.Day());
-  LockedFile file = OpenForWriting(data);
-  data.DayFile().Forget();
-  const off_t length = file.Size();
-  const int count = CheckedRecordCount(file.file(), length);
-  if (recordNumber < 1 || recordNumber > std::int64_t{count} + 1) {
-    ThrowBadRecordNumber(data.DayFilePath(), recordNumber);
-  }
-  WriteRecordDurably(file.file(), length, recordNumber, record);
-  file.Close();
 }
 
 int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record) {

@@ -1,4 +1,4 @@
-// The day-record file (vl.dat): count, read, write, find, and the one locked
+// The day-record file (vl.dat): find a day, and the one locked
 // read-modify-write of a day that every save goes through. Each call opens the
 // file, works under a short advisory lock and closes it again; nothing is held
 // open between calls. Failures throw IoError with the program's error number;
@@ -18,12 +18,6 @@
 
 namespace veltrano {
 
-// Whole records; a damaged partial last record counts as one (rounded to nearest).
-int CountDayRecords(DataDirectory& data);
-// Record r (1..count); bytes past the end of a damaged file read as blanks.
-DayRecord ReadDayRecord(DataDirectory& data, int recordNumber);
-// Writes record r (1..count + 1; count + 1 appends). Refuses day 0.
-void WriteDayRecord(DataDirectory& data, int recordNumber, const DayRecord& record);
 // Number of the first record holding `day` (and that record in `record`); 0 when none.
 // An absent file has no records and is not created. The record is read afresh,
 // except right after this copy saved it, when the file is exactly as that save

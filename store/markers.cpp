@@ -123,10 +123,6 @@ bool TakeOverAbandoned(MarkerState& state, FileHandle marker) {
 
 std::string MarkerName(DayNumber day) { return std::to_string(day) + ".use"; }
 
-bool MarkerExists(const DataDirectory& data, DayNumber day) {
-  return StatAt(data.directory(), MarkerName(day)).has_value();
-}
-
 bool MarkerInUse(const DataDirectory& data, DayNumber day) {
   const std::string name = MarkerName(day);
   if (!StatAt(data.directory(), name)) return false;

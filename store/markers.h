@@ -23,8 +23,6 @@ struct MarkerState {
 };
 
 std::string MarkerName(DayNumber day);
-// Whether a file MarkerName(day) exists, abandoned or not.
-bool MarkerExists(const DataDirectory& data, DayNumber day);
 // Whether a live copy edits `day`: its marker exists and its lock is held (by
 // another copy, or by this one through `CreateMarker`). A marker whose owner is
 // gone is not in use; one whose lock cannot be tested counts as in use.

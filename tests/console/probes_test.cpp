@@ -1,4 +1,4 @@
-// The adapter class, the printer readiness test, the file probe and the two
+// The adapter class, the printer readiness test and the two
 // text helpers, on real files, directories, pipes and devices in a fresh
 // temporary directory.
 #include <fcntl.h>
@@ -16,7 +16,6 @@
 #include <string>
 
 #include "console/adapter.h"
-#include "console/file_probe.h"
 #include "console/printer.h"
 #include "console/scripted_terminal.h"
 #include "console/text_helpers.h"
@@ -186,68 +185,6 @@ TEST_F(PrinterReadyTest, TheDefaultDestination) {
   ScopedVariable empty("VELTRANO_PRINTER", "");
   ScopedVariable path("PATH", (directory / "nothing-here").c_str());
   EXPECT_EQ(DefaultPrinterDestination(), kDefaultPrinter);
-}
-
-class FileExistsTest : public TemporaryDirectoryTest {
- protected:
-  void SetUp() override {
-    TemporaryDirectoryTest::SetUp();
-    previous = fs::current_path();
-    fs::current_path(directory);
-    WriteFile("1234.use");
-    WriteFile("a.txt");
-    WriteFile(".hidden");
-    WriteFile(std::string(78, 'n'));
-    fs::create_directory(Path("sub.dat"));
-    WriteFile("sub.dat/inner.txt");
-  }
-  void TearDown() override {
-    fs::current_path(previous);
-    TemporaryDirectoryTest::TearDown();
-  }
-
-  fs::path previous;
-};
-
-TEST_F(FileExistsTest, NamesAndPatterns) {
-  struct Case {
-    std::string name;
-    int result;
-  };
-  const Case cases[] = {
-      {"1234.use", -1},
-      {"1235.use", 0},
-      {"*.use", -1},
-      {"12?4.use", -1},
-      {"1?.use", 0},
-      {"*", -1},
-      {"*hidden", -1},                // hidden files count
-      {"sub.dat", 0},                 // a directory does not
-      {"*.dat", 0},                   // nor one found by a pattern
-      {"sub.dat/inner.txt", -1},
-      {"sub.dat/*.txt", -1},
-      {"sub.dat/", 0},
-      {"s*/inner.txt", 0},            // wildcards only in the last part
-      {"no-such-folder/x.txt", 0},
-      {"no-such-folder/*", 0},
-      {"[ab]*", 0},                   // brackets are plain characters
-      {"a.t\\x?", 0},                // a backslash is a plain character too
-      {"", 0},
-      {std::string(78, 'n'), -1},
-      {"*" + std::string(77, 'n'), -1},
-      {"*" + std::string(78, 'n'), 0},  // 79 characters: too long, though it would match
-      {std::string("1234.use\0x", 10), 0},
-  };
-  for (const Case& c : cases) EXPECT_EQ(FileExists(c.name), c.result) << "name \"" << c.name << "\"";
-  EXPECT_EQ(FileExists(Path("1234.use")), -1) << "a full path";
-}
-
-TEST_F(FileExistsTest, FollowsTheFileAsItComesAndGoes) {
-  EXPECT_EQ(FileExists("5000.use"), 0);
-  WriteFile("5000.use");
-  EXPECT_EQ(FileExists("5000.use"), -1);
-  fs::remove(Path("5000.use"));
-  EXPECT_EQ(FileExists("5000.use"), 0);
 }
 
 TEST(UpperCaseTest, OnlyLettersAToZChange) {

@@ -19,6 +19,7 @@
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "tests/repeat/repeat_fixture.h"
+#include "tests/support/store_access.h"
 
 namespace veltrano {
 namespace {

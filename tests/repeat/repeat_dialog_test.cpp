@@ -10,6 +10,7 @@
 #include "console/key_codes.h"
 #include "repeat/repeat_dialog.h"
 #include "tests/repeat/repeat_fixture.h"
+#include "tests/support/store_access.h"
 
 namespace veltrano {
 namespace {

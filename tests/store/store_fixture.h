@@ -30,6 +30,7 @@
 #include "store/file_lock.h"
 #include "store/io_error.h"
 #include "tests/support/day_file_bytes.h"
+#include "tests/support/store_access.h"
 
 namespace veltrano::testing {
 
