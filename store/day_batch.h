@@ -34,6 +34,8 @@
 
 namespace veltrano {
 
+// Alters a day's record in memory. A day with no record yet comes blank with
+// day word 0 (DayRecord::Blank()), so a change can tell it from one stored.
 using DayChange = std::function<void(DayRecord&)>;
 
 // The changes of one batch, in order, and how far they have been written. A day

@@ -5,17 +5,23 @@
 #include "converter/conversion.h"
 
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <optional>
+#include <map>
+#include <random>
 #include <set>
+#include <thread>
 
 #include "console/scripted_terminal.h"
 #include "converter/conversion_progress.h"
@@ -367,6 +373,91 @@ TEST_F(ConversionTest, AFailureAtAnyStepLosesNothingAndASecondRunFinishes) {
       EXPECT_NE(all.find(RecordFor(day, OldFile(day - 690))), std::string::npos);
     }
     if (!fired) break;
+  }
+}
+
+// The days vl.dat shows (records of word 0 are emptied ones no lookup sees),
+// each with how many records hold it and whether each is the day's converted
+// record byte for byte.
+struct ShownDay {
+  int records = 0;
+  bool whole = true;
+};
+
+std::map<DayNumber, ShownDay> ShownDays(const std::string& bytes,
+                                        const std::function<std::string(DayNumber)>& expected) {
+  std::map<DayNumber, ShownDay> days;
+  for (std::size_t at = 0; at + kRecordSize <= bytes.size(); at += kRecordSize) {
+    const auto day = static_cast<DayNumber>(static_cast<std::uint16_t>(
+        static_cast<std::uint8_t>(bytes[at]) | static_cast<std::uint8_t>(bytes[at + 1]) << 8));
+    if (day == 0) continue;
+    ShownDay& shown = days[day];
+    ++shown.records;
+    shown.whole = shown.whole && bytes.compare(at, kRecordSize, expected(day)) == 0;
+  }
+  return days;
+}
+
+// A run over many old files killed at random moments (while reading, writing a
+// batch, deleting): every old file gone has its day in vl.dat, no day is shown
+// twice or torn, and a second run finishes with each day once.
+TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
+  constexpr int kFiles = 600;  // more than one chunk of old files
+  const auto oldFor = [](DayNumber day) { return OldFile(day % 65 + 1); };
+  const auto recordFor = [&](DayNumber day) { return RecordFor(day, oldFor(day)); };
+  const auto writeOldFiles = [&] {
+    for (DayNumber day = 1; day <= kFiles; ++day) {
+      WriteBytes(std::to_string(day) + ".apt", oldFor(day));
+    }
+  };
+  const auto start = std::chrono::steady_clock::now();
+  writeOldFiles();
+  ProgressLog log;
+  ConvertOldDayFiles(Data(), log);
+  const auto once = std::chrono::duration_cast<std::chrono::microseconds>(
+      std::chrono::steady_clock::now() - start);
+
+  std::mt19937 random(20261226);
+  std::uniform_int_distribution<long> delay(0, once.count());
+  for (int round = 0; round < 12; ++round) {
+    SCOPED_TRACE("round " + std::to_string(round));
+    std::filesystem::remove(kFile);
+    writeOldFiles();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      ProgressLog quiet;
+      try {
+        ConvertOldDayFiles(Data(), quiet);
+      } catch (...) {
+        ::_exit(3);
+      }
+      ::_exit(0);
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
+    ::kill(child, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+
+    const auto afterKill = ShownDays(ReadBytes(kFile), recordFor);
+    for (DayNumber day = 1; day <= kFiles; ++day) {
+      const auto shown = afterKill.find(day);
+      if (!std::filesystem::exists(std::to_string(day) + ".apt")) {
+        ASSERT_NE(shown, afterKill.end()) << "day " << day << ": old file gone, no record";
+      }
+      if (shown != afterKill.end()) {
+        ASSERT_EQ(shown->second.records, 1) << "day " << day;
+        ASSERT_TRUE(shown->second.whole) << "day " << day;
+      }
+    }
+    ConvertOldDayFiles(Data(), log);
+    const auto finished = ShownDays(ReadBytes(kFile), recordFor);
+    ASSERT_EQ(finished.size(), static_cast<std::size_t>(kFiles));
+    for (const auto& [day, shown] : finished) {
+      ASSERT_EQ(shown.records, 1) << "day " << day;
+      ASSERT_TRUE(shown.whole) << "day " << day;
+    }
+    for (const std::string& name : FilesHere()) ASSERT_EQ(name, "vl.dat");
   }
 }
 
