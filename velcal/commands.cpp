@@ -3,8 +3,6 @@
 // exit status 2.
 #include "velcal/commands.h"
 
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -101,17 +99,6 @@ void RefuseForeignOptions(const Command& command, const ParsedOptions& options) 
   }
 }
 
-// Works from the data directory from here on: opened once, checked to be a
-// directory, and entered through that descriptor.
-void EnterDataDirectory(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, path);
-  const int entered = ::fchdir(fd);
-  const int err = errno;
-  ::close(fd);
-  if (entered != 0) ThrowErrno(err, path);
-}
-
 int Fail(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgram.data(), message.c_str());
   return kExitError;
@@ -141,8 +128,8 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     if (command == nullptr) throw UsageError("'" + operands.front() + "' is not a command");
     RefuseForeignOptions(*command, invocation.options);
     invocation.operands.assign(operands.begin() + 1, operands.end());
-    if (auto data = invocation.options.Value("data")) EnterDataDirectory(*data);
-    DataDirectory data;
+    // Opened once; a FILE or DIR on the command line still means one from here.
+    DataDirectory data(invocation.options.Value("data").value_or("."));
     invocation.data = &data;
     const int status = command->run(invocation);
     // A listing that did not reach its reader (a full disk, a closed pipe) is no success.

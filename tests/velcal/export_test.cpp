@@ -149,14 +149,14 @@ TEST_F(VelcalTest, RoundTripThroughAnEmptyDirectoryGivesTheSameEvents) {
   Store(Day("02-10-2027"), 65, std::string(67, 'Z'));
   ASSERT_EQ(Velcal({"export", "--ics", "first.ics"}).status, 0);
   veltrano::testing::ScratchDirectory empty("velcal-empty");
-  const std::string first = (directory_.path() / "first.ics").string();
-  const std::string second = (empty.path() / "second.ics").string();
-  const VelcalRun imported = Velcal({"--data", empty.path().string(), "import", first});
+  // FILE names are the user's, from the current directory, whatever --data says.
+  const VelcalRun imported = Velcal({"--data", empty.path().string(), "import", "first.ics"});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  ASSERT_EQ(Velcal({"--data", empty.path().string(), "export", "--ics", second}).status, 0);
-  const auto events = EventsOf(veltrano::testing::ReadFileBytes(first));
+  ASSERT_EQ(Velcal({"--data", empty.path().string(), "export", "--ics", "second.ics"}).status, 0);
+  const auto events = EventsOf(veltrano::testing::ReadFileBytes("first.ics"));
   EXPECT_EQ(events.size(), 3u);
-  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes(second)), events);
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("second.ics")), events);
+  EXPECT_TRUE(std::filesystem::exists(empty.path() / "vl.dat"));
 }
 
 }  // namespace
