@@ -416,8 +416,7 @@ class Planner {
 
   void TrackNewSlots() {
     std::set<Place> places;
-    for (const auto& [day, record] : in_.book.days)
-      for (SlotIndex slot = 1; slot <= kSlotCount; ++slot) places.insert({day, slot});
+    for (const auto& [place, slot] : in_.book.Slots()) places.insert(place);
     for (const auto& [place, slot] : model_) places.insert(place);
     for (const Place& place : places) {
       if (owner_.count(place) || !Current(place).IsFilled()) continue;
@@ -510,9 +509,16 @@ class Planner {
 
 }  // namespace
 
+void BookDays::Take(const DayRecord& record) {
+  if (!days_.insert(record.Day()).second) return;
+  static const Slot blank = BlankSlot();
+  for (SlotIndex slot = 1; slot <= kSlotCount; ++slot)
+    if (record.At(slot).View() != blank.View()) slots_.emplace(Place{record.Day(), slot}, record.At(slot));
+}
+
 Slot BookDays::SlotAt(DayNumber day, SlotIndex slot) const {
-  const auto found = days.find(day);
-  return found != days.end() ? found->second.At(slot) : BlankSlot();
+  const auto found = slots_.find({day, slot});
+  return found != slots_.end() ? found->second : BlankSlot();
 }
 
 SyncPlan PlanSync(const PlanInput& input) { return Planner(input).Run(); }

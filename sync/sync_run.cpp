@@ -52,8 +52,7 @@ SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& director
 BookDays ReadBook(const DataDirectory& data) {
   BookDays book;
   ScanDayRecords(data, [&](int, const DayRecord& record) {
-    const DayNumber day = record.Day();
-    if (day != 0) book.days.emplace(day, record);  // the first record of a day counts
+    if (record.Day() != 0) book.Take(record);
     return true;
   });
   return book;
