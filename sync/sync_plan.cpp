@@ -71,6 +71,7 @@ class Planner {
     for (std::size_t i = 0; i < in_.last.events.size(); ++i)
       if (!in_.last.events[i].occurrence) Decide(i);
     for (const auto& [uid, occurrences] : series) DecideSeries(uid, occurrences);
+    NoteHandledFiles();
     for (const VdirEvent& item : in_.vdir) PlaceIncoming(item);
     TrackNewSlots();
     WriteFiles();
@@ -81,8 +82,6 @@ class Planner {
   // ---- what is there ----
 
   void IndexVdir() {
-    std::set<std::string> trackedUids;
-    for (const SyncedEvent& event : in_.last.events) trackedUids.insert(event.uid);
     for (const VdirEvent& item : in_.vdir) {
       usedFiles_.insert(item.file);
       byFile_[item.file] = &item;
@@ -302,17 +301,20 @@ class Planner {
     PutInto(tracked_.size() - 1, target, incoming);
   }
 
-  // Whether an event of the last run already answered for the file.
-  bool Handled(const VdirEvent& item) const {
-    return std::any_of(tracked_.begin(), tracked_.end(), [&](const Tracked& t) { return t.item == &item; });
+  // The files that the events of the last run answered for, as themselves or
+  // as occurrences of a repeating event.
+  void NoteHandledFiles() {
+    for (const Tracked& t : tracked_) {
+      if (t.item == nullptr) continue;
+      handled_.insert(t.item);
+      if (t.event.occurrence) handledAsSeries_.insert(t.item);
+    }
   }
+  bool Handled(const VdirEvent& item) const { return handled_.count(&item) > 0; }
 
   // ---- repeating events: read-only, one entry per occurrence ----
 
-  bool HandledAsSeries(const VdirEvent& item) const {
-    return std::any_of(tracked_.begin(), tracked_.end(),
-                       [&](const Tracked& t) { return t.event.occurrence && t.item == &item; });
-  }
+  bool HandledAsSeries(const VdirEvent& item) const { return handledAsSeries_.count(&item) > 0; }
 
   const VdirEvent* SeriesItem(const std::string& uid) const {
     const auto found = byUid_.find(uid);
@@ -499,7 +501,7 @@ class Planner {
   std::map<Place, std::size_t> owner_;
   std::map<Place, Slot> model_;
   std::map<std::string, const VdirEvent*> byUid_, byFile_;
-  std::set<const VdirEvent*> duplicates_;
+  std::set<const VdirEvent*> duplicates_, handled_, handledAsSeries_;
   std::set<std::string> usedUids_, usedFiles_, removals_;
   std::map<DayNumber, bool> inUse_;
   std::vector<FileChange> fileChanges_;
