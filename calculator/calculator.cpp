@@ -86,7 +86,8 @@ int Capital(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; 
 
 class Calculator {
  public:
-  Calculator(Console& console, const CalculatorPlacement& placement, const std::string& printer)
+  Calculator(Console& console, const CalculatorPlacement& placement, const std::string& printer,
+             const std::string& dataDirectory)
       : console_(console),
         screen_(console.screen),
         top_(placement.top),
@@ -95,7 +96,7 @@ class Calculator {
         right_(placement.left + kFrameCols - 1),
         firstLine_(placement.top + 2),
         attribute_(MakeAttribute(placement.foreground, placement.background)),
-        tape_(printer),
+        tape_(printer, dataDirectory),
         handler_(console, HandlerPolicy::Main) {}
 
   void Run() {
@@ -312,8 +313,8 @@ class Calculator {
 }  // namespace
 
 void RunCalculator(Console& console, const CalculatorPlacement& placement,
-                   const std::string& printerDestination) {
-  Calculator(console, placement, printerDestination).Run();
+                   const std::string& printerDestination, const std::string& dataDirectory) {
+  Calculator(console, placement, printerDestination, dataDirectory).Run();
 }
 
 }  // namespace veltrano

@@ -21,9 +21,10 @@ struct CalculatorPlacement {
 };
 
 // Runs calculations until the user quits (Q after one, or Esc at any number).
-// Tape lines go to `printerDestination`; a failed one is the device-fault
-// screen, where [A]bort switches the tape off and the calculation goes on.
+// Tape lines go to `printerDestination`, which may not be a file of
+// `dataDirectory`; a failed one is the device-fault screen, where [A]bort
+// switches the tape off and the calculation goes on.
 void RunCalculator(Console& console, const CalculatorPlacement& placement,
-                   const std::string& printerDestination);
+                   const std::string& printerDestination, const std::string& dataDirectory = ".");
 
 }  // namespace veltrano

@@ -7,7 +7,7 @@ namespace veltrano {
 
 void OpenCalculator(ProgramState& state, int top, int left, int foreground, int background) {
   RunCalculator(state.console, CalculatorPlacement{top, left, foreground, background},
-                state.printerPath);
+                state.printerPath, state.data.path());
 }
 
 }  // namespace veltrano

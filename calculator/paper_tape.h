@@ -16,7 +16,8 @@ namespace veltrano {
 
 class PaperTape {
  public:
-  explicit PaperTape(std::string destination) : output_(std::move(destination)) {}
+  PaperTape(std::string destination, std::string dataDirectory)
+      : output_(std::move(destination), std::move(dataDirectory)) {}
 
   const std::string& destination() const { return output_.destination(); }
   bool HasBegunLine() const { return !line_.empty(); }

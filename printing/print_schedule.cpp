@@ -88,7 +88,7 @@ void PrintSchedule(ProgramState& state) {
   const DayRecord day = handler.Run([&] { return ReadDay(state); });
   const std::optional<ReportKind> kind = AskReportKind(state);
   if (!kind) return;
-  PrinterOutput printer(state.printerPath);
+  PrinterOutput printer(state.printerPath, state.data.path());
   printer.Add(ScheduleReport(day, state.apptText, *kind));
   handler.Run([&] { printer.Finish(); });
 }
