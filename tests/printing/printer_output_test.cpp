@@ -16,6 +16,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 
 #include "store/io_error.h"
 #include "tests/support/scratch_directory.h"
@@ -175,6 +176,31 @@ TEST_F(PrinterOutputTest, AnAbandonedCommandJobIsNotPrinted) {
   EXPECT_FALSE(std::filesystem::exists(printed)) << ReadFileBytes(printed);
   AppendToPrinter(spooler, "WHOLE\r\n");
   EXPECT_EQ(ReadFileBytes(printed), "WHOLE\r\nEND");
+}
+
+// A command that closes its input before the job reaches it: the write fails
+// (EPIPE) and that is the device fault, whatever this process does with
+// SIGPIPE; the signal never ends the caller.
+TEST_F(PrinterOutputTest, ACommandThatStopsReadingIsADeviceFaultNotASignal) {
+  SetPrinterWriteTimeout(std::chrono::milliseconds(200));
+  const std::string closed = PathOf("closed");
+  PrinterOutput output("|exec <&-; : > '" + closed + "'; exec sleep 60");
+  output.Flush();  // starts the command; nothing to send yet
+  for (int wait = 0; wait < 500 && !std::filesystem::exists(closed); ++wait) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(std::filesystem::exists(closed));
+  output.Add(Report());
+  try {
+    output.Flush();
+    ADD_FAILURE() << "a command that reads nothing took the job";
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), kErrorDeviceFault);
+    EXPECT_NE(std::string(error.what()).find("stopped reading its input"), std::string::npos) << error.what();
+  }
+  sigset_t pending;
+  sigpending(&pending);
+  EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "no SIGPIPE left to end the program later";
 }
 
 // A command that reads nothing and never ends: the fault comes at the
