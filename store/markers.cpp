@@ -73,18 +73,29 @@ LockAnswer LockMarker(const FileHandle& marker) {
 
 std::optional<FileHandle> CreateExclusively(const Directory& directory, const std::string& name) {
   try {
-    return OpenFileAt(directory, name, O_WRONLY | O_CREAT | O_EXCL);
+    // Never writable by all: anyone could hold its lock and keep the day busy.
+    return OpenFileAt(directory, name, O_WRONLY | O_CREAT | O_EXCL, 0664);
   } catch (const IoError& error) {
     if (error.number() == ErrorNumberFromErrno(EEXIST)) return std::nullopt;
     throw;
   }
 }
 
+// What a copy makes: a file of one name. Anything else (a FIFO, another name
+// of a file elsewhere) is not to be locked, and counts as in use.
+bool IsMarkerFile(const FileHandle& file) {
+  const struct stat info = StatOpenFile(file);
+  return S_ISREG(info.st_mode) && info.st_nlink == 1;
+}
+
 // The marker that stands at `name`, opened to be locked (never through a link);
 // nothing when it has gone meanwhile.
 std::optional<FileHandle> OpenFound(const Directory& directory, const std::string& name) {
-  OpenAttempt found = TryOpenAt(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (found.file) return std::move(found.file);
+  OpenAttempt found = TryOpenAt(directory, name, O_WRONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY);
+  if (found.file) {
+    if (!IsMarkerFile(*found.file)) ThrowInUse(directory.NameOf(name));
+    return std::move(found.file);
+  }
   if (found.error == ENOENT) return std::nullopt;
   if (Holds(kCannotOpenToLock, found.error)) ThrowInUse(directory.NameOf(name));
   ThrowErrno(found.error, directory.NameOf(name) + ": open");

@@ -1,17 +1,20 @@
 // Markers whose owner is gone, with real processes: a copy killed with SIGKILL
 // leaves its marker, which the next copy takes over while a live owner's marker
 // still refuses; sixteen copies racing for one abandoned marker get one winner;
-// a marker that cannot be locked (or tested) refuses, as markers always did; markers and
-// vl.dat are created with 0666 less the umask.
+// a marker that cannot be locked (or tested), or is no file a copy made, refuses,
+// as markers always did; markers and vl.dat are created with 0666 less the umask
+// (a marker never writable by all).
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <filesystem>
+#include <utility>
 
 #include "store/day_file.h"
 #include "store/fault_seam.h"
@@ -122,16 +125,31 @@ TEST_F(MarkerTakeoverTest, SixteenCopiesRacingForAnAbandonedMarkerHaveOneWinner)
   EXPECT_TRUE(MarkerExists(Data(), kDay)) << "the winner ended without deleting it";
 }
 
-// A marker this copy cannot open to lock (a link, a directory) cannot be told
-// abandoned: it refuses and stays as it is.
+// A marker this copy cannot open to lock (a link, a directory), or that is no
+// marker a copy made (a FIFO someone holds open, another name of a file
+// elsewhere), cannot be told abandoned: it refuses and stays as it is, and
+// the file elsewhere is never locked.
 TEST_F(MarkerTakeoverTest, AMarkerThatCannotBeLockedRefuses) {
   const std::string name = PathIn(MarkerName(kDay));
+  const std::string elsewhere = PathIn("elsewhere");
+  static int reader = -1;
   const struct {
     const char* what;
     void (*make)(const std::string&);
   } cases[] = {
       {"a link", [](const std::string& n) { std::filesystem::create_symlink("elsewhere", n); }},
       {"a directory", [](const std::string& n) { std::filesystem::create_directory(n); }},
+      {"a FIFO with a reader",
+       [](const std::string& n) {
+         ASSERT_EQ(::mkfifo(n.c_str(), 0666), 0);
+         reader = ::open(n.c_str(), O_RDONLY | O_NONBLOCK);
+       }},
+      {"a hard link",
+       [](const std::string& n) {
+         const std::string other = std::filesystem::path(n).parent_path() / "elsewhere";
+         testing::WriteFileBytes(other, "");
+         std::filesystem::create_hard_link(other, n);
+       }},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -140,7 +158,20 @@ TEST_F(MarkerTakeoverTest, AMarkerThatCannotBeLockedRefuses) {
     EXPECT_EQ(Attempt(mine), kErrorDayInUse);
     EXPECT_FALSE(mine.own);
     EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(name)));
-    EXPECT_FALSE(std::filesystem::exists(PathIn("elsewhere"))) << "nothing made through the link";
+    if (std::filesystem::is_symlink(name)) {
+      EXPECT_FALSE(std::filesystem::exists(elsewhere)) << "nothing made through the link";
+    }
+    if (std::filesystem::exists(elsewhere)) {
+      const int other = ::open(elsewhere.c_str(), O_RDWR);
+      struct flock lock {};
+      lock.l_type = F_WRLCK;
+      lock.l_whence = SEEK_SET;
+      EXPECT_EQ(::fcntl(other, F_GETLK, &lock), 0);
+      EXPECT_EQ(lock.l_type, F_UNLCK) << "the file elsewhere was locked";
+      ::close(other);
+      std::filesystem::remove(elsewhere);
+    }
+    if (reader >= 0) ::close(std::exchange(reader, -1));
     std::filesystem::remove(name);
   }
 }
@@ -154,7 +185,7 @@ TEST_F(MarkerTakeoverTest, WithoutLocksAMarkerRefusesAsItAlwaysDid) {
   EXPECT_EQ(Attempt(mine), 0);
   EXPECT_TRUE(mine.own);
   MarkerState other;
-  FailNthFileOperation(3, ENOLCK);  // the exclusive open, the open of the marker found, the lock
+  FailNthFileOperation(4, ENOLCK);  // the exclusive open, the open of the marker found, its stat, the lock
   EXPECT_EQ(Attempt(other), kErrorDayInUse);
   EXPECT_FALSE(other.own);
   DeleteOwnMarker(mine);
@@ -162,9 +193,9 @@ TEST_F(MarkerTakeoverTest, WithoutLocksAMarkerRefusesAsItAlwaysDid) {
 }
 
 // Every user of a shared directory must be able to write vl.dat and delete
-// markers: both are created 0666 less the umask.
+// markers: both are created 0666 less the umask, a marker never writable by all.
 TEST_F(MarkerTakeoverTest, MarkersAndTheDayFileAreCreatedWithTheUmasksPermissions) {
-  for (const mode_t mask : {mode_t{002}, mode_t{022}, mode_t{077}}) {
+  for (const mode_t mask : {mode_t{000}, mode_t{002}, mode_t{022}, mode_t{077}}) {
     SCOPED_TRACE(mask);
     const mode_t previous = ::umask(mask);
     MarkerState mine;
@@ -177,7 +208,8 @@ TEST_F(MarkerTakeoverTest, MarkersAndTheDayFileAreCreatedWithTheUmasksPermission
       return info.st_mode & 0777;
     };
     EXPECT_EQ(modeOf(DayFile().c_str()), 0666 & ~mask);
-    EXPECT_EQ(modeOf(PathIn(mine.name).c_str()), 0666 & ~mask);
+    // Never writable by all: anyone could hold its lock and keep the day busy.
+    EXPECT_EQ(modeOf(PathIn(mine.name).c_str()), 0664 & ~mask);
     DeleteOwnMarker(mine);
     std::filesystem::remove(DayFile());
   }
