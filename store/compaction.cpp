@@ -163,6 +163,10 @@ DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber
   auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/false);
   if (!file) return {};
   const off_t length = file->Size();
+  if (RecordCountForLength(length) == 0) {
+    file->Close();
+    return {};
+  }
   // A stale list (another copy compacted meanwhile) finds the day in the pass,
   // and only then is it checked.
   const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
