@@ -92,55 +92,22 @@ void AcquireLock(const FileHandle& file, LockKind kind, Clock::time_point deadli
   }
 }
 
-enum class Named { Same, Changed, ForeignLink };
-
-// In a shared directory anyone could point vl.dat at another user's file, whose
-// owner's saves would then land there: a link is followed only when it belongs
-// to the user running the program or to root, as the kernel's rule for links
-// in sticky directories has it.
-bool IsForeignLink(const struct stat& link) {
-  return S_ISLNK(link.st_mode) && link.st_uid != ::geteuid() && link.st_uid != 0;
-}
-
-// What the name means now: still the open file, another file (a compaction
-// may have renamed a new one over it since it was opened), or a link not to
-// be followed.
-Named NameNow(const Directory& directory, const std::string& name, const FileHandle& file) {
-  const auto link = StatLinkAt(directory, name);
-  if (link && IsForeignLink(*link)) return Named::ForeignLink;
-  const struct stat opened = StatOpenFile(file);
-  const auto named = link && S_ISLNK(link->st_mode) ? StatAt(directory, name) : link;
-  const bool same = named && named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
-  return same ? Named::Same : Named::Changed;
-}
-
-[[noreturn]] void ThrowForeignLink(const std::string& name) {
-  throw IoError(ErrorNumberFromErrno(ELOOP),
-                name + ": a symbolic link that belongs to another user is not followed");
-}
-
-// Before the open too, so that creating the file never makes one at a link's target.
-void RefuseForeignLink(const Directory& directory, const std::string& name) {
-  const auto link = StatLinkAt(directory, name);
-  if (link && IsForeignLink(*link)) ThrowForeignLink(directory.NameOf(name));
-}
-
 }  // namespace
 
 std::optional<LockedFile> LockedFile::Open(const Directory& directory, const std::string& name,
                                            LockKind kind, bool create) {
-  const int access = kind == LockKind::Exclusive ? O_RDWR : O_RDONLY;
+  // O_NOFOLLOW: a link swapped in after the resolution is refused, never
+  // followed, and creating never makes a file at a link's target.
+  const int access = (kind == LockKind::Exclusive ? O_RDWR : O_RDONLY) | O_NOFOLLOW;
   const auto deadline = Clock::now() + lockTimeout;
   for (;;) {
-    RefuseForeignLink(directory, name);
-    std::optional<FileHandle> file = create
-                                         ? std::optional(OpenFileAt(directory, name, access | O_CREAT))
-                                         : OpenIfExistsAt(directory, name, access);
+    FileLocation location = FileLocation::Resolve(directory, name);
+    std::optional<FileHandle> file =
+        create ? std::optional(OpenFileAt(location.directory(), location.name(), access | O_CREAT))
+               : OpenIfExistsAt(location.directory(), location.name(), access);
     if (!file) return std::nullopt;
     AcquireLock(*file, kind, deadline);
-    const Named named = NameNow(directory, name, *file);
-    if (named == Named::ForeignLink) ThrowForeignLink(file->name());
-    if (named == Named::Same) return LockedFile(std::move(*file));
+    if (location.Names(*file)) return LockedFile(std::move(*file), std::move(location));
     if (Clock::now() >= deadline) ThrowLocked(*file);
   }
 }

@@ -4,9 +4,10 @@
 // end of any vl.dat, so that drives with mandatory byte-range locks (SMB) never
 // refuse a read or write of the data itself. The lock is taken for one
 // operation only and released when the file is closed.
-// Invariant: while a LockedFile is open, the name still named the locked file
-// when the lock was granted (a compaction that renamed a new file over it in
-// the meantime is noticed, and the new file is locked instead).
+// Invariant: while a LockedFile is open, its location (the name, or the file a
+// link there names, resolved once) still named the locked file when the lock
+// was granted (a compaction that renamed a new file over it in the meantime is
+// noticed, and the new file is locked instead).
 #pragma once
 
 #include <sys/types.h>
@@ -15,6 +16,7 @@
 #include <optional>
 #include <string>
 
+#include "store/file_location.h"
 #include "store/file_ops.h"
 
 namespace veltrano {
@@ -36,12 +38,14 @@ class LockedFile {
   // Opens `name` in `directory` for reading (Shared) or reading and writing
   // (Exclusive), creating it when `create`, and takes the lock. Nothing when the file is absent and not
   // to be created. A lock not granted within LockTimeout() throws IoError 70; a
-  // symbolic link at `name` that belongs neither to this user nor to root is not
-  // followed (IoError 76).
+  // symbolic link at `name` is followed once, by FileLocation's owner rule
+  // (IoError 76 for another user's link).
   static std::optional<LockedFile> Open(const Directory& directory, const std::string& name,
                                         LockKind kind, bool create);
 
   const FileHandle& file() const { return file_; }
+  // Where the locked file lies: work beside it (a compaction's copy) from here.
+  const FileLocation& location() const { return location_; }
   // Another copy waits for this lock (it shows the waiting sign).
   bool OthersWaiting() const;
   // The file's length now.
@@ -50,8 +54,10 @@ class LockedFile {
   void Close() { file_.Close(); }
 
  private:
-  explicit LockedFile(FileHandle file) : file_(std::move(file)) {}
+  LockedFile(FileHandle file, FileLocation location)
+      : file_(std::move(file)), location_(std::move(location)) {}
   FileHandle file_;
+  FileLocation location_;
 };
 
 // Takes `kind` of lock on an already open file (vl.del, which is never

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <memory>
 #include <utility>
 
@@ -74,6 +75,14 @@ Directory Directory::Open(const std::string& path) {
   const long fd = Unseen([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
   if (fd < 0) ThrowErrno(static_cast<int>(-fd), path + ": open");
   return Directory(FileHandle(static_cast<int>(fd), path), path);
+}
+
+Directory Directory::OpenAt(const Directory& base, const std::string& path) {
+  const std::string shown = path.starts_with('/') ? path : base.NameOf(path);
+  const long fd = Checked(shown + ": open", [&] {
+    return ::openat(base.fd(), path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  });
+  return Directory(FileHandle(static_cast<int>(fd), shown), shown);
 }
 
 std::string Directory::NameOf(const std::string& name) const {
@@ -173,6 +182,15 @@ std::optional<struct stat> StatAt(const Directory& directory, const std::string&
 
 std::optional<struct stat> StatLinkAt(const Directory& directory, const std::string& name) {
   return StatName(directory, name, AT_SYMLINK_NOFOLLOW);
+}
+
+std::string ReadLinkAt(const Directory& directory, const std::string& name) {
+  std::string target(PATH_MAX, '\0');
+  const long length = Checked(directory.NameOf(name) + ": read link", [&] {
+    return ::readlinkat(directory.fd(), name.c_str(), target.data(), target.size());
+  });
+  target.resize(static_cast<std::size_t>(length));
+  return target;
 }
 
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {

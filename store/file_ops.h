@@ -47,6 +47,8 @@ class Directory {
  public:
   // Throws IoError when `path` cannot be opened as a directory.
   static Directory Open(const std::string& path);
+  // `path` taken from `base` (an absolute path from the root), in one lookup.
+  static Directory OpenAt(const Directory& base, const std::string& path);
 
   int fd() const { return handle_.fd(); }
   const std::string& path() const { return path_; }
@@ -100,6 +102,8 @@ std::optional<struct stat> StatLink(const std::string& name);
 std::optional<struct stat> StatAt(const Directory& directory, const std::string& name);
 // As StatAt, but a symbolic link is described itself, not followed.
 std::optional<struct stat> StatLinkAt(const Directory& directory, const std::string& name);
+// What the symbolic link `name` holds.
+std::string ReadLinkAt(const Directory& directory, const std::string& name);
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);

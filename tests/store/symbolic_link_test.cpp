@@ -38,6 +38,27 @@ TEST_F(SymbolicLinkTest, ALinkOfTheUsersOwnIsFollowed) {
   EXPECT_EQ(FindDayRecord(Data(), 20, record), 2);
 }
 
+// Each link on the way is looked at on its own: a chain of the user's own
+// links is followed to the file, a link of another user's in it is not, and
+// a loop ends in error 76.
+TEST_F(SymbolicLinkTest, EveryLinkOfAChainIsHeldToTheOwnerRule) {
+  std::filesystem::create_directories(PathIn("a/b"));
+  WriteDays(PathIn("a/b/real.dat"), {10});
+  std::filesystem::create_symlink("b/real.dat", PathIn("a/middle"));
+  std::filesystem::create_symlink("a/middle", DayFile());
+  EXPECT_EQ(UpdateDayRecord(Data(), 20, [](DayRecord&) {}), 2);
+  EXPECT_EQ(std::filesystem::file_size(PathIn("a/b/real.dat")), 2u * kRecordSize);
+  if (::geteuid() == 0) {
+    ASSERT_EQ(::lchown(PathIn("a/middle").c_str(), kNobody, kNobody), 0);
+    EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 30, [](DayRecord&) {}); }), 76);
+    EXPECT_EQ(std::filesystem::file_size(PathIn("a/b/real.dat")), 2u * kRecordSize);
+  }
+  std::filesystem::remove(DayFile());
+  std::filesystem::create_symlink("loop", DayFile());
+  std::filesystem::create_symlink("vl.dat", PathIn("loop"));
+  EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 30, [](DayRecord&) {}); }), 76);
+}
+
 TEST_F(SymbolicLinkTest, ALinkOfAnotherUsersIsRefusedForEveryOperation) {
   if (::geteuid() != 0) GTEST_SKIP() << "only root can make a link that belongs to another user";
   WriteDays(PathIn("victim.dat"), {10});
