@@ -1,21 +1,27 @@
 // The compaction: every step goes through file_ops, so the fault seam reaches
-// each of them. Order: lock vl.dat, see whether the listed record still holds
-// the day (then check), remove any old vl.tmp, create it afresh (O_EXCL: a
-// link planted at the name is never followed), copy the records a block at a
-// time in one pass that also finds the day when the list was stale (then
-// check), sync, keep the dropped records in vl.del, close, rename over vl.dat,
-// sync the directory, release. A failure before the rename removes vl.tmp and
+// each of them. Order: lock vl.dat (resolving a link there once: the directory
+// of the locked file is held open from then on), see whether the listed
+// record still holds the day (then check), remove this user's copies left by
+// crashes, create a copy of its own name (O_EXCL), copy the records a block at
+// a time in one pass that also finds the day when the list was stale (then
+// check), sync, make sure the name still holds the locked file, keep the
+// dropped records in vl.del, close, check the name again, rename over it, sync
+// the directory, release. A failure before the rename removes the copy and
 // leaves vl.dat untouched.
 #include "store/compaction.h"
 
 #include <fcntl.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <ctime>
-#include <filesystem>
 #include <optional>
+#include <random>
 #include <string>
-#include <system_error>
+#include <string_view>
 #include <vector>
 
 #include "store/deleted_days.h"
@@ -104,56 +110,95 @@ CopyPass WriteCompactedCopy(const FileHandle& from, off_t length, int listed, Da
   return pass;
 }
 
-// Where the records really lie: vl.dat itself or, when vl.dat is a link the
-// store agreed to follow, the file it names. The copy is renamed over that file,
-// so the link (and every copy that reads through it) keeps naming one file.
-struct ReplacedFile {
-  const Directory* dataDirectory;
-  std::optional<Directory> linkTarget;  // the linked file's directory, when vl.dat is a link
-  std::string name;
+// The copy's own name, made once with O_EXCL: "vl.tmp." and six random letters
+// and digits, so that no other deletion, of this user's or another's, ever
+// shares it, finds it in its way or has it planted. Mode 0600 until it gets
+// vl.dat's. Removed again unless it was renamed into place.
+class CompactionCopy {
+ public:
+  explicit CompactionCopy(const Directory& directory) : directory_(directory) {
+    std::random_device random;
+    constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    for (int attempt = 1;; ++attempt) {
+      name_ = kCompactionFilePrefix;
+      for (int i = 0; i < 6; ++i) name_ += kLetters[random() % kLetters.size()];
+      try {
+        file_ = OpenFileAt(directory_, name_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0600);
+        return;
+      } catch (const IoError& error) {
+        if (error.number() != ErrorNumberFromErrno(EEXIST) || attempt == 100) throw;
+      }
+    }
+  }
+  ~CompactionCopy() {
+    if (!renamed_) RemoveFileQuietlyAt(directory_, name_);  // a failure before is the one to report
+  }
+  CompactionCopy(const CompactionCopy&) = delete;
+  CompactionCopy& operator=(const CompactionCopy&) = delete;
 
-  const Directory& directory() const { return linkTarget ? *linkTarget : *dataDirectory; }
+  const FileHandle& file() const { return file_; }
+  void Close() { file_.Close(); }
+  void RenameOver(const std::string& name) {
+    RenameFileAt(directory_, name_, name);
+    renamed_ = true;
+  }
+
+ private:
+  const Directory& directory_;
+  std::string name_;
+  FileHandle file_;
+  bool renamed_ = false;
 };
 
-ReplacedFile RealDayFile(const DataDirectory& data) {
-  const auto link = StatLinkAt(data.directory(), kDayFileName);
-  if (!link || !S_ISLNK(link->st_mode)) return {&data.directory(), std::nullopt, kDayFileName};
-  std::error_code error;
-  const std::filesystem::path target = std::filesystem::canonical(data.DayFilePath(), error);
-  if (error) ThrowErrno(error.value(), data.DayFilePath() + ": resolve link");
-  return {&data.directory(), Directory::Open(target.parent_path().string()),
-          target.filename().string()};
+// Under vl.dat's lock no deletion of this user's is under way there, so every
+// copy of this user's beside it was left by a crash: it goes, and with it the
+// disk space it holds (up to vl.dat's size). Other users' are theirs to clear.
+// Housekeeping only: a directory that cannot be listed blocks no deletion.
+void RemoveStaleCopies(const Directory& directory) {
+  try {
+    for (const std::string& name : ListOrdinaryFiles(directory)) {
+      if (name != kCompactionFileName && !name.starts_with(kCompactionFilePrefix)) continue;
+      const auto info = StatLinkAt(directory, name);
+      if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid()) {
+        RemoveFileQuietlyAt(directory, name);
+      }
+    }
+  } catch (const IoError&) {
+  }
 }
 
-// Writes vl.tmp whole, keeps what it drops in vl.del, and renames it over
-// `dayFile`, beside it (a rename cannot cross drives); vl.tmp is removed again
-// if anything fails before the rename, or if the day is not found (nothing is
-// deleted then).
-DeletionOutcome ReplaceByCompactedCopy(const ReplacedFile& dayFile, const DataDirectory& data,
-                                       const FileHandle& from, off_t length, int listed,
-                                       DayNumber day, const DeletionCheck& check) {
-  const Directory& directory = dayFile.directory();
-  RemoveFileAt(directory, kCompactionFileName);
-  FileHandle copy = OpenFileAt(directory, kCompactionFileName, O_WRONLY | O_CREAT | O_EXCL);
-  try {
-    // Copies on other accounts must still be able to write the new vl.dat.
-    const mode_t mode = StatOpenFile(from).st_mode & 07777;
-    SetFileMode(copy, mode);
-    CopyPass pass = WriteCompactedCopy(from, length, listed, day, copy);
-    if (pass.dropped == 0) {
-      copy.Close();
-      RemoveFileAt(directory, kCompactionFileName);
-      return {false, std::move(pass.allDays)};
-    }
-    if (check && listed == 0) check(day);
-    KeepDroppedRecords(data.DayFilePath(), pass.toKeep, std::time(nullptr), mode);
-    copy.Close();
-    RenameFileAt(directory, kCompactionFileName, dayFile.name);
-    return {true, std::move(pass.copiedDays)};
-  } catch (...) {
-    RemoveFileQuietlyAt(directory, kCompactionFileName);  // the first failure is the one to report
-    throw;
+// A rename onto a name that no longer holds the locked file (another user
+// swapped it since) would replace whatever is there now: refused.
+void RefuseIfSwapped(const FileLocation& where, const FileHandle& locked) {
+  if (!where.Names(locked)) {
+    throw IoError(ErrorNumberFromErrno(ELOOP),
+                  where.Shown() + ": replaced by another file during the deletion; nothing deleted");
   }
+}
+
+// Writes the copy whole beside the locked file (a rename cannot cross drives;
+// when vl.dat is a link, that is the file the link names, and the link stays),
+// keeps what it drops in vl.del, and renames it over the locked file; the copy
+// is removed again if anything fails before the rename, or if the day is not
+// found (nothing is deleted then).
+DeletionOutcome ReplaceByCompactedCopy(const DataDirectory& data, const LockedFile& locked,
+                                       off_t length, int listed, DayNumber day,
+                                       const DeletionCheck& check) {
+  const FileLocation& where = locked.location();
+  RemoveStaleCopies(where.directory());
+  CompactionCopy copy(where.directory());
+  // Copies on other accounts must still be able to write the new vl.dat.
+  const mode_t mode = StatOpenFile(locked.file()).st_mode & 07777;
+  SetFileMode(copy.file(), mode);
+  CopyPass pass = WriteCompactedCopy(locked.file(), length, listed, day, copy.file());
+  if (pass.dropped == 0) return {false, std::move(pass.allDays)};
+  if (check && listed == 0) check(day);
+  RefuseIfSwapped(where, locked.file());
+  KeepDroppedRecords(data, pass.toKeep, std::time(nullptr), mode);
+  copy.Close();
+  RefuseIfSwapped(where, locked.file());
+  copy.RenameOver(where.name());
+  return {true, std::move(pass.copiedDays)};
 }
 
 }  // namespace
@@ -171,11 +216,9 @@ DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber
   // and only then is it checked.
   const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
   if (check && listed != 0) check(listedDay);
-  const ReplacedFile dayFile = RealDayFile(data);
-  DeletionOutcome outcome =
-      ReplaceByCompactedCopy(dayFile, data, file->file(), length, listed, listedDay, check);
+  DeletionOutcome outcome = ReplaceByCompactedCopy(data, *file, length, listed, listedDay, check);
   // The rename is durable only once the directory is.
-  if (outcome.deleted) SyncDirectory(dayFile.directory());
+  if (outcome.deleted) SyncDirectory(file->location().directory());
   file->Close();
   return outcome;
 }

@@ -2,8 +2,9 @@
 // through a temporary file that is renamed over vl.dat.
 // Invariant: vl.dat exists under its name at every moment and holds either all
 // of its old records or exactly the new set (the rename is the commit point);
-// vl.tmp never holds the only copy of anything, so a leftover one is replaced;
-// whatever leaves vl.dat is in vl.del first.
+// the copy (vl.tmp.<suffix>) never holds the only copy of anything, so a
+// leftover one is removed; whatever leaves vl.dat is in vl.del first; nothing
+// is renamed over a name that no longer holds the file that was locked.
 #pragma once
 
 #include <functional>
@@ -35,7 +36,8 @@ struct DeletionOutcome {
 // record that holds text are kept in vl.del (store/deleted_days.h). Deletes
 // nothing when the day is no longer in the file (or the file is gone).
 // The temporary file lives beside the file it replaces: vl.dat, or the file that
-// a link at vl.dat names (the link itself stays).
+// a link at vl.dat names (the link itself stays), found once when vl.dat is
+// locked. Error 76 when that name was swapped for another file meanwhile.
 DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber listedDay,
                                 const DeletionCheck& check = {});
 

@@ -36,7 +36,10 @@ namespace veltrano {
 struct FileMemory;
 
 inline constexpr const char* kDayFileName = "vl.dat";
-// The copy that compaction writes whole before it renames it over vl.dat.
+// The copy that compaction writes whole before it renames it over vl.dat is
+// named by this and a suffix of its own; the bare name is what earlier
+// versions used, cleared like a leftover copy.
+inline constexpr const char* kCompactionFilePrefix = "vl.tmp.";
 inline constexpr const char* kCompactionFileName = "vl.tmp";
 
 class DataDirectory {

@@ -44,6 +44,16 @@ std::string BytesOf(const std::vector<DayNumber>& days) {
 
 using CompactionTest = StoreTest;
 
+// The compaction copies (vl.tmp and vl.tmp.<suffix>) in `folder`.
+std::vector<std::string> CopiesIn(const std::filesystem::path& folder) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.starts_with(kCompactionFileName)) names.push_back(name);
+  }
+  return names;
+}
+
 struct DeletionCase {
   const char* what;
   std::vector<DayNumber> before;
@@ -69,7 +79,7 @@ TEST_F(CompactionTest, DropsTheChosenRecordAndEveryEmptiedOneKeepingTheOrder) {
     ASSERT_TRUE(outcome.deleted);
     EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf(c.after));
     EXPECT_EQ(outcome.days, c.after) << "the list shown next is not the file";
-    EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
+    EXPECT_TRUE(CopiesIn(directory_).empty());
   }
   // The duplicate case: the first record of day 7 stayed, the listed third went.
   WriteDays(DayFile(), {7, 8});
@@ -84,7 +94,7 @@ TEST_F(CompactionTest, ADayNoLongerInTheFileDeletesNothing) {
   const DeletionOutcome outcome = DeleteDayRecord(Data(), 2, 99);
   EXPECT_FALSE(outcome.deleted);
   EXPECT_EQ(outcome.days, (std::vector<DayNumber>{1, 2, 3}));
-  EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
+  EXPECT_TRUE(CopiesIn(directory_).empty());
   EXPECT_FALSE(std::filesystem::exists(PathIn(kDeletedDaysFileName)));
   const auto after = *StatAt(Data().directory(), kDayFileName);
   EXPECT_EQ(after.st_ino, before.st_ino);
@@ -110,21 +120,63 @@ TEST_F(CompactionTest, ACheckThatRefusesLeavesTheFileAsItWas) {
   }
   EXPECT_EQ(checked, 2);
   EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({1, 2, 3}));
-  EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
+  EXPECT_TRUE(CopiesIn(directory_).empty());
 }
 
-TEST_F(CompactionTest, ALeftoverTemporaryFileOrALinkPlantedThereIsReplacedNotFollowed) {
+// A deletion's copy has a name of its own, so nothing planted or left at
+// another name is in its way; this user's leftovers (a crash's, up to the size
+// of vl.dat) go at the next deletion, links and other users' files stay.
+TEST_F(CompactionTest, ThisUsersLeftoverCopiesGoAndNothingElseIsTouched) {
   WriteDays(DayFile(), {1, 2, 3});
-  WriteFileBytes(PathIn(kCompactionFileName), "left by a crash");
+  WriteFileBytes(PathIn(kCompactionFileName), "left by an earlier version");
+  WriteFileBytes(PathIn("vl.tmp.Ab12cD"), "left by a crash");
+  WriteFileBytes(PathIn("victim"), "not to be touched");
+  ASSERT_EQ(::symlink("victim", PathIn("vl.tmp.planted").c_str()), 0);
+  const bool root = ::geteuid() == 0;
+  if (root) {
+    WriteFileBytes(PathIn("vl.tmp.Others"), "another user's");
+    ASSERT_EQ(::chown(PathIn("vl.tmp.Others").c_str(), 65534, 65534), 0);
+  }
   ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
   EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({2, 3}));
-
-  WriteFileBytes(PathIn("victim"), "not to be touched");
-  ASSERT_EQ(::symlink("victim", PathIn(kCompactionFileName).c_str()), 0);
-  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 2).deleted);
-  EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({3}));
   EXPECT_EQ(ReadFileBytes(PathIn("victim")), "not to be touched");
-  EXPECT_FALSE(std::filesystem::is_symlink(DayFile()));
+  std::vector<std::string> left = CopiesIn(directory_);
+  std::sort(left.begin(), left.end());
+  const std::vector<std::string> expected =
+      root ? std::vector<std::string>{"vl.tmp.Others", "vl.tmp.planted"} : std::vector<std::string>{"vl.tmp.planted"};
+  EXPECT_EQ(left, expected);
+}
+
+// Another user swaps the name that was locked for another file while the
+// deletion runs (here from the check, which a stale list runs after the
+// copy is written): nothing is renamed over it, error 76, the copy goes.
+TEST_F(CompactionTest, ANameSwappedForAnotherFileDuringTheDeletionIsNotReplaced) {
+  struct Swap {
+    const char* what;
+    std::string lockedName;  // where the records lie
+    bool throughLink;
+  };
+  std::filesystem::create_directory(PathIn("shared"));
+  const Swap swaps[] = {{"vl.dat itself", DayFile(), false},
+                        {"the file a link at vl.dat names", PathIn("shared/real.dat"), true}};
+  for (const Swap& swap : swaps) {
+    SCOPED_TRACE(swap.what);
+    std::filesystem::remove(DayFile());
+    WriteDays(swap.lockedName, {1, 2, 3});
+    if (swap.throughLink) ASSERT_EQ(::symlink("shared/real.dat", DayFile().c_str()), 0);
+    const std::string moved = swap.lockedName + ".moved";
+    const auto putOtherFileThere = [&](DayNumber) {
+      std::filesystem::rename(swap.lockedName, moved);
+      WriteFileBytes(swap.lockedName, "planted");
+    };
+    EXPECT_EQ(ErrorNumberOf([&] { DeleteDayRecord(Data(), 0, 2, putOtherFileThere); }), 76);
+    EXPECT_EQ(ReadFileBytes(swap.lockedName), "planted");
+    EXPECT_EQ(ReadFileBytes(moved), BytesOf({1, 2, 3}));
+    EXPECT_TRUE(CopiesIn(directory_).empty());
+    EXPECT_TRUE(CopiesIn(PathIn("shared")).empty());
+    std::filesystem::remove(moved);
+    std::filesystem::remove(swap.lockedName);
+  }
 }
 
 TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
@@ -134,8 +186,8 @@ TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
   ASSERT_TRUE(DeleteDayRecord(Data(), 2, 2).deleted);
   EXPECT_TRUE(std::filesystem::is_symlink(DayFile())) << "other copies read through the link";
   EXPECT_EQ(ReadFileBytes(PathIn("shared/real.dat")), BytesOf({1, 3}));
-  EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
-  EXPECT_FALSE(std::filesystem::exists(PathIn(std::string("shared/") + kCompactionFileName)));
+  EXPECT_TRUE(CopiesIn(directory_).empty());
+  EXPECT_TRUE(CopiesIn(PathIn("shared")).empty());
 }
 
 TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
@@ -148,7 +200,7 @@ TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
 // The days vl.del holds, oldest first.
 std::vector<DayNumber> KeptDays() {
   std::vector<DayNumber> days;
-  for (const DeletedDay& entry : ListDeletedDays(DayFile())) days.push_back(entry.Day());
+  for (const DeletedDay& entry : ListDeletedDays(Data())) days.push_back(entry.Day());
   return days;
 }
 
@@ -180,7 +232,7 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
     EXPECT_TRUE(now == oldBytes || now == newBytes) << "vl.dat is neither the old nor the new set";
     if (now == oldBytes) {
       EXPECT_FALSE(ok);
-      EXPECT_FALSE(std::filesystem::exists(PathIn(kCompactionFileName)));
+      EXPECT_TRUE(CopiesIn(Data().path()).empty());
     } else {
       EXPECT_EQ(KeptDays(), (std::vector<DayNumber>{3})) << "the day left vl.dat unkept";
     }
@@ -220,7 +272,7 @@ TEST_F(CompactionTest, EachFailingFileOperationLeavesTheOldOrTheNewFileWhole) {
 // the next day may be there too (kept, but killed before the rename), and the
 // oldest kept may be missing (its place was being written over by it).
 ::testing::AssertionResult KeepsTheDeletedDays(const std::vector<DayNumber>& days, int deleted) {
-  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
+  const std::vector<DeletedDay> kept = ListDeletedDays(Data());
   std::vector<DayNumber> keptDays;
   for (const DeletedDay& entry : kept) {
     keptDays.push_back(entry.Day());
@@ -284,12 +336,13 @@ TEST_F(CompactionTest, AChildKilledAtRandomPointsOfCompactionsLeavesAWholeFile) 
     ASSERT_EQ(now.size() % kRecordSize, 0u);
     ASSERT_EQ(now, bytes.substr(bytes.size() - now.size())) << "records lost or torn";
     ASSERT_TRUE(KeepsTheDeletedDays(days, static_cast<int>((bytes.size() - now.size()) / kRecordSize)));
-    // A vl.tmp the kill left behind is simply replaced by the next compaction.
+    // A copy the kill left behind is cleared by the next compaction.
     const int count = static_cast<int>(now.size() / kRecordSize);
     if (count > 0) {
       const DayNumber first = days[days.size() - static_cast<std::size_t>(count)];
       ASSERT_TRUE(DeleteDayRecord(Data(), 1, first).deleted);
       EXPECT_EQ(ReadFileBytes(DayFile()), now.substr(kRecordSize));
+      EXPECT_TRUE(CopiesIn(Data().path()).empty());
     }
   }
   EXPECT_GT(interrupted, 0);
