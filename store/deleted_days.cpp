@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <filesystem>
 
 #include "store/file_lock.h"
 #include "store/file_ops.h"
@@ -94,9 +93,9 @@ bool SameEntry(const DeletedDay& a, const DeletedDay& b) {
 
 // A link is refused before the open too, for a message that says why (the
 // open's O_NOFOLLOW closes the race).
-void RefuseLink(const std::string& name) {
-  const auto link = StatLink(name);
-  if (link && S_ISLNK(link->st_mode)) ThrowNotPlain(name, "a symbolic link");
+void RefuseLink(const DataDirectory& data) {
+  const auto link = StatLinkAt(data.directory(), kDeletedDaysFileName);
+  if (link && S_ISLNK(link->st_mode)) ThrowNotPlain(data.PathOf(kDeletedDaysFileName), "a symbolic link");
 }
 
 // A regular file with no other name: writing it cannot reach a file elsewhere.
@@ -106,27 +105,29 @@ void RefuseUnlessPlain(const FileHandle& file) {
   if (info.st_nlink > 1) ThrowNotPlain(file.name(), "a file with other names (hard links)");
 }
 
-bool StillNamed(const FileHandle& file) {
-  const auto named = StatLink(file.name());
+bool StillNamed(const DataDirectory& data, const FileHandle& file) {
+  const auto named = StatLinkAt(data.directory(), kDeletedDaysFileName);
   const struct stat opened = StatOpenFile(file);
   return named && named->st_dev == opened.st_dev && named->st_ino == opened.st_ino;
 }
 
 // vl.del open and locked, the name still naming it; nothing when it is absent
 // and not to be created.
-std::optional<FileHandle> OpenLocked(const std::string& name, LockKind kind, bool create) {
+std::optional<FileHandle> OpenLocked(const DataDirectory& data, LockKind kind, bool create) {
   const int flags = (kind == LockKind::Exclusive ? O_RDWR : O_RDONLY) | kNoSurprises;
+  const Directory& directory = data.directory();
   const auto deadline = std::chrono::steady_clock::now() + LockTimeout();
   for (;;) {
-    RefuseLink(name);
+    RefuseLink(data);
     std::optional<FileHandle> file =
-        create ? std::optional(OpenFile(name, flags | O_CREAT, 0600)) : OpenIfExists(name, flags);
+        create ? std::optional(OpenFileAt(directory, kDeletedDaysFileName, flags | O_CREAT, 0600))
+               : OpenIfExistsAt(directory, kDeletedDaysFileName, flags);
     if (!file) return std::nullopt;
     RefuseUnlessPlain(*file);
     LockOpenFile(*file, kind);
-    if (StillNamed(*file)) return file;
+    if (StillNamed(data, *file)) return file;
     if (std::chrono::steady_clock::now() >= deadline) {
-      throw IoError(kErrorLocked, name + ": replaced while it was being opened");
+      throw IoError(kErrorLocked, file->name() + ": replaced while it was being opened");
     }
   }
 }
@@ -172,11 +173,6 @@ std::uint32_t HighestSequence(const std::vector<std::optional<DeletedDay>>& plac
   return highest;
 }
 
-std::string DirectoryOf(const std::string& fileName) {
-  const std::filesystem::path parent = std::filesystem::path(fileName).parent_path();
-  return parent.empty() ? std::string(".") : parent.string();
-}
-
 // A file this copy just made (still empty) gets the sharing of vl.dat; one
 // that another user made keeps its own.
 void ShareLikeDayFile(const FileHandle& file, mode_t mode) {
@@ -186,12 +182,8 @@ void ShareLikeDayFile(const FileHandle& file, mode_t mode) {
 
 }  // namespace
 
-std::string DeletedDaysFileOf(const std::string& dayFileName) {
-  return (std::filesystem::path(DirectoryOf(dayFileName)) / kDeletedDaysFileName).string();
-}
-
-std::vector<DeletedDay> ListDeletedDays(const std::string& dayFileName) {
-  auto file = OpenLocked(DeletedDaysFileOf(dayFileName), LockKind::Shared, /*create=*/false);
+std::vector<DeletedDay> ListDeletedDays(const DataDirectory& data) {
+  auto file = OpenLocked(data, LockKind::Shared, /*create=*/false);
   if (!file) return {};
   std::vector<DeletedDay> days;
   for (auto& place : ReadPlaces(*file)) {
@@ -203,16 +195,16 @@ std::vector<DeletedDay> ListDeletedDays(const std::string& dayFileName) {
   return days;
 }
 
-std::optional<DeletedDay> LatestDeletionOf(const std::string& dayFileName, DayNumber day) {
-  const std::vector<DeletedDay> days = ListDeletedDays(dayFileName);
+std::optional<DeletedDay> LatestDeletionOf(const DataDirectory& data, DayNumber day) {
+  const std::vector<DeletedDay> days = ListDeletedDays(data);
   const auto latest = std::find_if(days.rbegin(), days.rend(),
                                    [day](const DeletedDay& kept) { return kept.Day() == day; });
   if (latest == days.rend()) return std::nullopt;
   return *latest;
 }
 
-bool RemoveDeletedDay(const std::string& dayFileName, const DeletedDay& entry) {
-  auto file = OpenLocked(DeletedDaysFileOf(dayFileName), LockKind::Exclusive, /*create=*/false);
+bool RemoveDeletedDay(const DataDirectory& data, const DeletedDay& entry) {
+  auto file = OpenLocked(data, LockKind::Exclusive, /*create=*/false);
   if (!file) return false;
   const auto places = ReadPlaces(*file);
   const auto found = std::find_if(places.begin(), places.end(), [&](const auto& place) {
@@ -228,14 +220,13 @@ bool RemoveDeletedDay(const std::string& dayFileName, const DeletedDay& entry) {
   return removed;
 }
 
-void KeepDroppedRecords(const std::string& dayFileName, const std::vector<DroppedRecord>& records,
+void KeepDroppedRecords(const DataDirectory& data, const std::vector<DroppedRecord>& records,
                         std::int64_t now, mode_t mode) {
   if (records.empty()) return;
   // More than the file keeps: the first ones would only be pushed out again.
   const std::size_t skipped =
       records.size() - std::min(records.size(), static_cast<std::size_t>(kDeletedDaysKept));
-  const std::string name = DeletedDaysFileOf(dayFileName);
-  FileHandle file = *OpenLocked(name, LockKind::Exclusive, /*create=*/true);
+  FileHandle file = *OpenLocked(data, LockKind::Exclusive, /*create=*/true);
   const bool isNew = StatOpenFile(file).st_size == 0;
   ShareLikeDayFile(file, mode);
   auto places = ReadPlaces(file);
@@ -255,7 +246,7 @@ void KeepDroppedRecords(const std::string& dayFileName, const std::vector<Droppe
   }
   SyncFile(file);
   file.Close();
-  if (isNew) SyncDirectory(DirectoryOf(name));
+  if (isNew) SyncDirectory(data.directory());
 }
 
 }  // namespace veltrano

@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "store/data_directory.h"
 #include "store/day_record.h"
 
 namespace veltrano {
@@ -72,28 +73,27 @@ struct DroppedRecord {
   DayRecord record;
 };
 
-// vl.del in the directory of the day-record file `dayFileName` (the data
-// directory: beside the name vl.dat, even when that is a link).
-std::string DeletedDaysFileOf(const std::string& dayFileName);
+// vl.del lies in the data directory (beside the name vl.dat, even when that
+// is a link to a file elsewhere).
 
 // Every entry, oldest first. A missing vl.del holds none; it is not created.
-std::vector<DeletedDay> ListDeletedDays(const std::string& dayFileName);
+std::vector<DeletedDay> ListDeletedDays(const DataDirectory& data);
 
 // The most recently deleted record of `day`, if vl.del holds one.
-std::optional<DeletedDay> LatestDeletionOf(const std::string& dayFileName, DayNumber day);
+std::optional<DeletedDay> LatestDeletionOf(const DataDirectory& data, DayNumber day);
 
 // Takes `entry` (as listed: the same sequence number, time and record) out of
 // vl.del and syncs it. False when it is no longer there (another copy took it
 // out, or newer deletions pushed it out). A restore writes the record back to
 // vl.dat first and takes the entry out after, so a crash in between leaves the
 // entry to be restored again, never lost.
-bool RemoveDeletedDay(const std::string& dayFileName, const DeletedDay& entry);
+bool RemoveDeletedDay(const DataDirectory& data, const DeletedDay& entry);
 
 // Keeps `records` in vl.del as its newest entries, deleted at `now`, synced
 // (and the directory synced when the file is new) before it returns. A new
 // vl.del gets the permission bits `mode` (those of vl.dat, whose data it holds).
 // For the compaction, under vl.dat's exclusive lock.
-void KeepDroppedRecords(const std::string& dayFileName, const std::vector<DroppedRecord>& records,
+void KeepDroppedRecords(const DataDirectory& data, const std::vector<DroppedRecord>& records,
                         std::int64_t now, mode_t mode);
 
 }  // namespace veltrano

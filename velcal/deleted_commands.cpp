@@ -59,7 +59,7 @@ std::vector<SlotIndex> MergeBack(DayRecord& record, const DayRecord& deleted) {
 
 int RunDeleted(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("deleted takes no operands");
-  const std::vector<DeletedDay> entries = ListDeletedDays(invocation.Data().DayFilePath());
+  const std::vector<DeletedDay> entries = ListDeletedDays(invocation.Data());
   for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
     const std::string line = DateOrNone(entry->Day()) + "\tdeleted " +
                              LocalMoment(entry->deletedAt) + "\t" +
@@ -72,7 +72,7 @@ int RunDeleted(const Invocation& invocation) {
 int RunRestore(const Invocation& invocation) {
   if (invocation.operands.size() != 1) throw CommandError("restore takes one DATE");
   const DayNumber day = DateArgument(invocation, invocation.operands[0]);
-  const auto entry = LatestDeletionOf(invocation.Data().DayFilePath(), day);
+  const auto entry = LatestDeletionOf(invocation.Data(), day);
   if (!entry) {
     std::fprintf(invocation.err, "velcal: %s: no deleted record of that day in vl.del\n",
                  IsoDate(day).c_str());
@@ -95,7 +95,7 @@ int RunRestore(const Invocation& invocation) {
                  IsoDate(day).c_str(), ical::SlotClockText(k).c_str());
   }
   if (!left.empty()) return kExitNothing;
-  RemoveDeletedDay(invocation.Data().DayFilePath(), *entry);
+  RemoveDeletedDay(invocation.Data(), *entry);
   DayRecord now;
   FindDayRecord(invocation.Data(), day, now);
   std::vector<FilledSlot> shown;

@@ -213,7 +213,7 @@ TEST_F(DeleteDaysTest, ADeletionKeepsTheDayAndEveryDroppedWordZeroRecordInTheDel
   Press(kKeyF10);
   ASSERT_TRUE(Run());
   EXPECT_EQ(listAfter, FormatDate(102) + "|" + std::string(10, ' '));
-  const std::vector<DeletedDay> kept = ListDeletedDays(state.data.DayFilePath());
+  const std::vector<DeletedDay> kept = ListDeletedDays(state.data);
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].kind, DeletionKind::EmptiedRecord);
   EXPECT_EQ(SlotText(kept[0].record, 1), "day 0");

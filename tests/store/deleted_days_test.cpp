@@ -62,7 +62,7 @@ TEST_F(DeletedDaysTest, ADeletionKeepsTheRecordVerbatimInTheDocumentedLayout) {
   ASSERT_TRUE(DeleteDayRecord(Data(), 2, 5473).deleted);
   const std::int64_t after = std::time(nullptr);
 
-  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
+  const std::vector<DeletedDay> kept = ListDeletedDays(Data());
   ASSERT_EQ(kept.size(), 1u);
   EXPECT_GE(kept[0].deletedAt, before);
   EXPECT_LE(kept[0].deletedAt, after);
@@ -79,7 +79,7 @@ TEST_F(DeletedDaysTest, WordZeroRecordsWithTextGoThereTooAndBlankOnesDoNot) {
   ASSERT_TRUE(DeleteDayRecord(Data(), 5, 62).deleted);
   EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{61}));
 
-  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
+  const std::vector<DeletedDay> kept = ListDeletedDays(Data());
   ASSERT_EQ(kept.size(), 2u);
   EXPECT_EQ(kept[0].kind, DeletionKind::EmptiedRecord);
   EXPECT_EQ(RecordBytes(kept[0].record), RecordBytes(damaged));
@@ -89,8 +89,8 @@ TEST_F(DeletedDaysTest, WordZeroRecordsWithTextGoThereTooAndBlankOnesDoNot) {
   // A listed 12-31-1979 that the user deletes is an emptied record too.
   WriteFileBytes(DayFile(), RecordBytes(MakeRecord(0, "ANOTHER")) + RecordBytes(MakeRecord(61, "a")));
   ASSERT_TRUE(DeleteDayRecord(Data(), 1, 0).deleted);
-  EXPECT_EQ(ListDeletedDays(DayFile()).back().kind, DeletionKind::EmptiedRecord);
-  EXPECT_EQ(SlotText(ListDeletedDays(DayFile()).back().record, 1), "ANOTHER");
+  EXPECT_EQ(ListDeletedDays(Data()).back().kind, DeletionKind::EmptiedRecord);
+  EXPECT_EQ(SlotText(ListDeletedDays(Data()).back().record, 1), "ANOTHER");
 }
 
 TEST_F(DeletedDaysTest, TheLastHundredAreKeptTheOldestGivingWayFirst) {
@@ -98,7 +98,7 @@ TEST_F(DeletedDaysTest, TheLastHundredAreKeptTheOldestGivingWayFirst) {
     WriteDays(DayFile(), {static_cast<DayNumber>(day)});
     ASSERT_TRUE(DeleteDayRecord(Data(), 1, static_cast<DayNumber>(day)).deleted);
   }
-  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
+  const std::vector<DeletedDay> kept = ListDeletedDays(Data());
   ASSERT_EQ(kept.size(), 100u);
   EXPECT_EQ(kept.front().Day(), 6);
   EXPECT_EQ(kept.back().Day(), 105);
@@ -112,20 +112,21 @@ TEST_F(DeletedDaysTest, TheLatestOfADayIsFoundAndTakenOutOnce) {
   WriteFileBytes(DayFile(), ReadFileBytes(DayFile()) + RecordBytes(MakeRecord(7, "SECOND")));
   ASSERT_TRUE(DeleteDayRecord(Data(), 2, 7).deleted);
 
-  EXPECT_FALSE(LatestDeletionOf(DayFile(), 9).has_value());
-  const std::optional<DeletedDay> latest = LatestDeletionOf(DayFile(), 7);
+  EXPECT_FALSE(LatestDeletionOf(Data(), 9).has_value());
+  const std::optional<DeletedDay> latest = LatestDeletionOf(Data(), 7);
   ASSERT_TRUE(latest.has_value());
   EXPECT_EQ(SlotText(latest->record, 1), "SECOND");
-  EXPECT_TRUE(RemoveDeletedDay(DayFile(), *latest));
-  EXPECT_FALSE(RemoveDeletedDay(DayFile(), *latest)) << "taken out twice";
-  EXPECT_EQ(SlotText(LatestDeletionOf(DayFile(), 7)->record, 1), "FIRST");
+  EXPECT_TRUE(RemoveDeletedDay(Data(), *latest));
+  EXPECT_FALSE(RemoveDeletedDay(Data(), *latest)) << "taken out twice";
+  EXPECT_EQ(SlotText(LatestDeletionOf(Data(), 7)->record, 1), "FIRST");
 
   // The place it left is the next deletion's: the file does not grow.
   const auto size = std::filesystem::file_size(Del());
   ASSERT_TRUE(DeleteDayRecord(Data(), 1, 8).deleted);
   EXPECT_EQ(std::filesystem::file_size(Del()), size);
-  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{7, 8}));
-  EXPECT_FALSE(RemoveDeletedDay("elsewhere/vl.dat", *latest));
+  EXPECT_EQ(DaysOf(ListDeletedDays(Data())), (std::vector<DayNumber>{7, 8}));
+  std::filesystem::create_directory(PathIn("elsewhere"));
+  EXPECT_FALSE(RemoveDeletedDay(DataDirectory(PathIn("elsewhere")), *latest));
 }
 
 TEST_F(DeletedDaysTest, ATornPlaceIsFreeAndEveryOtherEntryStays) {
@@ -134,28 +135,28 @@ TEST_F(DeletedDaysTest, ATornPlaceIsFreeAndEveryOtherEntryStays) {
   std::string bytes = ReadFileBytes(Del());
   bytes[kDeletedEntrySize + 500] ^= 0x20;  // a write of entry 2 cut short
   WriteFileBytes(Del(), bytes.substr(0, bytes.size() - 10));  // and entry 3 cut off
-  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{1}));
+  EXPECT_EQ(DaysOf(ListDeletedDays(Data())), (std::vector<DayNumber>{1}));
 
   WriteDays(DayFile(), {4, 5});
   ASSERT_TRUE(DeleteDayRecord(Data(), 1, 4).deleted);
   ASSERT_TRUE(DeleteDayRecord(Data(), 1, 5).deleted);
-  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{1, 4, 5}));
+  EXPECT_EQ(DaysOf(ListDeletedDays(Data())), (std::vector<DayNumber>{1, 4, 5}));
   EXPECT_EQ(std::filesystem::file_size(Del()), 3u * kDeletedEntrySize);
 }
 
 TEST_F(DeletedDaysTest, AnIdenticalRecordIsKeptOnceAndRenewed) {
   const DayRecord record = MakeRecord(40, "SAME");
-  KeepDroppedRecords(DayFile(), {{DeletionKind::DeletedDay, record}}, 1000, 0600);
-  KeepDroppedRecords(DayFile(), {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, 0600);
-  KeepDroppedRecords(DayFile(), {{DeletionKind::DeletedDay, record}}, 1002, 0600);
-  const std::vector<DeletedDay> kept = ListDeletedDays(DayFile());
+  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, record}}, 1000, 0600);
+  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, 0600);
+  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, record}}, 1002, 0600);
+  const std::vector<DeletedDay> kept = ListDeletedDays(Data());
   EXPECT_EQ(DaysOf(kept), (std::vector<DayNumber>{41, 40}));
   EXPECT_EQ(kept.back().deletedAt, 1002);
 }
 
 TEST_F(DeletedDaysTest, ANewFileSharesLikeTheDayFileAndAMissingOneIsNotCreated) {
-  EXPECT_TRUE(ListDeletedDays(DayFile()).empty());
-  EXPECT_FALSE(LatestDeletionOf(DayFile(), 1).has_value());
+  EXPECT_TRUE(ListDeletedDays(Data()).empty());
+  EXPECT_FALSE(LatestDeletionOf(Data(), 1).has_value());
   EXPECT_FALSE(std::filesystem::exists(Del()));
 
   WriteDays(DayFile(), {1, 2});
@@ -169,8 +170,8 @@ TEST_F(DeletedDaysTest, ANewFileSharesLikeTheDayFileAndAMissingOneIsNotCreated) 
   DataDirectory other(PathIn("data"));
   WriteDays(other.DayFilePath(), {3});
   ASSERT_TRUE(DeleteDayRecord(other, 1, 3).deleted);
-  EXPECT_EQ(DaysOf(ListDeletedDays(other.DayFilePath())), (std::vector<DayNumber>{3}));
-  EXPECT_EQ(DaysOf(ListDeletedDays(DayFile())), (std::vector<DayNumber>{1}));
+  EXPECT_EQ(DaysOf(ListDeletedDays(other)), (std::vector<DayNumber>{3}));
+  EXPECT_EQ(DaysOf(ListDeletedDays(Data())), (std::vector<DayNumber>{1}));
 }
 
 // Another user of the directory puts something else at vl.del: the deletion
@@ -195,7 +196,7 @@ TEST_F(DeletedDaysTest, ANamePlantedAtTheFileIsRefusedAndNothingElseIsWritten) {
     WriteDays(DayFile(), {1, 2});
     EXPECT_EQ(ErrorNumberOf([] { DeleteDayRecord(Data(), 1, 1); }), 76);
     EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{1, 2}));
-    EXPECT_EQ(ErrorNumberOf([] { ListDeletedDays(DayFile()); }), 76);
+    EXPECT_EQ(ErrorNumberOf([] { ListDeletedDays(Data()); }), 76);
     EXPECT_FALSE(std::filesystem::exists(PathIn("nowhere")));
     EXPECT_EQ(ReadFileBytes(PathIn("canary")), "not to be touched");
     const auto now = *StatPath(PathIn("canary"));

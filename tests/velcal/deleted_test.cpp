@@ -17,7 +17,7 @@ DayRecord DeletedRecord() {
 }
 
 void KeepAsDeleted(const DayRecord& record, std::int64_t when) {
-  KeepDroppedRecords("vl.dat", {{DeletionKind::DeletedDay, record}}, when, 0644);
+  KeepDroppedRecords(DataDirectory("."), {{DeletionKind::DeletedDay, record}}, when, 0644);
 }
 
 TEST_F(VelcalTest, RestoreBringsADeletedDayBackByteForByte) {
