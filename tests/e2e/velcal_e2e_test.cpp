@@ -1,0 +1,52 @@
+// The velcal binary as a script runs it: an invitation piped into import, and
+// a file-size limit that makes the write fail with a message and status 2
+// instead of a signal, leaving vl.dat without a partial record.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/e2e/shell_command.h"
+#include "tests/support/day_file_bytes.h"
+#include "tests/support/scratch_directory.h"
+
+namespace veltrano::e2e {
+namespace {
+
+const std::string kInvitation =
+    "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\nUID:x\r\n"
+    "DTSTAMP:20261201T000000Z\r\nDTSTART:20270105T093000\r\nSUMMARY:Review\\, room 4\r\n"
+    "END:VEVENT\r\nEND:VCALENDAR\r\n";
+
+class VelcalE2eTest : public ::testing::Test {
+ protected:
+  std::string Velcal(const std::string& arguments) const {
+    return std::string(VELCAL_BINARY) + " --data '" + directory_.path().string() + "' " + arguments;
+  }
+  testing::ScratchDirectory directory_{"velcal-e2e"};
+};
+
+TEST_F(VelcalE2eTest, AnInvitationPipedIntoImport) {
+  const std::filesystem::path invitation = directory_.path() / "invite.ics";
+  testing::WriteFileBytes(invitation, kInvitation);
+  const CommandResult imported =
+      RunShellCommand("cat '" + invitation.string() + "' | " + Velcal("import -"));
+  EXPECT_EQ(imported.status, 0);
+  const CommandResult agenda = RunShellCommand(Velcal("agenda --from 01-05-2027"));
+  EXPECT_EQ(agenda.status, 0);
+  EXPECT_EQ(agenda.output, "2027-01-05\t09:30\tREVIEW, ROOM 4\n");
+}
+
+TEST_F(VelcalE2eTest, AFileSizeLimitIsAMessageNotASignal) {
+  const std::filesystem::path invitation = directory_.path() / "invite.ics";
+  testing::WriteFileBytes(invitation, kInvitation);
+  // One block of 512 bytes: less than one record.
+  const CommandResult limited =
+      RunShellCommand("ulimit -f 1; " + Velcal("import '" + invitation.string() + "'") + " 2>&1");
+  EXPECT_EQ(limited.status, 2) << limited.output;
+  EXPECT_NE(limited.output.find("vl.dat"), std::string::npos) << limited.output;
+  EXPECT_EQ(std::filesystem::file_size(directory_.path() / "vl.dat") % kRecordSize, 0u);
+}
+
+}  // namespace
+}  // namespace veltrano::e2e
