@@ -134,6 +134,11 @@ int main(int argc, char** argv) {
   options.printerPath = AnchoredPrinter(options.printerPath);
   if (!EnterDataDirectory(options.dataDirectory)) return 1;
   if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
+  if (IsPrinterCommand(options.printerPath) &&
+      options.printerPath.find_first_not_of(" \t", 1) == std::string::npos) {
+    std::fprintf(stderr, "veltrano: printer '%s': no command after |\n", options.printerPath.c_str());
+    return 2;
+  }
   if (!IsPrinterCommand(options.printerPath)) {
     if (const std::optional<std::string> kept = KeptFileAtPath(options.printerPath, ".")) {
       std::fprintf(stderr, "veltrano: printer %s: is %s of the data directory: refused\n",

@@ -294,6 +294,8 @@ std::string PrinterOutput::WhyInputClosed() {
 }
 
 void PrinterOutput::StartCommand() {
+  const std::string command = destination_.substr(1);
+  if (command.find_first_not_of(" \t") == std::string::npos) ThrowDeviceFault(destination_, "no command after |");
   int input[2];
   if (::pipe2(input, O_CLOEXEC) != 0) ThrowErrnoFault(destination_, "pipe", errno);
   Descriptor reading(input[0]);
@@ -324,7 +326,6 @@ void PrinterOutput::StartCommand() {
   // A process group of its own, so that giving up on it stops all it started.
   posix_spawnattr_setpgroup(&attributes, 0);
   posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
-  const std::string command = destination_.substr(1);
   char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
   pid_t child = -1;
   const int failed = ::posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);

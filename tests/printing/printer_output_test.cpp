@@ -7,6 +7,7 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -153,10 +154,43 @@ TEST_F(PrinterOutputTest, AFailingCommandIsADeviceFaultAndARetryPrintsOnce) {
   EXPECT_EQ(FaultOf(output), 0);
   EXPECT_EQ(ReadFileBytes(printed), Report());
 
-  for (const char* failing : {"|false", "|no-such-printer-command-here", "|kill -9 $$"}) {
+  for (const char* failing : {"|false", "|no-such-printer-command-here", "|kill -9 $$", "|", "| "}) {
     SCOPED_TRACE(failing);
     EXPECT_EQ(DeviceFaultOf(failing, "TEXT"), kErrorDeviceFault);
   }
+}
+
+// A printer that takes 4 KB and then stalls (a pipe whose reader stops
+// reading): the write gives up at its deadline; once the reader reads again,
+// [R]etry sends the rest, and the reader has the report once.
+TEST_F(PrinterOutputTest, AStalledPipeResumesWhereItStopped) {
+  const std::string fifo = PathOf("printer");
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  ASSERT_EQ(::fcntl(reader, F_SETPIPE_SZ, 4096), 4096);
+  SetPrinterWriteTimeout(std::chrono::milliseconds(100));
+  PrinterOutput output(fifo, scratch.path().string());
+  output.Add(Report());
+  EXPECT_EQ(FaultOf(output), kErrorDeviceFault);
+  EXPECT_EQ(output.Taken(), 4096u);
+  std::string received;
+  char buffer[8192];
+  for (ssize_t got; (got = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, static_cast<std::size_t>(got));
+  EXPECT_EQ(received.size(), 4096u);
+  // The reader reads again as the rest arrives.
+  std::thread drain([&] {
+    pollfd entry{reader, POLLIN, 0};
+    while (received.size() < Report().size() && ::poll(&entry, 1, 5000) > 0) {
+      const ssize_t got = ::read(reader, buffer, sizeof buffer);
+      if (got > 0) received.append(buffer, static_cast<std::size_t>(got));
+    }
+  });
+  SetPrinterWriteTimeout(std::chrono::milliseconds(5000));
+  EXPECT_EQ(FaultOf(output), 0);
+  drain.join();
+  ::close(reader);
+  EXPECT_EQ(received, Report());
 }
 
 // A job given up (the tape switched off after a fault, the program ended) is
