@@ -14,8 +14,8 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/curses_terminal.h"
-#include "console/terminal_locale.h"
+#include "terminal/curses_terminal.h"
+#include "terminal/terminal_locale.h"
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
 #include "options/command_line.h"

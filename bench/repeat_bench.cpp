@@ -17,7 +17,7 @@
 #include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "console/console.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "repeat/expansion.h"
 #include "repeat/repeat_rule.h"
 #include "repeat/slot_merge.h"

@@ -9,7 +9,7 @@
 // window is under 80 x 25 every event is marked unseen (the console holds it
 // back); and every way out (Restore, the destructor, exit, std::terminate)
 // leaves the terminal as it was found.
-#include "console/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -34,9 +34,9 @@
 
 #include "console/cp437.h"
 #include "console/key_codes.h"
-#include "console/key_sequences.h"
-#include "console/key_table.h"
-#include "console/terminal_locale.h"
+#include "terminal/key_sequences.h"
+#include "terminal/key_table.h"
+#include "terminal/terminal_locale.h"
 
 namespace veltrano {
 namespace {

@@ -4,7 +4,7 @@
 // Invariant: one code per sequence; where two forms would give one sequence
 // two meanings, the first row built wins (the table test checks that no
 // sequence is listed twice).
-#include "console/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 #include <array>
 #include <charconv>
@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "console/key_codes.h"
-#include "console/key_table.h"
+#include "terminal/key_table.h"
 
 namespace veltrano {
 namespace {

@@ -1,6 +1,6 @@
 // The key tables. Invariant: one row per key; lookups never fall back to a
 // guessed code, so a key the tables lack is dropped rather than misread.
-#include "console/key_table.h"
+#include "terminal/key_table.h"
 
 #include <curses.h>
 

@@ -1,6 +1,6 @@
 // Choosing the locale: the environment as setlocale reads it, with one
 // fallback for a UTF-8 request that names a locale this machine lacks.
-#include "console/terminal_locale.h"
+#include "terminal/terminal_locale.h"
 
 #include <algorithm>
 #include <cctype>

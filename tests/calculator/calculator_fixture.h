@@ -19,7 +19,7 @@
 
 #include "calculator/calculator.h"
 #include "console/console.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/day_file_bytes.h"
 

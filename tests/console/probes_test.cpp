@@ -17,7 +17,7 @@
 
 #include "console/adapter.h"
 #include "console/printer.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "console/text_helpers.h"
 
 namespace veltrano {

@@ -12,7 +12,7 @@
 #include "console/image_packer.h"
 #include "console/input.h"
 #include "console/screen_primitives.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "console/text_helpers.h"
 #include "tests/console/packed_items.h"
 

@@ -6,7 +6,7 @@
 
 #include "console/console.h"
 #include "console/input.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace veltrano {
 

@@ -1,6 +1,6 @@
 // The scripted backend itself: how pauses meet time limits, when it throws,
 // and what it records, since every screen test leans on these rules.
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 
 #include <gtest/gtest.h>
 

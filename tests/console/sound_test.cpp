@@ -8,7 +8,7 @@
 #include <stdexcept>
 #include <vector>
 
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace veltrano {
 namespace {

@@ -23,7 +23,7 @@
 #include <set>
 #include <thread>
 
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "converter/conversion_progress.h"
 #include "converter/old_day_file.h"
 #include "store/data_directory.h"

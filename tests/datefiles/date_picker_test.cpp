@@ -9,7 +9,7 @@
 #include "console/console.h"
 #include "console/input.h"
 #include "console/key_codes.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "datefiles/date_picker.h"
 
 namespace veltrano {

@@ -11,11 +11,11 @@
 #include <string_view>
 
 #include "console/console.h"
-#include "console/curses_terminal.h"
+#include "terminal/curses_terminal.h"
 #include "console/input.h"
 #include "console/key_codes.h"
 #include "console/screen_images.h"
-#include "console/terminal_locale.h"
+#include "terminal/terminal_locale.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 
 namespace veltrano {
 namespace {

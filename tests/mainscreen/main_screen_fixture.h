@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "console/console.h"
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 #include "mainscreen/program_state.h"
 #include "store/day_record.h"
 #include "tests/support/scratch_directory.h"

@@ -4,7 +4,7 @@
 // time (time limit not 0) finds the script used up, bounded or not, and throws
 // ScriptExhausted: so a test that forgets a step fails instead of hanging, even
 // in a loop that polls with short time limits.
-#include "console/scripted_terminal.h"
+#include "tests/support/scripted_terminal.h"
 
 #include <algorithm>
 

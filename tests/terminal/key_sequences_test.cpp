@@ -2,7 +2,7 @@
 // scripted clock: each character arrives at a given millisecond, and a wait
 // moves the clock only as far as its limit, so split arrivals over a slow link
 // are reproduced exactly and nothing here takes real time.
-#include "console/key_sequences.h"
+#include "terminal/key_sequences.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The key table: curses keys, typed characters and Alt+letters to the
 // program's codes, and the extended terminfo names looked up at start-up.
-#include "console/key_table.h"
+#include "terminal/key_table.h"
 
 #include <curses.h>
 #include <gtest/gtest.h>

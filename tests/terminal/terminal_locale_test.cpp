@@ -1,6 +1,6 @@
 // The locale fallback: a UTF-8 request the machine cannot meet falls back to
 // C.UTF-8; any other request is left as setlocale leaves it.
-#include "console/terminal_locale.h"
+#include "terminal/terminal_locale.h"
 
 #include <gtest/gtest.h>
 
