@@ -11,12 +11,6 @@
 #include "store/io_error.h"
 
 namespace veltrano::ical {
-namespace {
-
-// A vdir item is a few hundred bytes; a bigger file is no item of ours.
-constexpr std::size_t kLargestItem = 64 * 1024;
-
-}  // namespace
 
 VdirDirectory::VdirDirectory(const std::string& path) : path_(path) {
   if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno(errno, path + ": mkdir");
@@ -25,7 +19,7 @@ VdirDirectory::VdirDirectory(const std::string& path) : path_(path) {
   dir_ = FileHandle(fd, path);
 }
 
-std::optional<std::string> VdirDirectory::Read(const std::string& file) const {
+std::optional<std::string> VdirDirectory::Read(const std::string& file, std::size_t largest) const {
   const int fd = ::openat(dir_.fd(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
   if (fd < 0) {
     if (errno == ENOENT) return std::nullopt;
@@ -34,7 +28,7 @@ std::optional<std::string> VdirDirectory::Read(const std::string& file) const {
   }
   FileHandle handle(fd, Name(file));
   const struct stat info = StatOpenFile(handle);
-  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > kLargestItem) {
+  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > largest) {
     return std::string("\0other", 6);
   }
   std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');

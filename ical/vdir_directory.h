@@ -7,6 +7,7 @@
 // sees half of one; the directory is synced once, by Finish, after changes.
 #pragma once
 
+#include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,6 +18,8 @@
 namespace veltrano::ical {
 
 inline constexpr std::string_view kItemExtension = ".ics";
+// A vdir item is a few hundred bytes; a bigger file is no item of ours.
+inline constexpr std::size_t kLargestItem = 64 * 1024;
 
 class VdirDirectory {
  public:
@@ -30,8 +33,8 @@ class VdirDirectory {
   std::string Name(std::string_view file) const { return path_ + "/" + std::string(file); }
 
   // The file's bytes; nothing when it is absent. A link, a file that is not a
-  // regular one or one too big for an item reads as bytes no item holds.
-  std::optional<std::string> Read(const std::string& file) const;
+  // regular one or one bigger than `largest` reads as bytes no item holds.
+  std::optional<std::string> Read(const std::string& file, std::size_t largest = kLargestItem) const;
   // Whether the file exists, of whatever kind.
   bool Exists(const std::string& file) const;
   // Replaces (or makes) `file` by temporary name and rename.

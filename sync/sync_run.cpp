@@ -16,7 +16,8 @@
 namespace veltrano::sync {
 namespace {
 
-constexpr const char* kDayFileName = "vl.dat";
+// About a hundred bytes an event: room for 200,000 days of ten appointments.
+constexpr std::size_t kLargestState = 256u << 20;
 // Readings taken afresh when other copies keep changing the days under the sync.
 constexpr int kMostRounds = 5;
 
@@ -34,7 +35,7 @@ LockedFile TakeSyncLock(const std::string& vdirPath) {
 }
 
 SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& directoryId) {
-  const std::optional<std::string> text = vdir.Read(kSyncStateFileName);
+  const std::optional<std::string> text = vdir.Read(kSyncStateFileName, kLargestState);
   if (!text) return SyncState{directoryId, {}};
   SyncState state;
   try {
@@ -114,7 +115,7 @@ SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber t
                               ical::UtcStampText(std::time(nullptr)), YearAhead(today)});
     if (!WriteSlots(data, plan)) {
       if (round == kMostRounds)
-        throw IoError(kErrorLocked, std::string(kDayFileName) + ": other copies keep changing the days; run the sync again");
+        throw IoError(kErrorLocked, data.DayFilePath() + ": other copies keep changing the days; run the sync again");
       continue;
     }
     WriteFiles(vdir, plan);

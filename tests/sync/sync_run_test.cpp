@@ -74,6 +74,20 @@ TEST_F(SyncRunTest, FilledSlotsBecomeFilesOnceAndSettle) {
   EXPECT_EQ(events.at(FileAt(kMonday + 1, 1)).summary, "BREAKFAST \u2665");
 }
 
+TEST_F(SyncRunTest, ABookOfManyAppointmentsSyncsAndSettles) {
+  std::string days;
+  for (DayNumber day = kMonday; day < kMonday + 20; ++day) {
+    DayRecord record = DayRecord::Blank();
+    record.SetDay(day);
+    for (SlotIndex slot = 1; slot <= kSlotCount; ++slot) record.At(slot).Assign("SLOT " + std::to_string(slot));
+    days += testing::RecordBytes(record);
+  }
+  testing::WriteFileBytes("vl.dat", days);
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(Files().size(), 20u * kSlotCount);
+  EXPECT_GT(std::filesystem::file_size(Vdir() + "/" + sync::kSyncStateFileName), 64u * 1024) << "a state past one item's size";
+}
+
 TEST_F(SyncRunTest, AnEditInTheVdirReachesTheSlotAndALaterSlotEditReachesTheFile) {
   PutSlot(kMonday, k0900, "DENTIST");
   Round();
