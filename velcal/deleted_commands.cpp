@@ -43,12 +43,16 @@ std::string DateOrNone(DayNumber day) {
                                                                              : "(no day)  ";
 }
 
-// The lines that did not fit in front of the day's texts.
+// Puts the deleted lines back: a line whose slot is empty now gets its 67
+// bytes exactly as they were (leading blanks included), the others are joined
+// in front. Returns the lines that did not fit.
 std::vector<SlotIndex> MergeBack(DayRecord& record, const DayRecord& deleted) {
   std::vector<SlotIndex> left;
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     if (!deleted.At(k).IsFilled()) continue;
-    if (MergeIntoSlot(record.At(k), deleted.At(k).View()) == MergeOutcome::TooLong) {
+    if (!record.At(k).IsFilled()) {
+      record.At(k) = deleted.At(k);
+    } else if (MergeIntoSlot(record.At(k), deleted.At(k).View()) == MergeOutcome::TooLong) {
       left.push_back(k);
     }
   }

@@ -13,6 +13,7 @@ namespace {
 DayRecord DeletedRecord() {
   DayRecord record = veltrano::testing::MakeRecord(Day("01-05-2027"), "DENTIST", 9);
   record.At(1).Assign("\x03 BREAKFAST");
+  record.At(30).Assign("   INDENTED");
   return record;
 }
 
