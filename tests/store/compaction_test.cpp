@@ -88,6 +88,21 @@ TEST_F(CompactionTest, DropsTheChosenRecordAndEveryEmptiedOneKeepingTheOrder) {
   EXPECT_EQ(ReadFileBytes(DayFile()), BytesOf({7, 8}));
 }
 
+// This copy's own index knew the old record numbers: after its compaction
+// every day is found at its new one, and the deleted day nowhere.
+TEST_F(CompactionTest, ThisCopysIndexFollowsItsOwnCompaction) {
+  WriteDays(DayFile(), Range(1, 50));
+  DayRecord record = DayRecord::Blank();
+  ASSERT_EQ(FindDayRecord(Data(), 50, record), 50);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 10, 10).deleted);
+  EXPECT_EQ(FindDayRecord(Data(), 10, record), 0);
+  for (int day = 11; day <= 50; ++day) {
+    ASSERT_EQ(FindDayRecord(Data(), static_cast<DayNumber>(day), record), day - 1);
+    EXPECT_EQ(record.Day(), day);
+  }
+  EXPECT_EQ(UpdateDayRecord(Data(), 10, [](DayRecord&) {}), 50) << "a new day is appended after the last";
+}
+
 TEST_F(CompactionTest, ADayNoLongerInTheFileDeletesNothing) {
   WriteDays(DayFile(), {1, 2, 3});
   const auto before = *StatAt(Data().directory(), kDayFileName);
