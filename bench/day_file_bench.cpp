@@ -4,7 +4,8 @@
 // read per record from record 1) and beside a block scan without an index, in
 // the same run; the index build itself and its memory; a save in place and an
 // append, beside a plain save, and a save with the repaint after it; and a
-// lookup after another writer appended one record. Every benchmark reports the bytes and read calls one iteration costs
+// lookup after another writer appended one record; the test for the slots that
+// hold text, 65 slot tests against one scan across the record. Every benchmark reports the bytes and read calls one iteration costs
 // (from /proc/self/io), since on a network drive every byte read is waiting.
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
@@ -16,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "bench/bench_files.h"
 #include "bench/read_counters.h"
@@ -151,6 +153,62 @@ void BM_IndexBuild(benchmark::State& state) {
   file->Close();
 }
 
+// The same block pass learning only the day words, as the index did before it
+// kept the texts: what keeping them adds to start-up.
+void BM_IndexBuildDayWordsOnly(benchmark::State& state) {
+  auto file = LockedFile::Open(Files().FileOf(Records(state)).directory(), kDayFileName,
+                               LockKind::Shared, false);
+  const off_t size = file->Size();
+  std::vector<int> first(1 << 16, 0);
+  {
+    bench::ReadCounter counter(state);
+    for (auto _ : state) {
+      std::fill(first.begin(), first.end(), 0);
+      benchmark::DoNotOptimize(ScanRecordsIn(file->file(), size, [&](int number, const DayRecord& record) {
+        int& known = first[static_cast<std::uint16_t>(record.Day())];
+        if (known == 0) known = number;
+        return true;
+      }));
+    }
+  }
+  file->Close();
+}
+
+// Finding the slots that hold text, which the pass does for every record: 65
+// slot tests a record, against one scan across its bytes, over the records of
+// the file in memory (no reading).
+std::vector<DayRecord> RecordsInMemory(int records) {
+  std::vector<DayRecord> all;
+  ScanDayRecords(Files().FileOf(records), [&](int, const DayRecord& record) {
+    all.push_back(record);
+    return true;
+  });
+  return all;
+}
+
+void BM_TextSlotsSlotBySlot(benchmark::State& state) {
+  const std::vector<DayRecord> records = RecordsInMemory(Records(state));
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const DayRecord& record : records) {
+      for (const Slot& slot : record.slots) bytes += TextLength(slot);
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
+void BM_TextSlotsAcrossTheRecord(benchmark::State& state) {
+  const std::vector<DayRecord> records = RecordsInMemory(Records(state));
+  for (auto _ : state) {
+    std::size_t bytes = 0;
+    for (const DayRecord& record : records) {
+      const TextSlots found = FindTextSlots(record);
+      for (int i = 0; i < found.count; ++i) bytes += found.length[static_cast<std::size_t>(i)];
+    }
+    benchmark::DoNotOptimize(bytes);
+  }
+}
+
 // A plain save: the plain lookup and the write under one exclusive lock.
 int PlainSave(DataDirectory& data, DayNumber day) {
   auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, true);
@@ -250,6 +308,9 @@ BENCHMARK_CAPTURE(BM_IndexedFind, middle, kMiddle)->Arg(1000)->Arg(20000);
 BENCHMARK_CAPTURE(BM_BlockScanFind, middle, kMiddle)->Arg(1000)->Arg(20000);
 BENCHMARK_CAPTURE(BM_PlainFind, middle, kMiddle)->Arg(1000)->Arg(20000);
 BENCHMARK(BM_IndexBuild)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_IndexBuildDayWordsOnly)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSlotsSlotBySlot)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TextSlotsAcrossTheRecord)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_IndexedSaveInPlace)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_PlainSaveInPlace)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_IndexedSaveAndRepaint)->Arg(1000)->Arg(20000)->Unit(benchmark::kMicrosecond);

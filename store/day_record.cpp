@@ -100,8 +100,57 @@ std::size_t TextLengthOf(const char* text) {
 }
 #endif
 
+constexpr std::size_t kSlotBytes = static_cast<std::size_t>(kSlotCount) * kSlotWidth;
+
+// Where the first byte at or past `from` that is not a blank lies in the
+// record's slot bytes; kSlotBytes when there is none.
+std::size_t FirstNonBlank(const char* bytes, std::size_t from) {
+#if defined(__SSE2__)
+  const __m128i blanks = _mm_set1_epi8(' ');
+  const auto blank16 = [&](std::size_t at) {
+    return _mm_cmpeq_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(bytes + at)), blanks);
+  };
+  // Sixty-four bytes a step while all are blank; the step that is not is
+  // searched sixteen at a time.
+  for (; from + 64 <= kSlotBytes; from += 64) {
+    const __m128i all = _mm_and_si128(_mm_and_si128(blank16(from), blank16(from + 16)),
+                                      _mm_and_si128(blank16(from + 32), blank16(from + 48)));
+    if (_mm_movemask_epi8(all) != 0xFFFF) break;
+  }
+  for (; from + 16 <= kSlotBytes; from += 16) {
+    const unsigned others = ~static_cast<unsigned>(_mm_movemask_epi8(blank16(from))) & 0xFFFFu;
+    if (others != 0) return from + static_cast<std::size_t>(std::countr_zero(others));
+  }
+#else
+  constexpr std::uint64_t kBlankWord = 0x2020202020202020ull;
+  for (; from + 8 <= kSlotBytes; from += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes + from, sizeof word);
+    if (word != kBlankWord) break;
+  }
+#endif
+  while (from < kSlotBytes && bytes[from] == ' ') ++from;
+  return from;
+}
+
 }  // namespace
 
 std::size_t TextLength(const Slot& slot) { return TextLengthOf(slot.text.data()); }
+
+// The slots lie back to back after the day word, so the scan runs over all
+// 4,355 bytes and goes on at the start of the slot after each one found.
+TextSlots FindTextSlots(const DayRecord& record) {
+  const char* bytes = reinterpret_cast<const char*>(record.slots.data());
+  TextSlots found;
+  for (std::size_t at = FirstNonBlank(bytes, 0); at < kSlotBytes;) {
+    const std::size_t index = at / kSlotWidth;
+    const char* text = bytes + index * kSlotWidth;
+    found.slot[static_cast<std::size_t>(found.count)] = static_cast<std::uint8_t>(index + 1);
+    found.length[static_cast<std::size_t>(found.count)] = static_cast<std::uint8_t>(TextLengthOf(text));
+    ++found.count;
+    at = FirstNonBlank(bytes, (index + 1) * kSlotWidth);
+  }
+  return found;
+}
 
 }  // namespace veltrano

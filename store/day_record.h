@@ -45,6 +45,18 @@ static_assert(sizeof(Slot) == kSlotWidth);
 std::size_t TextLength(const Slot& slot);
 static_assert(sizeof(DayRecord) == kRecordSize, "DayRecord must match the file layout");
 
+// The slots of a record that hold a byte other than a blank (a NUL is text
+// here), in slot order, with their TextLength.
+struct TextSlots {
+  int count = 0;
+  std::array<std::uint8_t, kSlotCount> slot;    // 1..65
+  std::array<std::uint8_t, kSlotCount> length;  // 1..67
+};
+// Tests the record's slot bytes 64 at a time (eight without SSE2), so a
+// record of a few lines costs a few hundred compares rather than 65 slot tests:
+// the start-up pass keeps the texts of every record.
+TextSlots FindTextSlots(const DayRecord& record);
+
 // The DayNumber that a day word's two bytes (least significant first) hold.
 DayNumber DayFromWordBytes(std::uint8_t low, std::uint8_t high);
 

@@ -27,14 +27,14 @@ void KeptDays::Keep(int recordNumber, const DayRecord& record) {
     }
   }
   entry = Entry{static_cast<std::uint32_t>(texts_.size()), 0, true, record.Day()};
-  for (SlotIndex k = 1; k <= kSlotCount; ++k) {
-    const std::size_t length = TextLength(record.At(k));
-    if (length == 0) continue;
-    texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), recordNumber,
-                             static_cast<std::uint8_t>(k), static_cast<std::uint8_t>(length)});
+  const TextSlots found = FindTextSlots(record);
+  for (int i = 0; i < found.count; ++i) {
+    const std::uint8_t k = found.slot[static_cast<std::size_t>(i)];
+    const std::uint8_t length = found.length[static_cast<std::size_t>(i)];
+    texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), recordNumber, k, length});
     pool_.append(record.At(k).text.data(), length);
-    ++entry.texts;
   }
+  entry.texts = static_cast<std::uint8_t>(found.count);
   CompactIfWasteful();
 }
 

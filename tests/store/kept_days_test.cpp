@@ -88,7 +88,9 @@ TEST_F(KeptDaysTest, ThisCopysOwnSavesAreKeptAsWritten) {
     EXPECT_EQ(KeptTexts(), (std::vector<std::string>{"10:day 10", "20:day 20", "20:MINE",
                                                      "30:day 30", "40:NEW DAY"}));
   });
-  if (read) EXPECT_EQ(*read, 0u);
+  if (read) {
+    EXPECT_EQ(*read, 0u);
+  }
 }
 
 // Each way another copy changes the file, and what this copy must see next.
