@@ -230,9 +230,10 @@ void PrinterOutput::Flush() {
 }
 
 void PrinterOutput::Finish() {
+  if (IsCommand() && job_.empty() && child_ < 0) return;  // no job, so no command (lp refuses an empty one)
   Flush();
   if (!IsCommand()) return;
-  ::close(input_);  // Flush started the command, also for an empty job
+  ::close(input_);
   input_ = -1;
   const std::optional<int> status = WaitForExit(child_, Clock::now() + writeTimeout);
   if (!status) CommandFault("did not end");

@@ -56,7 +56,7 @@ class PrinterOutput {
   // Sends what the device has not taken. Throws IoError 25; call again to retry.
   void Flush();
   // Flush, then ends the job: a command gets the end of its input and must
-  // exit 0. Throws IoError 25; call again to retry.
+  // exit 0 (an empty job runs no command). Throws IoError 25; call again to retry.
   void Finish();
   // Drops the job unprinted (the tape switched off after a fault).
   void Abandon();

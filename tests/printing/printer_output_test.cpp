@@ -132,6 +132,8 @@ TEST_F(PrinterOutputTest, ACommandGetsEachJobOnItsInput) {
   tape.Add("TWO\r\n");
   tape.Flush();
   tape.Finish();
+  PrinterOutput nothing(command);  // the tape on and off again with no line
+  nothing.Finish();
   EXPECT_EQ(ReadFileBytes(printed), "JOB\nFIRST\r\nJOB\nONE\r\nTWO\r\n");
 }
 
