@@ -3,7 +3,7 @@
 // state to what the calculator needs (the console, the printer destination).
 #pragma once
 
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

@@ -6,8 +6,8 @@
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
 #include "console/sound.h"
-#include "mainscreen/calendar_panel.h"
-#include "mainscreen/date_texts.h"
+#include "session/calendar_panel.h"
+#include "session/date_texts.h"
 
 namespace veltrano {
 namespace {

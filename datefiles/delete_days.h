@@ -12,7 +12,7 @@
 
 #include "console/console.h"
 #include "errors/error_screens.h"
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 #include "store/data_directory.h"
 
 namespace veltrano {

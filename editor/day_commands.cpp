@@ -8,7 +8,7 @@
 #include <string>
 
 #include "console/screen_primitives.h"
-#include "mainscreen/list_area.h"
+#include "session/list_area.h"
 #include "store/day_file.h"
 
 namespace veltrano {

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "errors/error_screens.h"
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

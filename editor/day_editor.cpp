@@ -18,10 +18,10 @@
 #include "editor/day_commands.h"
 #include "errors/error_screens.h"
 #include "lineeditor/line_editor.h"
-#include "mainscreen/click_areas.h"
-#include "mainscreen/glance_bar.h"
-#include "mainscreen/list_area.h"
-#include "mainscreen/main_screen.h"
+#include "session/click_areas.h"
+#include "session/glance_bar.h"
+#include "session/list_area.h"
+#include "session/screen_kit.h"
 #include "store/day_file.h"
 
 namespace veltrano {

@@ -3,7 +3,7 @@
 // copy's marker; it returns to the main screen, which reads the day afresh.
 #pragma once
 
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

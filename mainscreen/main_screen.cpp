@@ -16,11 +16,12 @@
 #include "console/screen_primitives.h"
 #include "console/sound.h"
 #include "errors/error_screens.h"
-#include "mainscreen/calendar_panel.h"
-#include "mainscreen/click_areas.h"
-#include "mainscreen/date_texts.h"
-#include "mainscreen/glance_bar.h"
-#include "mainscreen/list_area.h"
+#include "session/screen_kit.h"
+#include "session/calendar_panel.h"
+#include "session/click_areas.h"
+#include "session/date_texts.h"
+#include "session/glance_bar.h"
+#include "session/list_area.h"
 #include "store/day_file.h"
 
 namespace veltrano {
@@ -252,36 +253,6 @@ void RunMainScreen(ProgramState& state, Next next) {
 
 int MainScreenClickKey(int key, int row, int col) {
   return KeyForClick(kClickAreas, key, row, col);
-}
-
-void PaintCurrentMonth(ProgramState& state) {
-  const CalendarSettings& panel = state.calendar;
-  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
-  DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
-               panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
-}
-
-void PaintDateTexts(ProgramState& state) {
-  Screen& screen = state.console.screen;
-  screen.SetColour(14, 0);
-  screen.Locate(25, 15);
-  screen.Print(state.todayText);
-  FillRect(screen, 25, 53, 25, Screen::kCols, MakeAttribute(0, 0), ' ');
-  screen.Locate(25, 53);
-  screen.Print(state.apptText);
-}
-
-bool RunCalculatorOverScreen(ProgramState& state) {
-  if (!state.sub.calculator) return false;
-  ScreenSave save;
-  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
-  state.sub.calculator(state, 5, 30, 15, 4);
-  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
-  return true;
-}
-
-int PresentationFor(int displayMode) {
-  return displayMode == 1 ? kPresentationMonochrome : kPresentationColour;
 }
 
 void RestartMainScreen(ProgramState& state) { RunMainScreen(state, Next::Restart); }

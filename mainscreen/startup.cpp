@@ -8,6 +8,7 @@
 #include "console/screen_images.h"
 #include "console/text_helpers.h"
 #include "mainscreen/main_screen.h"
+#include "session/screen_kit.h"
 #include "options/command_line.h"
 
 namespace veltrano {

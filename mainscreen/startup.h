@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

@@ -11,7 +11,7 @@
 #include "console/screen_images.h"
 #include "console/sound.h"
 #include "errors/error_screens.h"
-#include "mainscreen/main_screen.h"
+#include "session/screen_kit.h"
 #include "printing/printer_output.h"
 #include "printing/schedule_report.h"
 #include "store/day_file.h"

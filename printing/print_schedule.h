@@ -5,7 +5,7 @@
 // editor saves just before); a day without a record prints blank, reading nothing.
 #pragma once
 
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

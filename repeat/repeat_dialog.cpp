@@ -17,9 +17,9 @@
 #include "datefiles/date_picker.h"
 #include "errors/error_screens.h"
 #include "lineeditor/line_editor.h"
-#include "mainscreen/click_areas.h"
-#include "mainscreen/date_texts.h"
-#include "mainscreen/main_screen.h"
+#include "session/click_areas.h"
+#include "session/date_texts.h"
+#include "session/screen_kit.h"
 #include "repeat/cut_forecast.h"
 #include "repeat/expansion.h"
 

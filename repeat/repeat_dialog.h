@@ -5,7 +5,7 @@
 // F1 in the confirmation writes to vl.dat.
 #pragma once
 
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

@@ -12,7 +12,7 @@
 #include "console/screen_primitives.h"
 #include "errors/error_screens.h"
 #include "lineeditor/line_editor.h"
-#include "mainscreen/main_screen.h"
+#include "session/screen_kit.h"
 #include "search/day_file_search.h"
 
 namespace veltrano {

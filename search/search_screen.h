@@ -4,7 +4,7 @@
 // a choice, [A]bort), and the current day changes only by a choice.
 #pragma once
 
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 
 namespace veltrano {
 

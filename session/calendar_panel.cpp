@@ -2,7 +2,7 @@
 // (30.6 as a float lies a hair above 30.6, so the floors come out exact), which
 // agrees with the program's own calendar: every fourth year is a leap year.
 // Invariant: only the panel's cells change; the cursor ends where it started.
-#include "mainscreen/calendar_panel.h"
+#include "session/calendar_panel.h"
 
 #include <algorithm>
 #include <cmath>

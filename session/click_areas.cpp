@@ -1,5 +1,5 @@
 // Click areas: the first matching rectangle of a table wins.
-#include "mainscreen/click_areas.h"
+#include "session/click_areas.h"
 
 namespace veltrano {
 

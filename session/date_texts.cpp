@@ -1,6 +1,6 @@
 // The status-row date texts. Both today's text and the appointment date text
 // come from a "mm-dd-yyyy" text, so one builder serves both.
-#include "mainscreen/date_texts.h"
+#include "session/date_texts.h"
 
 #include <algorithm>
 #include <cstdio>

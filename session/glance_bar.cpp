@@ -1,7 +1,7 @@
 // The glance bar: each column of row 9 from 33 to 64 covers two quarter hours,
 // column 65 the last one alone. An empty pair writes nothing, so the screen
 // image's plain mark shows through.
-#include "mainscreen/glance_bar.h"
+#include "session/glance_bar.h"
 
 #include <cstdint>
 

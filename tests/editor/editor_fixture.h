@@ -16,7 +16,7 @@
 
 #include "console/input.h"
 #include "editor/day_editor.h"
-#include "mainscreen/date_texts.h"
+#include "session/date_texts.h"
 #include "store/day_file.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 #include "tests/support/day_file_bytes.h"

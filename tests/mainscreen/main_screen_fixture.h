@@ -16,7 +16,7 @@
 
 #include "console/console.h"
 #include "tests/support/scripted_terminal.h"
-#include "mainscreen/program_state.h"
+#include "session/program_state.h"
 #include "store/day_record.h"
 #include "tests/support/scratch_directory.h"
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "options/command_line.h"
-#include "mainscreen/date_texts.h"
+#include "session/date_texts.h"
 #include "mainscreen/startup.h"
 
 namespace veltrano {

@@ -7,7 +7,7 @@
 
 #include "calendar/day_numbers.h"
 #include "console/screen_primitives.h"
-#include "mainscreen/calendar_panel.h"
+#include "session/calendar_panel.h"
 
 namespace veltrano {
 namespace {

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "console/screen_images.h"
-#include "mainscreen/glance_bar.h"
+#include "session/glance_bar.h"
 
 namespace veltrano {
 namespace {
