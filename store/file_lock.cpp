@@ -92,13 +92,24 @@ void AcquireLock(const FileHandle& file, LockKind kind, Clock::time_point deadli
   }
 }
 
+// Records lie only in a regular file: a FIFO, a device or a directory put in
+// its place is not read, written or locked (the file error a directory's read
+// always gave).
+void RefuseUnlessRegular(const FileHandle& file) {
+  if (!S_ISREG(StatOpenFile(file).st_mode)) {
+    throw IoError(ErrorNumberFromErrno(EISDIR), file.name() + ": not a regular file: not used");
+  }
+}
+
 }  // namespace
 
 std::optional<LockedFile> LockedFile::Open(const Directory& directory, const std::string& name,
                                            LockKind kind, bool create) {
   // O_NOFOLLOW: a link swapped in after the resolution is refused, never
-  // followed, and creating never makes a file at a link's target.
-  const int access = (kind == LockKind::Exclusive ? O_RDWR : O_RDONLY) | O_NOFOLLOW;
+  // followed, and creating never makes a file at a link's target. O_NONBLOCK:
+  // a FIFO planted there is opened at once (and then refused), not waited on.
+  const int access =
+      (kind == LockKind::Exclusive ? O_RDWR : O_RDONLY) | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
   const auto deadline = Clock::now() + lockTimeout;
   for (;;) {
     FileLocation location = FileLocation::Resolve(directory, name);
@@ -106,6 +117,7 @@ std::optional<LockedFile> LockedFile::Open(const Directory& directory, const std
         create ? std::optional(OpenFileAt(location.directory(), location.name(), access | O_CREAT))
                : OpenIfExistsAt(location.directory(), location.name(), access);
     if (!file) return std::nullopt;
+    RefuseUnlessRegular(*file);
     AcquireLock(*file, kind, deadline);
     if (location.Names(*file)) return LockedFile(std::move(*file), std::move(location));
     if (Clock::now() >= deadline) ThrowLocked(*file);
