@@ -187,8 +187,10 @@ DeletionOutcome ReplaceByCompactedCopy(const DataDirectory& data, const LockedFi
   const FileLocation& where = locked.location();
   RemoveStaleCopies(where.directory());
   CompactionCopy copy(where.directory());
-  // Copies on other accounts must still be able to write the new vl.dat.
-  const mode_t mode = StatOpenFile(locked.file()).st_mode & 07777;
+  // Copies on other accounts must still be able to write the new vl.dat; its
+  // read and write bits only: a set-id or executable file of this user's
+  // holding bytes another user chose would be theirs to run.
+  const mode_t mode = StatOpenFile(locked.file()).st_mode & 0666;
   SetFileMode(copy.file(), mode);
   CopyPass pass = WriteCompactedCopy(locked.file(), length, listed, day, copy.file());
   if (pass.dropped == 0) return {false, std::move(pass.allDays)};

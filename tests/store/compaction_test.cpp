@@ -205,11 +205,18 @@ TEST_F(CompactionTest, ALinkAtTheDayFileStaysAndTheFileItNamesIsCompacted) {
   EXPECT_TRUE(CopiesIn(PathIn("shared")).empty());
 }
 
+// Its read and write sharing, never more: a vl.dat that its owner made
+// set-id or executable (a group member's, in a shared directory) must not
+// come back as such a file of the deleting user's (root's), with bytes that
+// group member chose.
 TEST_F(CompactionTest, TheNewFileKeepsThePermissionsOfTheOld) {
-  WriteDays(DayFile(), {1, 2});
-  ASSERT_EQ(::chmod(DayFile().c_str(), 0660), 0);
-  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
-  EXPECT_EQ(StatAt(Data().directory(), kDayFileName)->st_mode & 07777, 0660u);
+  for (const mode_t mode : {mode_t{0660}, mode_t{06775}, mode_t{01777}}) {
+    SCOPED_TRACE(mode);
+    WriteDays(DayFile(), {1, 2});
+    ASSERT_EQ(::chmod(DayFile().c_str(), mode), 0);
+    ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
+    EXPECT_EQ(StatAt(Data().directory(), kDayFileName)->st_mode & 07777, mode & 0666);
+  }
 }
 
 // The days vl.del holds, oldest first.
