@@ -29,18 +29,18 @@ bool IsForeignLink(const struct stat& link) {
 FileLocation FileLocation::Resolve(const Directory& directory, const std::string& name) {
   FileLocation location(&directory, name);
   for (int links = 0;; ++links) {
-    const auto named = StatLinkAt(location.directory(), location.name());
-    if (!named || !S_ISLNK(named->st_mode)) return location;
-    if (IsForeignLink(*named)) {
+    // The owner judged and the target followed are of one link.
+    const NamedEntry named = EntryAt(location.directory(), location.name());
+    if (!named.info || !S_ISLNK(named.info->st_mode)) return location;
+    if (IsForeignLink(*named.info)) {
       ThrowNotFollowed(location.Shown(), "a symbolic link that belongs to another user is not followed");
     }
     if (links == kMostLinks) ThrowNotFollowed(location.Shown(), "too many symbolic links in a row");
-    location.FollowLink();
+    location.FollowLink(named.linkTarget);
   }
 }
 
-void FileLocation::FollowLink() {
-  const std::string target = ReadLinkAt(directory(), name_);
+void FileLocation::FollowLink(const std::string& target) {
   const std::string::size_type slash = target.rfind('/');
   std::string last = slash == std::string::npos ? target : target.substr(slash + 1);
   if (last.empty() || last == "." || last == "..") {

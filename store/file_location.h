@@ -35,8 +35,8 @@ class FileLocation {
 
  private:
   FileLocation(const Directory* base, std::string name) : base_(base), name_(std::move(name)) {}
-  // The place the link at this location names.
-  void FollowLink();
+  // The place the link at this location, holding `target`, names.
+  void FollowLink(const std::string& target);
 
   const Directory* base_;
   std::optional<Directory> linkedDirectory_;

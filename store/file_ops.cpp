@@ -184,13 +184,28 @@ std::optional<struct stat> StatLinkAt(const Directory& directory, const std::str
   return StatName(directory, name, AT_SYMLINK_NOFOLLOW);
 }
 
-std::string ReadLinkAt(const Directory& directory, const std::string& name) {
+NamedEntry EntryAt(const Directory& directory, const std::string& name) {
+  const std::string shown = directory.NameOf(name);
+  const long fd = Attempt([&] {
+    return ::openat(directory.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  });
+  if (fd < 0) {
+    if (IsAbsence(static_cast<int>(-fd))) return {};
+    ThrowErrno(static_cast<int>(-fd), shown + ": stat");
+  }
+  const FileHandle entry(static_cast<int>(fd), shown);
+  struct stat info {};
+  const long looked = Unseen([&] { return ::fstatat(entry.fd(), "", &info, AT_EMPTY_PATH); });
+  if (looked < 0) ThrowErrno(static_cast<int>(-looked), shown + ": stat");
+  NamedEntry named{info, {}};
+  if (!S_ISLNK(info.st_mode)) return named;
   std::string target(PATH_MAX, '\0');
-  const long length = Checked(directory.NameOf(name) + ": read link", [&] {
-    return ::readlinkat(directory.fd(), name.c_str(), target.data(), target.size());
+  const long length = Checked(shown + ": read link", [&] {
+    return ::readlinkat(entry.fd(), "", target.data(), target.size());
   });
   target.resize(static_cast<std::size_t>(length));
-  return target;
+  named.linkTarget = std::move(target);
+  return named;
 }
 
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {

@@ -102,8 +102,15 @@ std::optional<struct stat> StatLink(const std::string& name);
 std::optional<struct stat> StatAt(const Directory& directory, const std::string& name);
 // As StatAt, but a symbolic link is described itself, not followed.
 std::optional<struct stat> StatLinkAt(const Directory& directory, const std::string& name);
-// What the symbolic link `name` holds.
-std::string ReadLinkAt(const Directory& directory, const std::string& name);
+// What `name` is, looked at once (held open as itself, never followed): its
+// stat and, for a symbolic link, what the link holds, both of the same link,
+// so a name swapped between two looks never lends one link's owner to
+// another's target. No `info` when there is no such name.
+struct NamedEntry {
+  std::optional<struct stat> info;
+  std::string linkTarget;
+};
+NamedEntry EntryAt(const Directory& directory, const std::string& name);
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);
