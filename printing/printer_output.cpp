@@ -324,9 +324,10 @@ void PrinterOutput::StartCommand() {
   sigemptyset(&none);
   posix_spawnattr_setsigdefault(&attributes, &defaults);
   posix_spawnattr_setsigmask(&attributes, &none);
-  // A process group of its own, so that giving up on it stops all it started.
-  posix_spawnattr_setpgroup(&attributes, 0);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETPGROUP);
+  // A session of its own, without the terminal (a spooler that asks for a
+  // password finds no terminal to ask on, and cannot draw over the screen),
+  // and so a process group of its own: giving up on it stops all it started.
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSID);
   char* argv[] = {const_cast<char*>("sh"), const_cast<char*>("-c"), const_cast<char*>(command.c_str()), nullptr};
   pid_t child = -1;
   const int failed = ::posix_spawn(&child, "/bin/sh", &actions, &attributes, argv, environ);

@@ -1,7 +1,8 @@
 // A printer destination that is vl.dat, or another name of it, is never
 // written: named so on the command line, veltrano refuses to start and says
 // why; become so after it started (a hard link made meanwhile), the print is
-// the device fault, and the reason is said below the screen at the end.
+// the device fault, and the reason is said below the screen at the end. A
+// printer command runs apart from the terminal.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -57,6 +58,23 @@ TEST_F(PrinterDestinationE2eTest, ADestinationThatBecameTheDayFileIsADeviceFault
   // Said below the restored screen (a long path wraps the line).
   EXPECT_TRUE(session.ScreenContains("refused as a printer")) << session.Text(24) << "\n" << session.Text(25);
   EXPECT_EQ(ReadFileBytes(DayFile()), day);
+}
+
+// A printer command runs without the terminal: a spooler that wants to ask
+// for a password cannot open it, and nothing it says reaches the screen.
+TEST_F(PrinterDestinationE2eTest, APrinterCommandRunsWithoutTheTerminal) {
+  const std::filesystem::path printed = directory_ / "printed";
+  const std::string command = "|{ if (: </dev/tty) 2>/dev/null; then echo TERMINAL; else echo NONE; fi; "
+                              "echo chatter; echo complaint >&2; cat; } > '" + printed.string() + "'";
+  TerminalSession session(Options({"--printer=" + command}));
+  ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
+  session.Press(FunctionKey(1));
+  ASSERT_TRUE(session.ExpectText("[F]ull Schedule"));
+  session.Type("A");
+  ASSERT_TRUE(session.Expect([&] { return !session.ScreenContains("[F]ull"); }, "printed"));
+  EXPECT_EQ(QuitWithF10(session), 0);
+  EXPECT_EQ(ReadFileBytes(printed).rfind("NONE\nchatter\nAppointment Schedule for ", 0), 0u) << ReadFileBytes(printed);
+  EXPECT_FALSE(session.ScreenContains("complaint"));
 }
 
 }  // namespace
