@@ -163,11 +163,85 @@ void BM_GrepTextFile(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(std::system(command.c_str()));
 }
 
+// The records' own scan (a search text that ends in a blank may run into a
+// slot's padding, so it goes over the records, not the kept texts): one
+// std::string_view::find over a record's 65 slots at once against one in each
+// slot, in memory and as a whole search. (Hand-written SSE2/AVX2 scans were no
+// faster than the first: 6.8 ms against 6.3 in memory.)
+constexpr const char* kWordAndBlank = "ZEPHYRINE ";
+
+const std::vector<DayRecord>& RecordsInMemory() {
+  static const std::vector<DayRecord> records = [] {
+    std::vector<DayRecord> all;
+    ScanDayRecords(File().data(), [&](int, const DayRecord& record) {
+      all.push_back(record);
+      return true;
+    });
+    return all;
+  }();
+  return records;
+}
+
+// The plain way: each slot on its own.
+void CollectPerSlot(const DayRecord& record, std::string_view text, SearchMatches& matches) {
+  SlotSet found;
+  for (std::size_t k = 0; k < record.slots.size(); ++k) {
+    if (record.slots[k].View().find(text) != std::string_view::npos) found.set(k);
+  }
+  matches.AddSlots(record, found);
+}
+
+void BM_MatchRecordsOneScan(benchmark::State& state) {
+  const SlotMatcher matcher(kWordAndBlank);
+  std::size_t matched = 0;
+  for (auto _ : state) {
+    SearchMatches matches;
+    for (const DayRecord& record : RecordsInMemory()) matcher.Collect(record, matches);
+    matched = matches.Size();
+  }
+  state.counters["matches"] = static_cast<double>(matched);
+}
+
+void BM_MatchRecordsFindPerSlot(benchmark::State& state) {
+  std::size_t matched = 0;
+  for (auto _ : state) {
+    SearchMatches matches;
+    for (const DayRecord& record : RecordsInMemory()) CollectPerSlot(record, kWordAndBlank, matches);
+    matched = matches.Size();
+  }
+  state.counters["matches"] = static_cast<double>(matched);
+}
+
+void BM_SearchWordAndBlankOneScan(benchmark::State& state) {
+  const bench::ReadCounter reads(state);
+  std::size_t matched = 0;
+  for (auto _ : state) matched = SearchDayFile(File().data(), kWordAndBlank).Size();
+  state.counters["matches"] = static_cast<double>(matched);
+}
+
+void BM_SearchWordAndBlankFindPerSlot(benchmark::State& state) {
+  const bench::ReadCounter reads(state);
+  std::size_t matched = 0;
+  for (auto _ : state) {
+    SearchMatches matches;
+    ScanDayRecords(File().data(), [&](int, const DayRecord& record) {
+      CollectPerSlot(record, kWordAndBlank, matches);
+      return true;
+    });
+    matched = matches.Size();
+  }
+  state.counters["matches"] = static_cast<double>(matched);
+}
+
 BENCHMARK(BM_PlainReadPass)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ScanTextsOnceInMemory)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepTextFile)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchWordInOnePercent)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SearchEmptyText)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchRecordsOneScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MatchRecordsFindPerSlot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWordAndBlankOneScan)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchWordAndBlankFindPerSlot)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace veltrano
