@@ -106,6 +106,20 @@ bool EnterDataDirectory(const std::string& directory) {
   return false;
 }
 
+// Why `destination` cannot be the printer at all, said before the screen
+// starts; empty when it can (a file of the data directory made later is still
+// refused when printing).
+std::optional<std::string> PrinterRefused(const std::string& destination) {
+  if (IsPrinterCommand(destination)) {
+    if (destination.find_first_not_of(" \t", 1) == std::string::npos) return "no command after |";
+    return std::nullopt;
+  }
+  if (const std::optional<std::string> kept = KeptFileAtPath(destination, ".")) {
+    return "is " + *kept + " of the data directory: refused";
+  }
+  return std::nullopt;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -134,17 +148,9 @@ int main(int argc, char** argv) {
   options.printerPath = AnchoredPrinter(options.printerPath);
   if (!EnterDataDirectory(options.dataDirectory)) return 1;
   if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
-  if (IsPrinterCommand(options.printerPath) &&
-      options.printerPath.find_first_not_of(" \t", 1) == std::string::npos) {
-    std::fprintf(stderr, "veltrano: printer '%s': no command after |\n", options.printerPath.c_str());
+  if (const std::optional<std::string> why = PrinterRefused(options.printerPath)) {
+    std::fprintf(stderr, "veltrano: printer %s: %s\n", options.printerPath.c_str(), why->c_str());
     return 2;
-  }
-  if (!IsPrinterCommand(options.printerPath)) {
-    if (const std::optional<std::string> kept = KeptFileAtPath(options.printerPath, ".")) {
-      std::fprintf(stderr, "veltrano: printer %s: is %s of the data directory: refused\n",
-                   options.printerPath.c_str(), kept->c_str());
-      return 2;
-    }
   }
   return Run(options);
 }
