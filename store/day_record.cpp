@@ -11,6 +11,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#include <immintrin.h>
+#endif
 
 namespace veltrano {
 
@@ -102,9 +105,39 @@ std::size_t TextLengthOf(const char* text) {
 
 constexpr std::size_t kSlotBytes = static_cast<std::size_t>(kSlotCount) * kSlotWidth;
 
+#if defined(__SSE2__) && defined(__x86_64__) && defined(__GNUC__)
+#define VELTRANO_AVX2_STEPS 1
+// 128 bytes a step while all are blank, where the processor has AVX2 (chosen
+// as the program runs, so one build serves every x86-64): a record of a few
+// lines is then some 35 steps.
+__attribute__((target("avx2"))) std::size_t SkipBlank128(const char* bytes, std::size_t from) {
+  const __m256i blanks = _mm256_set1_epi8(' ');
+  for (; from + 128 <= kSlotBytes; from += 128) {
+    const auto* at = reinterpret_cast<const __m256i*>(bytes + from);
+    const __m256i low = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at), blanks),
+                                         _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 1), blanks));
+    const __m256i high = _mm256_and_si256(_mm256_cmpeq_epi8(_mm256_loadu_si256(at + 2), blanks),
+                                          _mm256_cmpeq_epi8(_mm256_loadu_si256(at + 3), blanks));
+    if (_mm256_movemask_epi8(_mm256_and_si256(low, high)) != -1) break;
+  }
+  return from;
+}
+
+bool HasAvx2() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+  }();
+  return has;
+}
+#endif
+
 // Where the first byte at or past `from` that is not a blank lies in the
 // record's slot bytes; kSlotBytes when there is none.
 std::size_t FirstNonBlank(const char* bytes, std::size_t from) {
+#if defined(VELTRANO_AVX2_STEPS)
+  if (HasAvx2()) from = SkipBlank128(bytes, from);
+#endif
 #if defined(__SSE2__)
   const __m128i blanks = _mm_set1_epi8(' ');
   const auto blank16 = [&](std::size_t at) {

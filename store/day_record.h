@@ -52,9 +52,9 @@ struct TextSlots {
   std::array<std::uint8_t, kSlotCount> slot;    // 1..65
   std::array<std::uint8_t, kSlotCount> length;  // 1..67
 };
-// Tests the record's slot bytes 64 at a time (eight without SSE2), so a
-// record of a few lines costs a few hundred compares rather than 65 slot tests:
-// the start-up pass keeps the texts of every record.
+// Tests the record's slot bytes 128 at a time (64 without AVX2, eight without
+// SSE2), so a record of a few lines costs a few dozen steps rather than 65
+// slot tests: the start-up pass keeps the texts of every record.
 TextSlots FindTextSlots(const DayRecord& record);
 
 // The DayNumber that a day word's two bytes (least significant first) hold.

@@ -5,9 +5,7 @@
 #include "converter/conversion.h"
 
 #include <gtest/gtest.h>
-#include <signal.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -21,7 +19,6 @@
 #include <map>
 #include <random>
 #include <set>
-#include <thread>
 
 #include "tests/support/scripted_terminal.h"
 #include "converter/conversion_progress.h"
@@ -30,6 +27,7 @@
 #include "store/day_record.h"
 #include "store/fault_seam.h"
 #include "store/io_error.h"
+#include "tests/support/killed_child.h"
 #include "tests/support/scratch_directory.h"
 
 namespace veltrano::testing {
@@ -423,21 +421,10 @@ TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
     SCOPED_TRACE("round " + std::to_string(round));
     std::filesystem::remove(kFile);
     writeOldFiles();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    RunKilledAfter(std::chrono::microseconds(delay(random)), [&] {
       ProgressLog quiet;
-      try {
-        ConvertOldDayFiles(Data(), quiet);
-      } catch (...) {
-        ::_exit(3);
-      }
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+      ConvertOldDayFiles(Data(), quiet);
+    });
 
     const auto afterKill = ShownDays(ReadBytes(kFile), recordFor);
     for (DayNumber day = 1; day <= kFiles; ++day) {

@@ -18,6 +18,7 @@
 
 #include "store/record_scan.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/killed_child.h"
 
 namespace veltrano::testing {
 namespace {
@@ -146,20 +147,7 @@ TEST_F(DayBatchTest, AChildKilledAtRandomPointsOfBatchesLeavesEveryDayWholeAndNo
   for (int round = 0; round < 25; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
     WriteFileBytes(DayFile(), initial);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-      try {
-        runBatches();
-      } catch (...) {
-        ::_exit(3);
-      }
-      ::_exit(0);
-    }
-    std::this_thread::sleep_for(std::chrono::microseconds(delay(random)));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    RunKilledAfter(std::chrono::microseconds(delay(random)), runBatches);
 
     for (const auto& [day, text] : SlotsByDay(2)) {
       const std::string whole = "TEXT " + std::to_string(day);

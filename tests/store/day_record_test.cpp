@@ -90,6 +90,7 @@ TEST(TextSlotsTest, EverySlotHoldingAByteOtherThanBlankWithItsLength) {
       {"the last byte of the record", {{4354, 'x'}}, {{65, 67}}},
       {"the last byte of slot 1 and the first of slot 2", {{66, 'a'}, {67, 'b'}}, {{1, 67}, {2, 1}}},
       {"either side of a 64-byte step", {{63, '\xA0'}, {64, '\x7F'}}, {{1, 65}}},
+      {"either side of a 128-byte step", {{127, 'a'}, {128, 'b'}}, {{2, 62}}},
       {"in the tail past the last 64-byte step", {{4352, 'z'}}, {{65, 65}}},
       {"two bytes in one slot", {{134, 'a'}, {150, 'b'}}, {{3, 17}}},
   };
