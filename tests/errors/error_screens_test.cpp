@@ -10,8 +10,8 @@
 #include "console/key_codes.h"
 #include "console/screen_images.h"
 #include "errors/error_screens.h"
-#include "main_screen_fixture.h"
 #include "store/markers.h"
+#include "tests/mainscreen/main_screen_fixture.h"
 
 namespace veltrano {
 namespace {
