@@ -29,8 +29,15 @@ inline constexpr int kKeyDown = -80;
 inline constexpr int kKeyPgDn = -81;
 inline constexpr int kKeyIns = -82;
 inline constexpr int kKeyDel = -83;
+inline constexpr int kKeyF11 = -133;
+inline constexpr int kKeyF12 = -134;
+inline constexpr int kKeyShiftTab = -15;
+inline constexpr int kKeyCtrlLeft = -115;
+inline constexpr int kKeyCtrlRight = -116;
 inline constexpr int kKeyCtrlEnd = -117;
+inline constexpr int kKeyCtrlPgDn = -118;
 inline constexpr int kKeyCtrlHome = -119;
+inline constexpr int kKeyCtrlPgUp = -132;
 inline constexpr int kKeyAltC = -46;
 inline constexpr int kKeyAltR = -19;
 

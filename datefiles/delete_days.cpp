@@ -6,6 +6,7 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
+#include "console/palette.h"
 #include "console/pick_list.h"
 #include "console/screen_primitives.h"
 #include "store/compaction.h"
@@ -33,8 +34,6 @@ constexpr ScreenText kTexts[] = {
 constexpr int kListTop = 3;
 constexpr int kListLeft = 3;
 constexpr int kListRows = 20;
-constexpr int kNormalAttribute = 31;     // bright white on blue
-constexpr int kHighlightAttribute = 121; // light blue on light grey
 
 void DrawDeletionScreen(Screen& screen) {
   screen.SetColour(7, 0);
@@ -74,7 +73,7 @@ int PickDay(Console& console, const std::vector<std::string>& entries, int& curr
   int top = kListTop;
   int left = kListLeft;
   WaitMouseRelease(console);
-  PickList(console, entries, current, first, key, kNormalAttribute, kHighlightAttribute,
+  PickList(console, entries, current, first, key, kPickListNormal, kPickListHighlight,
            kListRows, 1, 0, top, left);
   WaitMouseRelease(console);
   return key;

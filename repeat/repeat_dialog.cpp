@@ -9,6 +9,7 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
+#include "console/palette.h"
 #include "console/pick_list.h"
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
@@ -42,7 +43,6 @@ constexpr int kWaitBoxRow = 14, kWaitBoxFirst = 26, kWaitBoxLast = 54;
 
 // The pick lists' window and colours.
 constexpr int kListTop = 4, kListLeft = 2, kListRows = 20;
-constexpr int kListNormal = 31, kListHighlight = 121;
 constexpr int kListFrame = 30, kListFill = 17;
 
 constexpr ClickArea kConfirmClicks[] = {
@@ -106,7 +106,7 @@ Step PickFromList(Dialog& dialog, const std::vector<std::string>& entries, int l
   DrawBox(screen, kListTop - 1, kListLeft - 1, kListTop + kListRows, lastColumn, 2, kListFrame);
   FillRect(screen, kListTop, kListLeft, kListTop + kListRows - 1, lastColumn - 1, kListFill, ' ');
   int current = 1, firstVisible = 1, key = 0, top = kListTop, left = kListLeft;
-  PickList(dialog.console, entries, current, firstVisible, key, kListNormal, kListHighlight,
+  PickList(dialog.console, entries, current, firstVisible, key, kPickListNormal, kPickListHighlight,
            kListRows, 1, 0, top, left);
   if (Leaves(key)) return Step::Leave;
   chosen = current;

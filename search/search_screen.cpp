@@ -7,6 +7,7 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
+#include "console/palette.h"
 #include "console/pick_list.h"
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
@@ -27,8 +28,8 @@ struct ListWindow {
   int top = 5;
   int left = 2;
   int rows = 10;
-  int normal = 31;      // bright white on blue
-  int highlight = 121;  // light blue on light grey
+  int normal = kPickListNormal;
+  int highlight = kPickListHighlight;
 };
 
 // The matches as the list shows them: "mm-dd-yyyy", a blank, the whole slot.

@@ -32,12 +32,12 @@ struct ModifiedKey {
 
 constexpr ModifiedKey kUp{kKeyUp, kKeyUp, -141, -152};
 constexpr ModifiedKey kDown{kKeyDown, kKeyDown, -145, -160};
-constexpr ModifiedKey kLeft{kKeyLeft, kKeyLeft, -115, -155};
-constexpr ModifiedKey kRight{kKeyRight, kKeyRight, -116, -157};
+constexpr ModifiedKey kLeft{kKeyLeft, kKeyLeft, kKeyCtrlLeft, -155};
+constexpr ModifiedKey kRight{kKeyRight, kKeyRight, kKeyCtrlRight, -157};
 constexpr ModifiedKey kHome{kKeyHome, kKeyHome, kKeyCtrlHome, -151};
 constexpr ModifiedKey kEnd{kKeyEnd, kKeyEnd, kKeyCtrlEnd, -159};
-constexpr ModifiedKey kPgUp{kKeyPgUp, kKeyPgUp, -132, -153};
-constexpr ModifiedKey kPgDn{kKeyPgDn, kKeyPgDn, -118, -161};
+constexpr ModifiedKey kPgUp{kKeyPgUp, kKeyPgUp, kKeyCtrlPgUp, -153};
+constexpr ModifiedKey kPgDn{kKeyPgDn, kKeyPgDn, kKeyCtrlPgDn, -161};
 constexpr ModifiedKey kIns{kKeyIns, kKeyIns, -146, -162};
 constexpr ModifiedKey kDel{kKeyDel, kKeyDel, -147, -163};
 // The keypad's centre key: "5", as with Num Lock on.

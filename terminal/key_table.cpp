@@ -18,9 +18,6 @@ struct CursesKey {
   int code;
 };
 
-constexpr int kKeyF11 = -133;
-constexpr int kKeyF12 = -134;
-constexpr int kKeyShiftTab = -15;
 const std::array<CursesKey, 30> kCursesKeys{{
     {KEY_F(1), kKeyF1},       {KEY_F(2), kKeyF2},       {KEY_F(3), kKeyF3},
     {KEY_F(4), kKeyF4},       {KEY_F(5), kKeyF5},       {KEY_F(6), kKeyF6},
@@ -40,10 +37,10 @@ const std::array<CursesKey, 30> kCursesKeys{{
 constexpr std::array<ExtendedKey, 6> kExtendedKeys{{
     {"kHOM5", kKeyCtrlHome},
     {"kEND5", kKeyCtrlEnd},
-    {"kLFT5", -115},  // Ctrl+Left
-    {"kRIT5", -116},  // Ctrl+Right
-    {"kPRV5", -132},  // Ctrl+PgUp
-    {"kNXT5", -118},  // Ctrl+PgDn
+    {"kLFT5", kKeyCtrlLeft},
+    {"kRIT5", kKeyCtrlRight},
+    {"kPRV5", kKeyCtrlPgUp},
+    {"kNXT5", kKeyCtrlPgDn},
 }};
 
 // Characters whose code differs from the character: both forms of Enter and
