@@ -190,13 +190,14 @@ DeletionOutcome ReplaceByCompactedCopy(const DataDirectory& data, const LockedFi
   // Copies on other accounts must still be able to write the new vl.dat; its
   // read and write bits only: a set-id or executable file of this user's
   // holding bytes another user chose would be theirs to run.
-  const mode_t mode = StatOpenFile(locked.file()).st_mode & 0666;
+  const struct stat dayFile = StatOpenFile(locked.file());
+  const mode_t mode = dayFile.st_mode & 0666;
   SetFileMode(copy.file(), mode);
   CopyPass pass = WriteCompactedCopy(locked.file(), length, listed, day, copy.file());
   if (pass.dropped == 0) return {false, std::move(pass.allDays)};
   if (check && listed == 0) check(day);
   RefuseIfSwapped(where, locked.file());
-  KeepDroppedRecords(data, pass.toKeep, std::time(nullptr), mode);
+  KeepDroppedRecords(data, pass.toKeep, std::time(nullptr), {mode, dayFile.st_uid, dayFile.st_gid});
   copy.Close();
   RefuseIfSwapped(where, locked.file());
   copy.RenameOver(where.name());

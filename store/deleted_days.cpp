@@ -4,6 +4,8 @@
 #include "store/deleted_days.h"
 
 #include <fcntl.h>
+#include <grp.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,11 +175,53 @@ std::uint32_t HighestSequence(const std::vector<std::optional<DeletedDay>>& plac
   return highest;
 }
 
-// A file this copy just made (still empty) gets the sharing of vl.dat; one
-// that another user made keeps its own.
-void ShareLikeDayFile(const FileHandle& file, mode_t mode) {
+// The read bits of vl.del (as `mode` and its group) that let in someone
+// vl.dat does not: all when vl.dat is not readable by all, the group when
+// vl.dat is not readable by vl.del's group.
+mode_t ReadBitsBeyond(mode_t mode, gid_t group, const DayFileAccess& dayFile) {
+  if ((dayFile.mode & S_IROTH) != 0) return 0;
+  mode_t excess = mode & S_IROTH;
+  if ((mode & S_IRGRP) != 0 && ((dayFile.mode & S_IRGRP) == 0 || group != dayFile.group)) excess |= S_IRGRP;
+  return excess;
+}
+
+bool InGroup(uid_t user, gid_t group) {
+  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
+  struct passwd entry {};
+  struct passwd* found = nullptr;
+  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return false;
+  if (found->pw_gid == group) return true;
+  int count = 64;
+  std::vector<gid_t> groups(static_cast<std::size_t>(count));
+  while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
+    groups.resize(static_cast<std::size_t>(count) * 2);
+    count = static_cast<int>(groups.size());
+  }
+  return std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
+}
+
+// Whether `user` may read vl.dat itself.
+bool MayReadDayFile(uid_t user, const DayFileAccess& dayFile) {
+  if (user == 0 || user == dayFile.owner || (dayFile.mode & S_IROTH) != 0) return true;
+  return (dayFile.mode & S_IRGRP) != 0 && InGroup(user, dayFile.group);
+}
+
+// What is kept in vl.del is vl.dat's text, so no one who may not read vl.dat
+// may read it there. A file this copy just made (still empty) gets the
+// sharing of vl.dat, and one of this user's loses any bit that lets in more; another user's, whose owner can read it and set its bits at will, is
+// used only when that user may read vl.dat anyway and no one else is let in.
+void ShareLikeDayFile(const FileHandle& file, const DayFileAccess& dayFile) {
   const struct stat info = StatOpenFile(file);
-  if (info.st_size == 0 && info.st_uid == ::geteuid()) SetFileMode(file, mode & 0666);
+  if (info.st_uid == ::geteuid()) {
+    const mode_t mode = info.st_size == 0 ? dayFile.mode & 0666 : info.st_mode & 0666 & (dayFile.mode | 0600);
+    const mode_t shared = mode & ~ReadBitsBeyond(mode, info.st_gid, dayFile);
+    if (info.st_size == 0 || shared != mode) SetFileMode(file, shared);
+    return;
+  }
+  if (ReadBitsBeyond(info.st_mode, info.st_gid, dayFile) != 0 || !MayReadDayFile(info.st_uid, dayFile)) {
+    ThrowNotPlain(file.name(), "another user's file that lets in readers vl.dat does not");
+  }
 }
 
 }  // namespace
@@ -221,14 +265,14 @@ bool RemoveDeletedDay(const DataDirectory& data, const DeletedDay& entry) {
 }
 
 void KeepDroppedRecords(const DataDirectory& data, const std::vector<DroppedRecord>& records,
-                        std::int64_t now, mode_t mode) {
+                        std::int64_t now, const DayFileAccess& dayFile) {
   if (records.empty()) return;
   // More than the file keeps: the first ones would only be pushed out again.
   const std::size_t skipped =
       records.size() - std::min(records.size(), static_cast<std::size_t>(kDeletedDaysKept));
   FileHandle file = *OpenLocked(data, LockKind::Exclusive, /*create=*/true);
   const bool isNew = StatOpenFile(file).st_size == 0;
-  ShareLikeDayFile(file, mode);
+  ShareLikeDayFile(file, dayFile);
   auto places = ReadPlaces(file);
   std::vector<bool> writtenNow(places.size(), false);
   std::uint32_t sequence = HighestSequence(places);

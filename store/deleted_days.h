@@ -89,11 +89,21 @@ std::optional<DeletedDay> LatestDeletionOf(const DataDirectory& data, DayNumber 
 // entry to be restored again, never lost.
 bool RemoveDeletedDay(const DataDirectory& data, const DeletedDay& entry);
 
+// Who may read vl.dat (the file the compaction locked), as vl.del must let
+// in no one else.
+struct DayFileAccess {
+  mode_t mode;
+  uid_t owner;
+  gid_t group;
+};
+
 // Keeps `records` in vl.del as its newest entries, deleted at `now`, synced
 // (and the directory synced when the file is new) before it returns. A new
-// vl.del gets the permission bits `mode` (those of vl.dat, whose data it holds).
+// vl.del gets the permission bits of vl.dat, whose data it holds; one of this
+// user's that shares more is narrowed, and another user's that lets in anyone
+// who may not read vl.dat is refused (IoError 76).
 // For the compaction, under vl.dat's exclusive lock.
 void KeepDroppedRecords(const DataDirectory& data, const std::vector<DroppedRecord>& records,
-                        std::int64_t now, mode_t mode);
+                        std::int64_t now, const DayFileAccess& dayFile);
 
 }  // namespace veltrano

@@ -146,9 +146,9 @@ TEST_F(DeletedDaysTest, ATornPlaceIsFreeAndEveryOtherEntryStays) {
 
 TEST_F(DeletedDaysTest, AnIdenticalRecordIsKeptOnceAndRenewed) {
   const DayRecord record = MakeRecord(40, "SAME");
-  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, record}}, 1000, 0600);
-  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, 0600);
-  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, record}}, 1002, 0600);
+  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, record}}, 1000, {0600, ::geteuid(), ::getegid()});
+  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, MakeRecord(41, "OTHER")}}, 1001, {0600, ::geteuid(), ::getegid()});
+  KeepDroppedRecords(Data(), {{DeletionKind::DeletedDay, record}}, 1002, {0600, ::geteuid(), ::getegid()});
   const std::vector<DeletedDay> kept = ListDeletedDays(Data());
   EXPECT_EQ(DaysOf(kept), (std::vector<DayNumber>{41, 40}));
   EXPECT_EQ(kept.back().deletedAt, 1002);
@@ -202,6 +202,55 @@ TEST_F(DeletedDaysTest, ANamePlantedAtTheFileIsRefusedAndNothingElseIsWritten) {
     const auto now = *StatPath(PathIn("canary"));
     EXPECT_EQ(now.st_mode, canary.st_mode);
     EXPECT_EQ(now.st_mtim.tv_nsec, canary.st_mtim.tv_nsec);
+  }
+}
+
+// What a deletion keeps is vl.dat's text: nobody who may not read vl.dat may
+// read it in vl.del. This user's vl.del loses the bits that let in more;
+// another user's (its owner reads it and sets its bits at will) is used only
+// when that user may read vl.dat anyway, else the deletion is refused (76) and
+// vl.dat keeps the day.
+TEST_F(DeletedDaysTest, WhatIsKeptIsNeverMoreReadableThanTheDayFile) {
+  WriteDays(DayFile(), {1, 2, 3});
+  ASSERT_EQ(::chmod(DayFile().c_str(), 0600), 0);
+  WriteFileBytes(Del(), "");
+  ASSERT_EQ(::chmod(Del().c_str(), 0666), 0);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 1).deleted);
+  EXPECT_EQ(StatPath(Del())->st_mode & 07777, 0600u);
+  EXPECT_EQ(DaysOf(ListDeletedDays(Data())), (std::vector<DayNumber>{1}));
+  if (::geteuid() != 0) GTEST_SKIP() << "only root can give vl.del to another user";
+
+  constexpr uid_t kNobody = 65534;  // whose group is 65534 too
+  const struct {
+    const char* what;
+    gid_t dayFileGroup;
+    mode_t dayFileMode;
+    mode_t deletedMode;
+    bool kept;
+  } cases[] = {
+      {"vl.dat is root's alone", 0, 0600, 0600, false},
+      {"vl.dat is readable by the owner's group", kNobody, 0640, 0600, true},
+      {"vl.del lets in a group vl.dat does not", kNobody, 0640, 0644, false},
+      {"vl.dat is readable by all", 0, 0644, 0644, true},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    WriteDays(DayFile(), {4, 5});
+    ASSERT_EQ(::chown(DayFile().c_str(), 0, c.dayFileGroup), 0);
+    ASSERT_EQ(::chmod(DayFile().c_str(), c.dayFileMode), 0);
+    std::filesystem::remove(Del());
+    WriteFileBytes(Del(), "");
+    ASSERT_EQ(::chown(Del().c_str(), kNobody, 0), 0);
+    ASSERT_EQ(::chmod(Del().c_str(), c.deletedMode), 0);
+    if (c.kept) {
+      EXPECT_TRUE(DeleteDayRecord(Data(), 1, 4).deleted);
+      EXPECT_EQ(DaysOf(ListDeletedDays(Data())), (std::vector<DayNumber>{4}));
+    } else {
+      EXPECT_EQ(ErrorNumberOf([] { DeleteDayRecord(Data(), 1, 4); }), 76);
+      EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{4, 5}));
+      EXPECT_EQ(std::filesystem::file_size(Del()), 0u);
+    }
+    EXPECT_EQ(StatPath(Del())->st_mode & 07777, c.deletedMode) << "another user's file keeps its bits";
   }
 }
 

@@ -18,7 +18,7 @@ DayRecord DeletedRecord() {
 }
 
 void KeepAsDeleted(const DayRecord& record, std::int64_t when) {
-  KeepDroppedRecords(DataDirectory("."), {{DeletionKind::DeletedDay, record}}, when, 0644);
+  KeepDroppedRecords(DataDirectory("."), {{DeletionKind::DeletedDay, record}}, when, {0644, ::geteuid(), ::getegid()});
 }
 
 TEST_F(VelcalTest, RestoreBringsADeletedDayBackByteForByte) {
