@@ -5,6 +5,7 @@
 #include "velcal/export_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <ctime>
@@ -36,6 +37,11 @@ class CalendarSink {
     temporary_ = target + ".velcal-" + std::to_string(::getpid()) + ".tmp";
     RemoveFile(temporary_);
     out_ = OpenFile(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    // A calendar kept private stays private: the new file takes the read and
+    // write bits of the file it replaces.
+    if (const auto replaced = StatLink(target); replaced && S_ISREG(replaced->st_mode)) {
+      SetFileMode(out_, replaced->st_mode & 0666);
+    }
   }
   ~CalendarSink() {
     if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());

@@ -1,6 +1,7 @@
 // Export: an .ics file that libical reads back as the days hold them, stable
 // UIDs, and the vdir rules (nothing changed: nothing written; one change: one
-// file; a blank slot: its file gone; a file velcal did not write: untouched).
+// file; a blank slot: its file gone; a file velcal did not write: untouched);
+// an .ics replaced keeps its permissions and is never written through a link.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
 #include <sys/stat.h>
@@ -48,6 +49,30 @@ TEST_F(VelcalTest, ExportIsReadByLibicalAsTheDaysHoldThem) {
       {"20270104T230000", "C:\\NOTES\\NEW.TXT"}, {"20270105T070000", "LUNCH, BOB; \u2665"}};
   EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("out.ics")), expected);
   EXPECT_FALSE(fs::exists("out.ics.velcal-" + std::to_string(::getpid()) + ".tmp"));
+}
+
+// An export over an existing file keeps that file's permissions (a calendar
+// kept private stays private); a link planted at the target or at the
+// temporary name is replaced, never written through.
+TEST_F(VelcalTest, ExportReplacesTheTargetKeepingItsPermissionsAndNeverWritesThroughALink) {
+  Store(Day("01-05-2027"), 1, "PRIVATE");
+  veltrano::testing::WriteFileBytes("private.ics", "");
+  ASSERT_EQ(::chmod("private.ics", 0600), 0);
+  ASSERT_EQ(Velcal({"export", "--ics", "private.ics"}).status, 0);
+  struct stat info {};
+  ASSERT_EQ(::stat("private.ics", &info), 0);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_NE(veltrano::testing::ReadFileBytes("private.ics").find("PRIVATE"), std::string::npos);
+
+  veltrano::testing::WriteFileBytes("canary", "not a calendar");
+  fs::create_symlink("canary", "linked.ics");
+  fs::create_symlink("canary", "planted.ics.velcal-" + std::to_string(::getpid()) + ".tmp");
+  for (const char* target : {"linked.ics", "planted.ics"}) {
+    SCOPED_TRACE(target);
+    ASSERT_EQ(Velcal({"export", "--ics", target}).status, 0);
+    EXPECT_FALSE(fs::is_symlink(target));
+    EXPECT_EQ(veltrano::testing::ReadFileBytes("canary"), "not a calendar");
+  }
 }
 
 TEST_F(VelcalTest, ExportToStandardOutputAndADamagedIdFile) {
