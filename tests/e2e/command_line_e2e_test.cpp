@@ -24,8 +24,6 @@ using testing::WriteFileBytes;
 
 using CommandLineE2eTest = PinnedTodayE2eTest;
 
-std::string Quoted(const std::string& text) { return "'" + text + "'"; }
-
 struct Program {
   const char* name;
   const char* binary;
@@ -39,8 +37,8 @@ TEST_F(CommandLineE2eTest, AnOptionNotUnderstoodIsRefusedBeforeAnything) {
     for (const std::string& argument : refused) {
       SCOPED_TRACE(std::string(program.name) + " " + argument);
       // Standard error alone: standard output must stay empty.
-      const CommandResult result = RunShellCommand("cd " + Quoted(directory_.string()) + " && " +
-                                                   Quoted(program.binary) + " " + Quoted(argument) +
+      const CommandResult result = RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " +
+                                                   ShellQuoted(program.binary) + " " + ShellQuoted(argument) +
                                                    " </dev/null 2>&1 >/dev/null");
       EXPECT_EQ(result.status, 2);
       const std::string firstLine = result.output.substr(0, result.output.find('\n'));
@@ -56,10 +54,10 @@ TEST_F(CommandLineE2eTest, AnOptionNotUnderstoodIsRefusedBeforeAnything) {
 TEST_F(CommandLineE2eTest, VersionAndHelp) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
-    const CommandResult version = RunShellCommand(Quoted(program.binary) + " --version");
+    const CommandResult version = RunShellCommand(ShellQuoted(program.binary) + " --version");
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.output, std::string(program.name) + " (Veltrano) " + kProgramVersion + "\n");
-    const CommandResult help = RunShellCommand(Quoted(program.binary) + " --help");
+    const CommandResult help = RunShellCommand(ShellQuoted(program.binary) + " --help");
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: " + std::string(program.name), 0), 0u) << help.output;
     EXPECT_NE(help.output.find("--data=DIR"), std::string::npos) << help.output;
@@ -85,8 +83,8 @@ TEST_F(CommandLineE2eTest, VeltranoWorksInTheDataDirectoryGiven) {
   }
   EXPECT_TRUE(std::filesystem::is_empty(started));
 
-  const CommandResult missing = RunShellCommand("cd " + Quoted(started.string()) + " && " +
-                                                Quoted(VELTRANO_BINARY) + " --data=no-such-dir 2>&1");
+  const CommandResult missing = RunShellCommand("cd " + ShellQuoted(started.string()) + " && " +
+                                                ShellQuoted(VELTRANO_BINARY) + " --data=no-such-dir 2>&1");
   EXPECT_EQ(missing.status, 1);
   EXPECT_EQ(missing.output, "veltrano: no-such-dir: No such file or directory\n");
 }
@@ -97,8 +95,8 @@ TEST_F(CommandLineE2eTest, VelconvConvertsInTheDataDirectoryGiven) {
   std::string old = "OLD LINE";  // 65 lines of 67 bytes, the first one filled
   old.resize(65 * 67, ' ');
   WriteFileBytes(book / "5453.apt", old);
-  const CommandResult result = RunShellCommand("cd " + Quoted(directory_.string()) + " && " +
-                                               Quoted(VELCONV_BINARY) + " --data " + Quoted(book.string()) +
+  const CommandResult result = RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " +
+                                               ShellQuoted(VELCONV_BINARY) + " --data " + ShellQuoted(book.string()) +
                                                " </dev/null 2>&1");
   EXPECT_EQ(result.status, 0) << result.output;
   EXPECT_FALSE(std::filesystem::exists(book / "5453.apt"));

@@ -386,7 +386,7 @@ TEST_F(DemoTest, ATerminalThatCannotPlaceTheCursorIsRefusedPlainly) {
 TEST(DemoWithoutTerminal, SaysItNeedsATerminal) {
   // What it writes on its error stream only.
   const auto [status, errors] =
-      RunShellCommand("'" + std::string(CONSOLE_DEMO_BINARY) + "' </dev/null 2>&1 >/dev/null");
+      RunShellCommand(ShellQuoted(CONSOLE_DEMO_BINARY) + " </dev/null 2>&1 >/dev/null");
   EXPECT_EQ(status, 1);
   EXPECT_NE(errors.find("needs a terminal"), std::string::npos) << errors;
 }

@@ -86,7 +86,8 @@ TEST_F(DeleteAndConvertE2eTest, VelconvWithoutATerminalPrintsPlainLines) {
   WriteOldFiles(directory_);
   WriteFileBytes(directory_ / "0.apt", "");
   const auto [status, output] =
-      RunShellCommand("cd '" + directory_.string() + "' && '" + VELCONV_BINARY + "' </dev/null 2>&1");
+      RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " + ShellQuoted(VELCONV_BINARY) +
+                      " </dev/null 2>&1");
   EXPECT_EQ(status, 1) << output;  // 0.apt left
   EXPECT_EQ(output.find('\x1b'), std::string::npos) << "escape sequences on a pipe";
   EXPECT_EQ(output.rfind("Conversion Started . . .\n", 0), 0u) << output;
@@ -97,7 +98,7 @@ TEST_F(DeleteAndConvertE2eTest, VelconvWithoutATerminalPrintsPlainLines) {
   ExpectThreeDaysConverted(directory_);
   EXPECT_TRUE(std::filesystem::exists(directory_ / "0.apt"));
 
-  const CommandResult help = RunShellCommand("'" + std::string(VELCONV_BINARY) + "' --help");
+  const CommandResult help = RunShellCommand(ShellQuoted(VELCONV_BINARY) + " --help");
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.output.find("Usage: velconv"), std::string::npos);
 }

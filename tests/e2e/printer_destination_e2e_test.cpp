@@ -31,8 +31,9 @@ TEST_F(PrinterDestinationE2eTest, TheDayFileUnderAnyNameIsRefusedAtStart) {
   std::filesystem::create_hard_link(DayFile(), elsewhere / "printout.txt");
   for (const std::string& printer : {std::string("vl.dat"), (elsewhere / "printout.txt").string()}) {
     SCOPED_TRACE(printer);
-    const CommandResult result = RunShellCommand("cd '" + directory_.string() + "' && '" + VELTRANO_BINARY +
-                                                 "' --printer='" + printer + "' </dev/null 2>&1");
+    const CommandResult result = RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " +
+                                                 ShellQuoted(VELTRANO_BINARY) + " " +
+                                                 ShellQuoted("--printer=" + printer) + " </dev/null 2>&1");
     EXPECT_EQ(result.status, 2);
     EXPECT_NE(result.output.find("is vl.dat of the data directory: refused"), std::string::npos) << result.output;
     EXPECT_EQ(result.output.find('\x1b'), std::string::npos) << "no screen started";

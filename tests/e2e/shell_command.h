@@ -15,6 +15,14 @@ struct CommandResult {
   std::string output;
 };
 
+// `text` as one word for sh, whatever it holds (blanks, quotes, $): the
+// build's own paths may be anywhere.
+inline std::string ShellQuoted(const std::string& text) {
+  std::string quoted = "'";
+  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
 // `command` as sh runs it; it says itself where its streams go.
 inline CommandResult RunShellCommand(const std::string& command) {
   CommandResult result;

@@ -285,7 +285,8 @@ std::size_t Occurrences(const std::string& text, const std::string& word) {
 TEST_F(TerminalsE2eTest, StartUpRefusalsSayWhyOnceWithAHint) {
   // What it writes on its error stream only.
   const CommandResult refused =
-      RunShellCommand("cd '" + directory_.string() + "' && '" + VELTRANO_BINARY + "' </dev/null 2>&1 >/dev/null");
+      RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " + ShellQuoted(VELTRANO_BINARY) +
+                      " </dev/null 2>&1 >/dev/null");
   EXPECT_EQ(refused.status, 1);
   const std::string& noTerminal = refused.output;
   EXPECT_EQ(noTerminal.rfind("veltrano: needs a terminal: start it in a terminal window", 0), 0u) << noTerminal;

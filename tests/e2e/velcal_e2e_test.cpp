@@ -21,7 +21,8 @@ const std::string kInvitation =
 class VelcalE2eTest : public ::testing::Test {
  protected:
   std::string Velcal(const std::string& arguments) const {
-    return std::string(VELCAL_BINARY) + " --data '" + directory_.path().string() + "' " + arguments;
+    return ShellQuoted(VELCAL_BINARY) + " --data " + ShellQuoted(directory_.path().string()) + " " +
+           arguments;
   }
   testing::ScratchDirectory directory_{"velcal-e2e"};
 };
@@ -30,7 +31,7 @@ TEST_F(VelcalE2eTest, AnInvitationPipedIntoImport) {
   const std::filesystem::path invitation = directory_.path() / "invite.ics";
   testing::WriteFileBytes(invitation, kInvitation);
   const CommandResult imported =
-      RunShellCommand("cat '" + invitation.string() + "' | " + Velcal("import -"));
+      RunShellCommand("cat " + ShellQuoted(invitation.string()) + " | " + Velcal("import -"));
   EXPECT_EQ(imported.status, 0);
   const CommandResult agenda = RunShellCommand(Velcal("agenda --from 01-05-2027"));
   EXPECT_EQ(agenda.status, 0);
@@ -42,7 +43,7 @@ TEST_F(VelcalE2eTest, AFileSizeLimitIsAMessageNotASignal) {
   testing::WriteFileBytes(invitation, kInvitation);
   // One block of 512 bytes: less than one record.
   const CommandResult limited =
-      RunShellCommand("ulimit -f 1; " + Velcal("import '" + invitation.string() + "'") + " 2>&1");
+      RunShellCommand("ulimit -f 1; " + Velcal("import " + ShellQuoted(invitation.string())) + " 2>&1");
   EXPECT_EQ(limited.status, 2) << limited.output;
   EXPECT_NE(limited.output.find("vl.dat"), std::string::npos) << limited.output;
   EXPECT_EQ(std::filesystem::file_size(directory_.path() / "vl.dat") % kRecordSize, 0u);

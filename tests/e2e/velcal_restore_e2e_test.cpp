@@ -38,7 +38,8 @@ TEST_F(VelcalRestoreE2eTest, ADayDeletedWithF4IsRestoredByteForByte) {
   ASSERT_TRUE(session.ExpectText("F4/Delete"));
   ASSERT_EQ(ReadFileBytes(DayFile()), second);
 
-  const std::string velcal = std::string(VELCAL_BINARY) + " --data '" + directory_.string() + "' ";
+  const std::string velcal =
+      ShellQuoted(VELCAL_BINARY) + " --data " + ShellQuoted(directory_.string()) + " ";
   const CommandResult listed = RunShellCommand(velcal + "deleted");
   EXPECT_EQ(listed.status, 0);
   EXPECT_EQ(listed.output.rfind("1994-12-05\tdeleted ", 0), 0u) << listed.output;

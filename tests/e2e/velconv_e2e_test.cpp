@@ -42,7 +42,7 @@ LaunchOptions VelconvThenPrompt(const std::filesystem::path& directory, const st
                                 const std::string& prefix = "") {
   LaunchOptions options;
   options.argv = {"/bin/sh", "-c",
-                  before + prefix + " '" + VELCONV_BINARY + "'; echo \"status $?\"; printf '" +
+                  before + prefix + " " + ShellQuoted(VELCONV_BINARY) + "; echo \"status $?\"; printf '" +
                       kPrompt + " '"};
   options.workingDirectory = directory.string();
   return options;
@@ -135,8 +135,8 @@ TEST_F(VelconvE2eTest, UnderAFileSizeLimitTheWriteFailsWithTheCauseAndLosesNothi
       ExpectPlainFromRow9(session);
       shown = session.Text(10) + session.Text(11);
     } else {
-      shown = RunShellCommand("cd '" + directory_.string() + "' && " + FileSizeLimitPrefix(limit) +
-                              "'" + VELCONV_BINARY + "' </dev/null 2>&1; echo \"status $?\"")
+      shown = RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " + FileSizeLimitPrefix(limit) +
+                              ShellQuoted(VELCONV_BINARY) + " </dev/null 2>&1; echo \"status $?\"")
                   .output;
     }
     EXPECT_NE(shown.find("velconv: vl.dat: write: File too large"), std::string::npos) << shown;
@@ -152,7 +152,8 @@ TEST_F(VelconvE2eTest, UnderAFileSizeLimitTheWriteFailsWithTheCauseAndLosesNothi
 
     // Without the limit a second run converts the rest.
     const CommandResult again =
-        RunShellCommand("cd '" + directory_.string() + "' && '" + VELCONV_BINARY + "' </dev/null 2>&1");
+        RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " + ShellQuoted(VELCONV_BINARY) +
+                        " </dev/null 2>&1");
     EXPECT_EQ(again.status, 0) << again.output;
     EXPECT_EQ(ReadFileBytes(DayFile()).size(), 3 * kRecordSize);
     std::filesystem::remove(DayFile());
