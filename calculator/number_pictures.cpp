@@ -56,7 +56,7 @@ std::string FixedText(double value) {
   const bool roundUp = text[kept] >= '5';
   text.resize(kept);
   if (roundUp) AddOneInLastPlace(text);
-  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) text.insert(0, "-");
+  if (value < 0 && text.find_first_not_of("0.") != std::string::npos) return std::string("-").append(text);
   return text;
 }
 

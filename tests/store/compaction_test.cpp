@@ -178,7 +178,9 @@ TEST_F(CompactionTest, ANameSwappedForAnotherFileDuringTheDeletionIsNotReplaced)
     SCOPED_TRACE(swap.what);
     std::filesystem::remove(DayFile());
     WriteDays(swap.lockedName, {1, 2, 3});
-    if (swap.throughLink) ASSERT_EQ(::symlink("shared/real.dat", DayFile().c_str()), 0);
+    if (swap.throughLink) {
+      ASSERT_EQ(::symlink("shared/real.dat", DayFile().c_str()), 0);
+    }
     const std::string moved = swap.lockedName + ".moved";
     const auto putOtherFileThere = [&](DayNumber) {
       std::filesystem::rename(swap.lockedName, moved);
