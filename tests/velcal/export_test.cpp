@@ -111,6 +111,27 @@ TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
   EXPECT_NE(*before.begin(), *elsewhere.begin());
 }
 
+// With --data, the files named on the command line are still where the user
+// stands, as in any other program: only vl.dat and its side files are the
+// data directory's.
+TEST_F(VelcalTest, FilesNamedWithDataGivenAreTheCurrentDirectorysOwn) {
+  fs::create_directories("book");
+  veltrano::testing::WriteFileBytes(
+      "in.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+                "UID:one\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20270105T090000\r\n"
+                "SUMMARY:dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
+  const VelcalRun imported = Velcal({"--data", "book", "import", "in.ics"});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  const VelcalRun exported = Velcal({"--data", "book", "export", "--ics", "out.ics"});
+  EXPECT_EQ(exported.status, 0) << exported.err;
+  EXPECT_EQ(Velcal({"-d", "book", "export", "--vdir", "vdir"}).status, 0);
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("out.ics")),
+            (std::map<std::string, std::string>{{"20270105T090000", "DENTIST"}}));
+  EXPECT_FALSE(fs::exists("book/out.ics"));
+  EXPECT_EQ(std::distance(fs::directory_iterator("vdir"), fs::directory_iterator()), 1);
+  EXPECT_FALSE(fs::exists("book/vdir"));
+}
+
 struct FileMark {
   ino_t inode;
   timespec modified;
