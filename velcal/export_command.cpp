@@ -1,6 +1,6 @@
 // Export. An .ics file is written under a temporary name beside it and
 // renamed over it, so a reader sees the old calendar or the new one whole;
-// standard output is written as it goes. The vdir export claims only files of
+// standard output, a FIFO or a device is written as it goes. The vdir export claims only files of
 // this data directory's UIDs whose day lies in the range exported.
 #include "velcal/export_command.h"
 
@@ -34,6 +34,12 @@ class CalendarSink {
       stream_ = standardOutput;
       return;
     }
+    // A FIFO or a device (/dev/stdout, a printer) is written into: renaming a
+    // file over it would take its name away from everyone else.
+    if (const auto existing = StatPath(target); existing && !S_ISREG(existing->st_mode)) {
+      out_ = OpenFile(target, O_WRONLY | O_CLOEXEC);
+      return;
+    }
     temporary_ = target + ".velcal-" + std::to_string(::getpid()) + ".tmp";
     RemoveFile(temporary_);
     out_ = OpenFile(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
@@ -55,6 +61,10 @@ class CalendarSink {
     Flush();
     if (stream_ != nullptr) {
       if (std::fflush(stream_) != 0) ThrowErrno(errno, "standard output: write");
+      return;
+    }
+    if (temporary_.empty()) {
+      out_.Close();
       return;
     }
     SyncFile(out_);

@@ -4,6 +4,7 @@
 // an .ics replaced keeps its permissions and is never written through a link.
 #include <gtest/gtest.h>
 #include <libical/ical.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -130,6 +131,23 @@ TEST_F(VelcalTest, FilesNamedWithDataGivenAreTheCurrentDirectorysOwn) {
   EXPECT_FALSE(fs::exists("book/out.ics"));
   EXPECT_EQ(std::distance(fs::directory_iterator("vdir"), fs::directory_iterator()), 1);
   EXPECT_FALSE(fs::exists("book/vdir"));
+}
+
+// A target that is no regular file (a FIFO here; /dev/stdout or a printer
+// device alike) is written into, never replaced by a file of the same name.
+TEST_F(VelcalTest, ExportIntoAFifoWritesThroughIt) {
+  Store(Day("01-05-2027"), 1, "STANDUP");
+  ASSERT_EQ(::mkfifo("pipe.ics", 0600), 0);
+  const int reader = ::open("pipe.ics", O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  const VelcalRun run = Velcal({"export", "--ics", "pipe.ics"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  std::string received;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
+  ::close(reader);
+  EXPECT_TRUE(fs::is_fifo("pipe.ics"));
+  EXPECT_EQ(EventsOf(received), (std::map<std::string, std::string>{{"20270105T070000", "STANDUP"}}));
 }
 
 struct FileMark {
