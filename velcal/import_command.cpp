@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -73,6 +74,8 @@ class Importer {
       bytes << std::cin.rdbuf();
       return bytes.str();
     }
+    // A directory opens as a stream and reads as nothing: say what it is.
+    if (std::filesystem::is_directory(name)) throw CommandError(name + ": " + std::strerror(EISDIR));
     std::ifstream file(name, std::ios::binary);
     if (!file) throw CommandError(name + ": " + std::strerror(errno));
     bytes << file.rdbuf();

@@ -3,6 +3,8 @@
 // copy's editor, and a file that does not parse writing nothing.
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 
 #include "store/markers.h"
@@ -171,6 +173,10 @@ TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
   const VelcalRun notCalendar = Velcal({"import", "text.txt"});
   EXPECT_EQ(notCalendar.status, 2);
   EXPECT_NE(notCalendar.err.find("not an iCalendar file"), std::string::npos) << notCalendar.err;
+  std::filesystem::create_directory("folder.ics");
+  const VelcalRun folder = Velcal({"import", "folder.ics"});
+  EXPECT_EQ(folder.status, 2);
+  EXPECT_EQ(folder.err, "velcal: folder.ics: " + std::string(std::strerror(EISDIR)) + "\n");
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
 }
 
