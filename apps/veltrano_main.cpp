@@ -5,6 +5,7 @@
 // this copy's in-use marker.
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -45,7 +46,13 @@ int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& me
             int exitCode) {
   ReleaseOwnMarker(marker);
   terminal.Restore();
-  for (const std::string& cause : PrinterFaultsThisRun()) std::fprintf(stderr, "veltrano: printer %s\n", cause.c_str());
+  const std::vector<std::string> printerFaults = PrinterFaultsThisRun();
+  for (const std::string& cause : printerFaults) std::fprintf(stderr, "veltrano: printer %s\n", cause.c_str());
+  for (const std::string& cause : ErrorCausesThisRun()) {
+    if (std::find(printerFaults.begin(), printerFaults.end(), cause) == printerFaults.end()) {
+      std::fprintf(stderr, "veltrano: %s\n", cause.c_str());
+    }
+  }
   if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
   return exitCode;
 }

@@ -4,6 +4,7 @@
 // in-use warning puts rows 1-24 back exactly as they were.
 #include "errors/error_screens.h"
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -90,7 +91,21 @@ std::string NumberText(int number) {
 
 bool IsKey(int key, char letter) { return key == letter || key == letter - 'A' + 'a'; }
 
+std::vector<std::string> causesGotPast;
+constexpr std::size_t kCausesKept = 10;
+
+void KeepCause(const IoError& error) {
+  const std::string cause = error.what();
+  if (error.number() == kErrorDayInUse || cause.empty() || causesGotPast.size() >= kCausesKept ||
+      std::find(causesGotPast.begin(), causesGotPast.end(), cause) != causesGotPast.end()) {
+    return;
+  }
+  causesGotPast.push_back(cause);
+}
+
 }  // namespace
+
+std::vector<std::string> ErrorCausesThisRun() { return causesGotPast; }
 
 void ReleaseOwnMarker(MarkerState& marker) {
   try {
@@ -104,9 +119,14 @@ ErrorHandler::ErrorHandler(Console& console, HandlerPolicy policy, MarkerState* 
 
 bool ErrorHandler::HandleFailure(const IoError& error) {
   try {
-    return Handle(error.number());
+    const bool retry = Handle(error.number());
+    KeepCause(error);
+    return retry;
   } catch (FatalError& fatal) {
     fatal.cause = error.what();
+    throw;
+  } catch (const AbortRequested&) {
+    KeepCause(error);
     throw;
   }
 }

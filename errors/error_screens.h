@@ -5,6 +5,7 @@
 
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "console/console.h"
 #include "store/io_error.h"
@@ -88,5 +89,11 @@ class ErrorHandler {
 // DeleteOwnMarker for the ways back ([A]bort, leaving the editor by an error):
 // a marker that cannot be deleted now keeps its flag, so quitting tries again.
 void ReleaseOwnMarker(MarkerState& marker);
+
+// The accounts of this run's failures whose screen the user got past (a file
+// refused or locked, a disk full, a printer fault), each once, in order: the
+// program says them on stderr when it ends, since row 2 has room for the
+// class's line only. An Edit Denied, whose line says it all, is not kept.
+std::vector<std::string> ErrorCausesThisRun();
 
 }  // namespace veltrano

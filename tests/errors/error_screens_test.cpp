@@ -2,6 +2,7 @@
 // does, and how the three policies differ.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -92,6 +93,26 @@ TEST_F(ErrorScreenTest, AFatalFailureCarriesItsCause) {
     EXPECT_EQ(error.cause, "vl.dat: not followed");
     EXPECT_EQ(error.Message(), error.line + "\nveltrano: vl.dat: not followed");
   }
+}
+
+// Row 2 has room for the class's line only ("File Locked" for a directory
+// the user may not write, too): the account of each failure the user got past
+// is kept for the end of the run; an Edit Denied says all on its line.
+TEST_F(ErrorScreenTest, TheCausesOfFailuresGotPastAreKeptForTheEnd) {
+  Press('a');
+  Press('r');
+  ErrorHandler handler(console, HandlerPolicy::Main, &state.marker);
+  EXPECT_THROW(handler.Run([]() -> int {
+    throw IoError(70, "20000.use: open: Permission denied");
+  }), AbortRequested);
+  int calls = 0;
+  handler.Run([&] {
+    if (++calls == 1) throw IoError(200, "20000.use: day in use by another copy");
+    return 0;
+  });
+  const std::vector<std::string> causes = ErrorCausesThisRun();
+  EXPECT_EQ(std::count(causes.begin(), causes.end(), "20000.use: open: Permission denied"), 1);
+  EXPECT_EQ(std::count(causes.begin(), causes.end(), "20000.use: day in use by another copy"), 0);
 }
 
 struct RetryCase {
