@@ -96,8 +96,9 @@ int Run(const StartOptions& options) {
   return EndWith(*terminal, state.marker, "", 0);
 }
 
-// A printer path relative to where veltrano was started, made absolute before
-// the data directory becomes the working directory.
+// A printer path relative to where veltrano was started (from --printer or
+// VELTRANO_PRINTER), made absolute before the data directory becomes the
+// working directory.
 std::string AnchoredPrinter(const std::string& destination) {
   if (destination.empty() || IsPrinterCommand(destination) || destination.front() == '/') {
     return destination;
@@ -152,9 +153,9 @@ int main(int argc, char** argv) {
     PrintHelp(stdout);
     return 0;
   }
+  if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
   options.printerPath = AnchoredPrinter(options.printerPath);
   if (!EnterDataDirectory(options.dataDirectory)) return 1;
-  if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
   if (const std::optional<std::string> why = PrinterRefused(options.printerPath)) {
     std::fprintf(stderr, "veltrano: printer %s: %s\n", options.printerPath.c_str(), why->c_str());
     return 2;

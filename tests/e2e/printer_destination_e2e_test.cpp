@@ -7,6 +7,8 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/shell_command.h"
@@ -76,6 +78,39 @@ TEST_F(PrinterDestinationE2eTest, APrinterCommandRunsWithoutTheTerminal) {
   EXPECT_EQ(QuitWithF10(session), 0);
   EXPECT_EQ(ReadFileBytes(printed).rfind("NONE\nchatter\nAppointment Schedule for ", 0), 0u) << ReadFileBytes(printed);
   EXPECT_FALSE(session.ScreenContains("complaint"));
+}
+
+// A relative destination names a file where veltrano was started, whether it
+// came with --printer or from VELTRANO_PRINTER: never one in a shared data
+// directory.
+TEST_F(PrinterDestinationE2eTest, ARelativeDestinationIsWhereVeltranoStartedFromEitherSource) {
+  const std::filesystem::path book = directory_ / "book";
+  std::filesystem::create_directory(book);
+  WriteFileBytes(book / "vl.dat", RecordBytes(MakeRecord(5453, "DENTIST AT NINE")));
+  struct Source {
+    std::vector<std::string> arguments;
+    std::vector<std::pair<std::string, std::string>> environment;
+    const char* printout;
+  };
+  const Source sources[] = {
+      {{"--data=" + book.string(), "--printer=from-option.txt"}, {}, "from-option.txt"},
+      {{"--data=" + book.string()}, {{"VELTRANO_PRINTER", "from-environment.txt"}}, "from-environment.txt"},
+  };
+  for (const Source& source : sources) {
+    SCOPED_TRACE(source.printout);
+    LaunchOptions options = Options(source.arguments);
+    options.environment = source.environment;
+    TerminalSession session(options);
+    ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
+    session.Press(FunctionKey(1));
+    ASSERT_TRUE(session.ExpectText("[F]ull Schedule"));
+    session.Type("A");
+    ASSERT_TRUE(session.Expect([&] { return OnTheMainScreenOnToday(session) && !session.ScreenContains("[F]ull"); },
+                               "the main screen after printing"));
+    EXPECT_EQ(QuitWithF10(session), 0);
+    EXPECT_NE(ReadFileBytes(directory_ / source.printout).find("DENTIST AT NINE"), std::string::npos);
+    EXPECT_FALSE(std::filesystem::exists(book / source.printout));
+  }
 }
 
 }  // namespace
