@@ -28,7 +28,8 @@ string(CONCAT CPACK_PACKAGE_DESCRIPTION
   "adding machine with a paper tape and repeat scheduling. Several copies can\n"
   "share one data directory, also on a network drive. velconv converts the\n"
   "previous version's day files; velcal lists, exports, imports and syncs the\n"
-  "appointments from the command line (iCalendar, vdir, CalDAV through vdirsyncer).")
+  "appointments from the command line (iCalendar, vdir, CalDAV through\n"
+  "vdirsyncer).")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
