@@ -13,7 +13,7 @@
 namespace veltrano {
 namespace {
 
-constexpr const char* kLongerNote = "longer than 65 records: converted from its first 65";
+constexpr const char* kLongerNote = "longer than 65 lines: converted from its first 65";
 constexpr const char* kAlreadyNote = "already in vl.dat from an earlier run: old file deleted";
 constexpr const char* kOtherDataReason = "vl.dat already holds this day with other appointments";
 constexpr const char* kReplacedReason =

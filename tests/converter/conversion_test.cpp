@@ -169,7 +169,7 @@ TEST_F(ConversionTest, ATableOfDirectories) {
       {"an empty file", {{"101.apt", ""}}, "", RecordFor(101, ""), {"vl.dat"}, {},
        {"101.apt: short file: 0 of the 65 lines;"}, "1 day converted."},
       {"a longer file: its first 65 records", {{"102.apt", OldFile(70)}}, "",
-       RecordFor(102, kFull), {"vl.dat"}, {}, {"102.apt: longer than 65 records"},
+       RecordFor(102, kFull), {"vl.dat"}, {}, {"102.apt: longer than 65 lines"},
        "1 day converted."},
       {"the day already there, identical", {{"3652.apt", OldFile(3)}, {"3653.apt", kFull}}, other,
        RecordFor(3653, kFull), {"vl.dat"}, {},
