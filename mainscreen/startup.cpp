@@ -86,9 +86,9 @@ void PrintHelp(std::FILE* out) {
 void PrintFullHelp(std::FILE* out) {
   std::fprintf(out, "%s\n", kVeltranoUsage);
   std::fputs("A full-screen appointment book for an 80 x 25 terminal.\n\n", out);
-  std::fputs("  /B                 monochrome display (also b, -b: the last character counts)\n", out);
-  std::fputs("  /C                 colour display (the default)\n", out);
-  std::fputs("  /?                 the three-line summary of /B and /C\n", out);
+  std::fputs("  /B                  monochrome display (also b, -b: the last character counts)\n", out);
+  std::fputs("  /C                  colour display (the default)\n", out);
+  std::fputs("  /?                  the three-line summary of /B and /C\n", out);
   std::fputs(OptionTable(kStartOptions).c_str(), out);
   std::fputs("\nPrinter destinations (DEST):\n"
              "  PATH               a device (/dev/lp0) or a file, created and appended to\n"

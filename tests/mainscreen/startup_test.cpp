@@ -95,6 +95,14 @@ TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
                             "ESCDELAY", "VELTRANO_PRINTER", "|lp -s -o raw"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
+  // The display words and the long options are one table: one column of help texts.
+  const std::size_t dataRow = text.find("\n      --data=DIR") + 1;
+  const std::size_t column = text.find("the data directory", dataRow) - dataRow;
+  for (const char* word : {"  /B ", "  /C ", "  /? "}) {
+    const std::size_t at = text.find(word);
+    ASSERT_NE(at, std::string::npos) << word;
+    EXPECT_EQ(text.find_first_not_of(' ', at + 4) - at, column) << word;
+  }
 }
 
 TEST(CommandLine, HelpPrintsExactlyThreeLines) {
