@@ -1,7 +1,8 @@
 // Export. An .ics file is written under a temporary name beside it and
 // renamed over it, so a reader sees the old calendar or the new one whole;
-// standard output, a FIFO or a device is written as it goes. The vdir export claims only files of
-// this data directory's UIDs whose day lies in the range exported.
+// standard output, a FIFO or a device is written as it goes. The vdir export
+// claims only files of this data directory's UIDs whose day lies in the range
+// exported.
 #include "velcal/export_command.h"
 
 #include <fcntl.h>
