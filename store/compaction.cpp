@@ -5,9 +5,10 @@
 // crashes, create a copy of its own name (O_EXCL), copy the records a block at
 // a time in one pass that also finds the day when the list was stale (then
 // check), sync, make sure the name still holds the locked file, keep the
-// dropped records in vl.del, close, check the name again, rename over it, sync
-// the directory, release. A failure before the rename removes the copy and
-// leaves vl.dat untouched.
+// dropped records in vl.del, lock the copy, close, check the name again,
+// rename over it, see that nothing but the rename touched it (then this copy's
+// index takes in what the pass wrote), sync the directory, release. A failure
+// before the rename removes the copy and leaves vl.dat untouched.
 #include "store/compaction.h"
 
 #include <fcntl.h>
@@ -24,8 +25,10 @@
 #include <string_view>
 #include <vector>
 
+#include "store/day_index.h"
 #include "store/deleted_days.h"
 #include "store/file_lock.h"
+#include "store/file_memory.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
 #include "store/record_scan.h"
@@ -76,6 +79,8 @@ struct CopyPass {
   std::vector<DroppedRecord> toKeep;    // for vl.del: word-0 records with text, then the day
   std::vector<DayNumber> allDays;       // every record's word, as the file stands
   std::vector<DayNumber> copiedDays;    // every record's word, as the copy stands
+  DayIndex copyIndex;                   // the copy's records, learned as written
+  FileState written;                    // the copy once written and synced
 };
 
 // Copies every record but the deleted day's (record `listed`, or else the first
@@ -96,11 +101,13 @@ CopyPass WriteCompactedCopy(const FileHandle& from, off_t length, int listed, Da
     } else {
       writer.Add(record);
       pass.copiedDays.push_back(record.Day());
+      pass.copyIndex.LearnWritten(static_cast<int>(pass.copiedDays.size()), record);
     }
     return true;
   });
   writer.Flush();
   SyncFile(to);
+  pass.written = StateOf(to);
   if (deleted) {
     const bool emptied = deleted->Day() == 0;
     if (!emptied || HoldsText(*deleted)) {
@@ -176,14 +183,29 @@ void RefuseIfSwapped(const FileLocation& where, const FileHandle& locked) {
   }
 }
 
+// The new vl.dat's index, when the file in place is still the copy exactly as
+// the pass wrote it (the rename moves its change time only): then the records
+// the pass learned are the file's, valid until the file changes again.
+std::optional<DayIndex> IndexInPlace(const FileHandle& held, CopyPass& pass) {
+  const FileState now = StateOf(held);
+  if (!now.SameWrites(pass.written)) return std::nullopt;
+  pass.copyIndex.AdoptWritten(now);
+  return std::move(pass.copyIndex);
+}
+
+struct Replacement {
+  DeletionOutcome outcome;
+  std::optional<DayIndex> index;  // the new file's, proven (IndexInPlace)
+};
+
 // Writes the copy whole beside the locked file (a rename cannot cross drives;
 // when vl.dat is a link, that is the file the link names, and the link stays),
 // keeps what it drops in vl.del, and renames it over the locked file; the copy
 // is removed again if anything fails before the rename, or if the day is not
 // found (nothing is deleted then).
-DeletionOutcome ReplaceByCompactedCopy(const DataDirectory& data, const LockedFile& locked,
-                                       off_t length, int listed, DayNumber day,
-                                       const DeletionCheck& check) {
+Replacement ReplaceByCompactedCopy(const DataDirectory& data, const LockedFile& locked,
+                                   off_t length, int listed, DayNumber day,
+                                   const DeletionCheck& check) {
   const FileLocation& where = locked.location();
   RemoveStaleCopies(where.directory());
   CompactionCopy copy(where.directory());
@@ -194,14 +216,20 @@ DeletionOutcome ReplaceByCompactedCopy(const DataDirectory& data, const LockedFi
   const mode_t mode = dayFile.st_mode & 0666;
   SetFileMode(copy.file(), mode);
   CopyPass pass = WriteCompactedCopy(locked.file(), length, listed, day, copy.file());
-  if (pass.dropped == 0) return {false, std::move(pass.allDays)};
+  if (pass.dropped == 0) return {{false, std::move(pass.allDays)}, std::nullopt};
   if (check && listed == 0) check(day);
   RefuseIfSwapped(where, locked.file());
   KeepDroppedRecords(data, pass.toKeep, std::time(nullptr), {mode, dayFile.st_uid, dayFile.st_gid});
+  // The copy's own lock, taken before it bears vl.dat's name and held past the
+  // close through a second descriptor: no other copy writes the new file
+  // before this one has seen it as the pass left it.
+  const FileHandle held = DuplicateFile(copy.file());
+  LockOpenFile(held, LockKind::Exclusive);
   copy.Close();
   RefuseIfSwapped(where, locked.file());
   copy.RenameOver(where.name());
-  return {true, std::move(pass.copiedDays)};
+  std::optional<DayIndex> index = IndexInPlace(held, pass);
+  return {{true, std::move(pass.copiedDays)}, std::move(index)};
 }
 
 }  // namespace
@@ -219,11 +247,18 @@ DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber
   // and only then is it checked.
   const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
   if (check && listed != 0) check(listedDay);
-  DeletionOutcome outcome = ReplaceByCompactedCopy(data, *file, length, listed, listedDay, check);
-  // The rename is durable only once the directory is.
-  if (outcome.deleted) SyncDirectory(file->location().directory());
+  Replacement replaced = ReplaceByCompactedCopy(data, *file, length, listed, listedDay, check);
+  if (replaced.outcome.deleted) {
+    // The rename is durable only once the directory is.
+    SyncDirectory(file->location().directory());
+    // What the pass wrote is the file's index, and the next screen and search
+    // read nothing; without that proof the next lookup reads the file afresh.
+    FileMemory& memory = data.DayFile();
+    memory.Forget();
+    if (replaced.index) memory.index = std::move(*replaced.index);
+  }
   file->Close();
-  return outcome;
+  return replaced.outcome;
 }
 
 }  // namespace veltrano

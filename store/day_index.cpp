@@ -37,8 +37,11 @@ bool FileState::SameFile(const FileState& other) const {
 }
 
 bool FileState::Unchanged(const FileState& other) const {
-  return SameFile(other) && size == other.size && modified == other.modified &&
-         changed == other.changed;
+  return SameWrites(other) && changed == other.changed;
+}
+
+bool FileState::SameWrites(const FileState& other) const {
+  return SameFile(other) && size == other.size && modified == other.modified;
 }
 
 bool FileState::HasFineTimes() const { return modified.tv_nsec != 0 || changed.tv_nsec != 0; }
@@ -135,6 +138,16 @@ void DayIndex::NoteWrite(int recordNumber, const DayRecord& record, const FileSt
   }
   kept_.Keep(recordNumber, record);
   if (appended && kept_.Complete()) kept_.MarkComplete(count_);
+}
+
+void DayIndex::LearnWritten(int recordNumber, const DayRecord& record) {
+  Learn(recordNumber, record.Day());
+  kept_.Keep(recordNumber, record);
+}
+
+void DayIndex::AdoptWritten(const FileState& now) {
+  state_ = now;
+  kept_.MarkComplete(count_);
 }
 
 bool DayIndex::KeptRecord(int recordNumber, DayRecord& record) const {

@@ -40,6 +40,9 @@ struct FileState {
   bool SameFile(const FileState& other) const;
   // The same file, with nothing written to it since.
   bool Unchanged(const FileState& other) const;
+  // The same file, of the same size, with nothing written to it since: only
+  // its change time may differ (a rename moves it).
+  bool SameWrites(const FileState& other) const;
   // The time stamps tell writes apart finer than a second; a coarser file
   // system (2 s on some network drives) could let two writes look the same.
   bool HasFineTimes() const;
@@ -66,6 +69,13 @@ class DayIndex {
   // This copy wrote `record` as record `recordNumber` (in place with the word
   // it held, or as the next record), and the file now stands as in `after`.
   void NoteWrite(int recordNumber, const DayRecord& record, const FileState& after);
+
+  // A file this copy wrote whole under its lock (a compaction's copy), learned
+  // on a fresh index: each record as written, in file order (LearnWritten),
+  // then the file as it stands once in place (AdoptWritten). The caller proves
+  // that `now` is the file holding exactly those records and nothing since.
+  void LearnWritten(int recordNumber, const DayRecord& record);
+  void AdoptWritten(const FileState& now);
 
   // The records' texts, kept while the file stands as the index knows it:
   // filled by the full pass, by what lookups read (Keep) and by this copy's

@@ -1,6 +1,7 @@
 // What this copy keeps of a data directory's vl.dat between calls (the day
 // index, the record of the last save), held by its DataDirectory, for the
-// store's own files only: day_file.cpp and the batch writer share it.
+// store's own files only: day_file.cpp and the batch writer share it, and a
+// compaction hands it the index of the file it wrote.
 // Invariant: whatever a call that fails part way knew of the file is forgotten
 // (WithFileMemory), so nothing kept can disagree with the file.
 #pragma once

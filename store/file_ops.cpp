@@ -240,6 +240,11 @@ void SetFileMode(const FileHandle& file, mode_t mode) {
   Checked(file.name() + ": set permissions", [&] { return ::fchmod(file.fd(), mode); });
 }
 
+FileHandle DuplicateFile(const FileHandle& file) {
+  const long fd = Checked(file.name() + ": duplicate", [&] { return ::fcntl(file.fd(), F_DUPFD_CLOEXEC, 0); });
+  return FileHandle(static_cast<int>(fd), file.name());
+}
+
 bool RemoveFile(const std::string& name) {
   const long result = Attempt([&] { return ::unlink(name.c_str()); });
   if (result >= 0) return true;

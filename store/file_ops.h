@@ -118,6 +118,9 @@ void WriteAt(const FileHandle& file, const void* buffer, std::size_t length, off
 void SyncFile(const FileHandle& file);
 // Sets the permission bits (a file that replaces another keeps its sharing).
 void SetFileMode(const FileHandle& file, mode_t mode);
+// A second descriptor of the same open file (its locks are shared with the
+// first, and outlive the first's close).
+FileHandle DuplicateFile(const FileHandle& file);
 
 // Deletes `name`; false when it did not exist.
 bool RemoveFile(const std::string& name);

@@ -125,6 +125,45 @@ TEST_F(KeptDaysTest, AnotherCopysSaveAppendOrCompactionDropsWhatWasKept) {
   }
 }
 
+// This copy's deletion hands the index what it wrote: the lookup, the moves
+// and the search that follow read nothing and see the new file; a change by
+// another process right after it is seen all the same.
+TEST_F(KeptDaysTest, AfterThisCopysDeletionTheNextScreensReadNothingUntilAnotherCopyWrites) {
+  const struct {
+    const char* what;
+    std::function<void()> change;
+    std::vector<std::string> texts;
+  } others[] = {
+      {"a save in place",
+       [] { UpdateDayRecord(Data(), 30, [](DayRecord& r) { r.At(1).Assign("CHANGED"); }); },
+       {"20:day 20", "30:CHANGED"}},
+      {"an append", [] { UpdateDayRecord(Data(), 50, [](DayRecord& r) { r.At(1).Assign("FIFTY"); }); },
+       {"20:day 20", "30:day 30", "50:FIFTY"}},
+      {"a compaction", [] { DeleteDayRecord(Data(), 1, 20); }, {"30:day 30"}},
+  };
+  for (const auto& other : others) {
+    SCOPED_TRACE(other.what);
+    WriteDays(DayFile(), {10, 20, 30});
+    Data().DayFile().Forget();  // nothing known before the deletion
+    ASSERT_TRUE(DeleteDayRecord(Data(), 1, 10).deleted);
+    DayRecord record;
+    const auto read = BytesReadBy([&] {
+      EXPECT_EQ(FindDayRecord(Data(), 20, record), 1);
+      EXPECT_EQ(SlotOfDay(30, 1), "day 30");
+      EXPECT_EQ(SlotOfDay(10, 1), "(none)");
+      EXPECT_EQ(KeptTexts(), (std::vector<std::string>{"20:day 20", "30:day 30"}));
+    });
+    EXPECT_EQ(RecordBytes(record), ReadFileBytes(DayFile()).substr(0, kRecordSize))
+        << "the kept record is the new file's, byte for byte";
+    if (read) {
+      EXPECT_EQ(*read, 0u);
+    }
+    InAnotherProcess(other.change);
+    EXPECT_EQ(KeptTexts(), other.texts);
+    EXPECT_EQ(SlotOfDay(30, 1), other.texts.back() == "50:FIFTY" ? "day 30" : other.texts.back().substr(3));
+  }
+}
+
 // One scan over all kept bytes: a hit across two texts is none, a slot counts
 // once, and a record kept again (its texts at the pool's end) keeps its place.
 TEST_F(KeptDaysTest, TextsHoldingAWordComeInRecordAndSlotOrder) {
