@@ -22,6 +22,8 @@
 
 #include "console/printer.h"
 #include "printing/kept_files.h"
+#include "store/file_location.h"
+#include "store/file_ops.h"
 #include "store/io_error.h"
 
 extern char** environ;
@@ -76,13 +78,40 @@ void RefuseKeptFile(const std::string& destination, const std::optional<std::str
   if (kept) ThrowDeviceFault(destination, "is " + *kept + " of the data directory: refused as a printer");
 }
 
-int OpenPath(const std::string& destination) {
+constexpr int kPathFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
+
+int OpenAt(int directory, const std::string& name) {
   for (;;) {
-    const int fd = ::open(destination.c_str(),
-                          O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
-    if (fd >= 0) return fd;
-    if (errno != EINTR) ThrowErrnoFault(destination, "open", errno);
+    const int fd = ::openat(directory, name.c_str(), kPathFlags, 0666);
+    if (fd >= 0 || errno != EINTR) return fd;
   }
+}
+
+// A link at the destination is followed only under the data directory's
+// owner rule, each link read once: in a shared directory (a relative name
+// lies in the data directory) another user's link would send the report,
+// whose lines that user may have written, into any file this user can write.
+int OpenThroughLink(const std::string& destination) {
+  try {
+    const std::size_t slash = destination.rfind('/');
+    const Directory directory = Directory::Open(
+        slash == std::string::npos ? "." : slash == 0 ? "/" : destination.substr(0, slash));
+    const FileLocation where =
+        FileLocation::Resolve(directory, slash == std::string::npos ? destination : destination.substr(slash + 1));
+    const int fd = OpenAt(where.directory().fd(), where.name());
+    if (fd < 0) ThrowErrnoFault(destination, "open", errno);
+    return fd;
+  } catch (const IoError& error) {
+    if (error.number() == kErrorDeviceFault) throw;
+    ThrowDeviceFault(destination, error.what());
+  }
+}
+
+int OpenPath(const std::string& destination) {
+  const int fd = OpenAt(AT_FDCWD, destination);
+  if (fd >= 0) return fd;
+  if (errno == ELOOP) return OpenThroughLink(destination);
+  ThrowErrnoFault(destination, "open", errno);
 }
 
 DestinationIdentity IdentityOf(int fd) {

@@ -1,7 +1,8 @@
 // Output to the printer destination, for the schedule report and the
 // calculator's tape alike. A destination is either
 //   - a path: a device (/dev/lp0), a FIFO or a file, opened for appending (a
-//     file that is not there yet is created), once per Flush; or
+//     file that is not there yet is created), once per Flush; a symbolic
+//     link there is followed only when it is this user's or root's; or
 //   - "|COMMAND": COMMAND run by /bin/sh -c, reading the text on its input;
 //     one command per job (a report, or the tape while it is switched on),
 //     and the job is printed when the command exits with status 0.
