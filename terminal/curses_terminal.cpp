@@ -34,9 +34,12 @@
 
 #include "console/cp437.h"
 #include "console/key_codes.h"
+#include "terminal/colour_pairs.h"
 #include "terminal/key_sequences.h"
 #include "terminal/key_table.h"
+#include "terminal/mouse_reports.h"
 #include "terminal/terminal_locale.h"
+#include "terminal/too_small_message.h"
 
 namespace veltrano {
 namespace {
@@ -107,123 +110,6 @@ void DrainWakePipe() {
   }
 }
 
-// ---- Colours: DOS order to ANSI order, fixed at start. ----
-
-// DOS 1 is blue and 4 red; ANSI has them the other way round (3 and 6 likewise).
-constexpr std::array<short, 8> kAnsiForDos{COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                                           COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
-
-enum class ColourDepth { Monochrome, Eight, Sixteen };
-
-ColourDepth ChooseColourDepth() {
-  if (!has_colors() || start_color() == ERR) return ColourDepth::Monochrome;
-  if (COLORS >= 16 && COLOR_PAIRS >= 16 * 8) return ColourDepth::Sixteen;
-  if (COLORS >= 8 && COLOR_PAIRS >= 8 * 8) return ColourDepth::Eight;
-  return ColourDepth::Monochrome;
-}
-
-int Foreground(std::uint8_t attr) { return attr & 0x0F; }
-int Background(std::uint8_t attr) { return (attr >> 4) & 0x07; }
-bool Blinks(std::uint8_t attr) { return (attr & 0x80) != 0; }
-
-int ForegroundCount(ColourDepth depth) { return depth == ColourDepth::Sixteen ? 16 : 8; }
-
-// One pair per foreground and background. The numbering is turned so that
-// pair 0, which curses also uses for blanks of its own, is DOS light grey on
-// black; so the whole set fits into the 64 pairs of an 8-colour terminal.
-constexpr int kPairZeroForeground = 7;
-
-short PairNumber(ColourDepth depth, int fg, int bg) {
-  const int foregrounds = ForegroundCount(depth);
-  const int count = foregrounds * 8;
-  const int index = (fg % foregrounds) + foregrounds * bg;
-  return static_cast<short>((index - kPairZeroForeground + count) % count);
-}
-
-short AnsiColour(int dosColour) {
-  return static_cast<short>(kAnsiForDos[dosColour & 7] + (dosColour & 8));
-}
-
-void InitColourPairs(ColourDepth depth) {
-  assume_default_colors(AnsiColour(kPairZeroForeground), AnsiColour(0));
-  for (int bg = 0; bg < 8; ++bg) {
-    for (int fg = 0; fg < ForegroundCount(depth); ++fg) {
-      const short pair = PairNumber(depth, fg, bg);
-      if (pair != 0) init_pair(pair, AnsiColour(fg), AnsiColour(bg));
-    }
-  }
-}
-
-struct Rendition {
-  attr_t attrs = A_NORMAL;
-  short pair = 0;
-};
-
-Rendition RenditionFor(ColourDepth depth, std::uint8_t attr) {
-  Rendition rendition;
-  if (Blinks(attr)) rendition.attrs |= A_BLINK;
-  if (depth == ColourDepth::Monochrome) {
-    if (Background(attr) != 0) rendition.attrs |= A_REVERSE;
-    if (Foreground(attr) & 8) rendition.attrs |= A_BOLD;
-    return rendition;
-  }
-  if (depth == ColourDepth::Eight && (Foreground(attr) & 8)) rendition.attrs |= A_BOLD;
-  rendition.pair = PairNumber(depth, Foreground(attr), Background(attr));
-  return rendition;
-}
-
-// ---- Mouse: ncurses' button bits to ours. ----
-
-// Even without click resolution, curses folds a press and a release that it
-// reads together into one "clicked" report; such a report stands for both.
-struct MouseButtonBits {
-  mmask_t pressed;
-  mmask_t released;
-  mmask_t clicked;  // single, double and triple
-  int button;
-};
-constexpr std::array<MouseButtonBits, 3> kMouseButtons{{
-    {BUTTON1_PRESSED, BUTTON1_RELEASED,
-     BUTTON1_CLICKED | BUTTON1_DOUBLE_CLICKED | BUTTON1_TRIPLE_CLICKED, kButtonLeft},
-    {BUTTON2_PRESSED, BUTTON2_RELEASED,
-     BUTTON2_CLICKED | BUTTON2_DOUBLE_CLICKED | BUTTON2_TRIPLE_CLICKED, kButtonMiddle},
-    {BUTTON3_PRESSED, BUTTON3_RELEASED,
-     BUTTON3_CLICKED | BUTTON3_DOUBLE_CLICKED | BUTTON3_TRIPLE_CLICKED, kButtonRight},
-}};
-
-// Position reports too: curses reads a press of a button it holds down (its
-// release lost, or never sent) as one, and would drop it otherwise.
-mmask_t AllButtonReports() {
-  mmask_t mask = REPORT_MOUSE_POSITION;
-  for (const MouseButtonBits& bits : kMouseButtons) mask |= bits.pressed | bits.released | bits.clicked;
-  return mask;
-}
-
-// The buttons down after a report, and those a folded click pressed and let go.
-struct ButtonChange {
-  int down;
-  int clicked;
-};
-
-ButtonChange ButtonsAfter(int buttons, mmask_t state) {
-  ButtonChange change{buttons, 0};
-  for (const MouseButtonBits& bits : kMouseButtons) {
-    if (state & bits.pressed) change.down |= bits.button;
-    if (state & bits.released) change.down &= ~bits.button;
-    if (state & bits.clicked) change.clicked |= bits.button;
-  }
-  return change;
-}
-
-InputEvent MouseEvent(int buttons, const MEVENT& report) {
-  InputEvent event;
-  event.kind = InputEvent::Kind::Mouse;
-  event.buttons = buttons;
-  event.row = report.y + 1;
-  event.col = report.x + 1;
-  return event;
-}
-
 // ---- Small helpers. ----
 
 bool LocaleIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
@@ -250,24 +136,6 @@ InputEvent KeyEvent(int code) {
   event.kind = InputEvent::Kind::Key;
   event.key = code;
   return event;
-}
-
-// The text shown instead of the model on a window under 80 x 25, wrapped to
-// the window's width between phrases, so that a size never breaks apart.
-std::vector<std::string> TooSmallLines(int rows, int cols, UnseenKeys unseenKeys) {
-  const std::string phrases[] = {
-      "Veltrano needs a window", "of at least 80 x 25;",
-      "this one is " + std::to_string(cols) + " x " + std::to_string(rows) + ".",
-      unseenKeys == UnseenKeys::EscQuits ? "Please enlarge it," : "Please enlarge it.",
-      unseenKeys == UnseenKeys::EscQuits ? "or press Esc to quit." : "Keys do nothing until then."};
-  std::vector<std::string> lines(1);
-  for (const std::string& phrase : phrases) {
-    const std::size_t joined = lines.back().size() + 1 + phrase.size();
-    if (!lines.back().empty() && joined > static_cast<std::size_t>(cols)) lines.emplace_back();
-    if (!lines.back().empty()) lines.back() += ' ';
-    lines.back() += phrase;
-  }
-  return lines;
 }
 
 // The characters behind an Esc, as curses has them (buffered or arriving).
