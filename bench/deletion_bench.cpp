@@ -8,6 +8,9 @@
 // again with one raw write (nothing read), so every deletion meets a file of
 // the same size; vl.del fills to its hundred entries and is read whole by each
 // deletion (438 KB at most).
+// A deletion followed by the main screen's first lookup and a search: with the
+// index handed over by the compaction (one pass over vl.dat in all), beside
+// the index rebuilt from the new file as it was before the hand-over (two).
 #include <benchmark/benchmark.h>
 #include <fcntl.h>
 #include <unistd.h>
@@ -22,7 +25,10 @@
 #include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "store/compaction.h"
+#include "search/day_file_search.h"
 #include "store/data_directory.h"
+#include "store/day_file.h"
+#include "store/file_memory.h"
 #include "store/record_scan.h"
 #include "tests/support/scratch_directory.h"
 
@@ -111,6 +117,35 @@ void BM_DeleteThenReadTheListAgain(benchmark::State& state) {
   });
 }
 
+// Back on the main screen: the day after the deleted one looked up, then a
+// search for one day's text; the list's length when both found their day.
+std::size_t ScreenAndSearchAfter(DataDirectory& data, const DeletionOutcome& outcome, DayNumber deleted) {
+  const auto shown = static_cast<DayNumber>(deleted + 1);
+  DayRecord record;
+  if (FindDayRecord(data, shown, record) == 0 || record.Day() != shown) return 0;
+  if (SearchDayFile(data, "Appointment " + std::to_string(shown)).Size() == 0) return 0;
+  return outcome.days.size();
+}
+
+// Now: the compaction hands its index over, and the screen and the search
+// that follow read nothing.
+void BM_DeleteThenScreenAndSearchWithTheIndexHandedOver(benchmark::State& state) {
+  RunDeletions(state, "handed-over", [](DataDirectory& data, DayNumber day) {
+    const DeletionOutcome outcome = DeleteDayRecord(data, 1, day);
+    return ScreenAndSearchAfter(data, outcome, day);
+  });
+}
+
+// Before: the index knows nothing of the new file, and the first lookup
+// rebuilds it (and the texts) with a second pass.
+void BM_DeleteThenScreenAndSearchRebuildingTheIndex(benchmark::State& state) {
+  RunDeletions(state, "rebuilt", [](DataDirectory& data, DayNumber day) {
+    const DeletionOutcome outcome = DeleteDayRecord(data, 1, day);
+    data.DayFile().Forget();
+    return ScreenAndSearchAfter(data, outcome, day);
+  });
+}
+
 // The floor: one sequential read of vl.dat into a new file, fsync, rename
 // (what `dd`, `sync` and `mv` would do), nothing dropped and nothing listed.
 void BM_ReplaceTheFileFloor(benchmark::State& state) {
@@ -137,6 +172,8 @@ void BM_ReplaceTheFileFloor(benchmark::State& state) {
 
 BENCHMARK(BM_DeleteThenListFromTheCompaction)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteThenReadTheListAgain)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteThenScreenAndSearchWithTheIndexHandedOver)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteThenScreenAndSearchRebuildingTheIndex)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReplaceTheFileFloor)->Arg(1000)->Arg(20000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
