@@ -66,11 +66,21 @@ int LineOfQuote(const std::vector<LogicalLine>& lines, std::string_view message)
   return 0;
 }
 
+// An empty text ("SUMMARY:", an untitled event) is valid iCalendar; libical
+// drops the property and notes that, which leaves the event as if it had none.
+bool IsEmptyTextNote(std::string_view message) {
+  for (std::string_view name : {"SUMMARY", "DESCRIPTION", "LOCATION", "COMMENT"}) {
+    if (message.starts_with("No value for " + std::string(name) + " property.")) return true;
+  }
+  return false;
+}
+
 void ThrowFirstLibicalError(icalcomponent* component, const std::vector<LogicalLine>& lines) {
   for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
        p != nullptr; p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
     const char* message = icalproperty_get_xlicerror(p);
     const std::string text = message ? message : "unreadable property";
+    if (IsEmptyTextNote(text)) continue;
     throw CalendarParseError(LineOfQuote(lines, text), text);
   }
   for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);

@@ -114,6 +114,10 @@ class Importer {
                (start.minute < 7 * 60 ? "before 07:00 am" : "after 11:00 pm"));
         continue;
       }
+      if (event.summary.find_first_not_of(" \t") == std::string::npos) {
+        Report("skipped " + Where(start) + ": the event has no text");
+        continue;
+      }
       const ical::SlotTextResult text = ical::SlotTextFromUtf8(event.summary);
       if (text.substituted) Report(what + ": a character the code page lacks became ?");
       if (text.cut) Report(what + ": cut to 67 characters");

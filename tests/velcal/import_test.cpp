@@ -156,6 +156,21 @@ TEST_F(VelcalTest, ADayOpenInAnotherEditorIsSkippedUntilForced) {
   DeleteOwnMarker(editing);
 }
 
+// An event with no title (no SUMMARY, or an empty one, which the standard
+// allows) has nothing to write: it is said, and the file's other events go in.
+TEST_F(VelcalTest, AnEventWithoutTextIsReportedAndTheOthersImported) {
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("titled", "DTSTART:20270105T090000\r\nSUMMARY:call\r\n") +
+                         Event("untitled", "DTSTART:20270105T100000\r\n") +
+                         Event("empty", "DTSTART:20270105T110000\r\nSUMMARY:\r\n")));
+  const VelcalRun run = Velcal({"import", "in.ics"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("skipped 2027-01-05 10:00: the event has no text"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("skipped 2027-01-05 11:00: the event has no text"), std::string::npos) << run.err;
+  EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "CALL");
+  EXPECT_EQ(SlotText(Day("01-05-2027"), 13), "");
+}
+
 TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
   const std::string bad =
       Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:fine\r\n") +
