@@ -38,6 +38,7 @@
 #include "terminal/key_sequences.h"
 #include "terminal/key_table.h"
 #include "terminal/mouse_reports.h"
+#include "terminal/signal_pipe.h"
 #include "terminal/terminal_locale.h"
 #include "terminal/too_small_message.h"
 
@@ -48,67 +49,6 @@ constexpr int kMinRows = Screen::kRows;
 constexpr int kMinCols = Screen::kCols;
 constexpr double kTicksPerSecond = 18.2;
 constexpr long kPitClock = 1193180;  // the PC timer's input clock, for KIOCSOUND
-
-// ---- Signals: flags and a self-pipe, nothing else in the handlers. ----
-
-volatile std::sig_atomic_t gTerminationSignal = 0;
-volatile std::sig_atomic_t gResized = 0;
-int gWakePipe[2] = {-1, -1};
-
-void Wake() {
-  if (gWakePipe[1] >= 0) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = write(gWakePipe[1], &byte, 1);
-  }
-}
-
-// A SIGPIPE that the process raised itself by writing to a pipe nobody reads
-// (a printer command that went away) is that write's error, which its caller
-// reports; one sent by another process ends the program like any other.
-bool RaisedByOwnWrite(int signal, const siginfo_t* info) {
-  return signal == SIGPIPE && info != nullptr && info->si_code == SI_USER && info->si_pid == getpid();
-}
-
-extern "C" void OnTerminationSignal(int signal, siginfo_t* info, void*) {
-  if (RaisedByOwnWrite(signal, info)) return;
-  gTerminationSignal = signal;
-  Wake();
-}
-
-extern "C" void OnResizeSignal(int, siginfo_t*, void*) {
-  gResized = 1;
-  Wake();
-}
-
-// Every signal whose default would end the program and that can be caught
-// without a fault behind it: each ends it the orderly way (terminal restored,
-// marker deleted, nothing unsaved written). The real-time signals follow.
-constexpr std::array<int, 15> kTerminationSignals{
-    SIGHUP,  SIGINT,    SIGQUIT, SIGTERM, SIGUSR1, SIGUSR2, SIGPIPE, SIGALRM,
-    SIGVTALRM, SIGPROF, SIGXCPU, SIGIO,   SIGPWR,  SIGSTKFLT, SIGSYS,
-};
-
-struct HandledSignal {
-  int signal;
-  void (*handler)(int, siginfo_t*, void*);
-};
-
-std::vector<HandledSignal> HandledSignals() {
-  std::vector<HandledSignal> handled;
-  for (const int signal : kTerminationSignals) handled.push_back({signal, OnTerminationSignal});
-  for (int signal = SIGRTMIN; signal <= SIGRTMAX; ++signal) {
-    handled.push_back({signal, OnTerminationSignal});
-  }
-  // Ours rather than curses' own, so that a resize also wakes the waits.
-  handled.push_back({SIGWINCH, OnResizeSignal});
-  return handled;
-}
-
-void DrainWakePipe() {
-  char buffer[64];
-  while (read(gWakePipe[0], buffer, sizeof buffer) > 0) {
-  }
-}
 
 // ---- Small helpers. ----
 
@@ -185,10 +125,7 @@ class CursesTerminalImpl final : public CursesTerminal {
   ~CursesTerminalImpl() override {
     Restore();
     if (screen_ != nullptr) delscreen(screen_);
-    for (int& fd : gWakePipe) {
-      if (fd >= 0) close(fd);
-      fd = -1;
-    }
+    CloseWakePipe();
   }
   CursesTerminalImpl(const CursesTerminalImpl&) = delete;
   CursesTerminalImpl& operator=(const CursesTerminalImpl&) = delete;
@@ -305,14 +242,6 @@ class CursesTerminalImpl final : public CursesTerminal {
     const std::string named = term != nullptr ? std::string("TERM=") + term : "TERM is not set";
     throw std::runtime_error("cannot drive this terminal (" + named + ")" + why +
                              "; set TERM to the terminal's type, for instance TERM=xterm-256color");
-  }
-
-  static void OpenWakePipe() {
-    if (gWakePipe[0] < 0 && pipe2(gWakePipe, O_NONBLOCK | O_CLOEXEC) != 0) {
-      throw std::runtime_error(std::string("cannot create a pipe: ") + std::strerror(errno));
-    }
-    gTerminationSignal = 0;
-    gResized = 0;
   }
 
   // Before curses starts, so that it installs no handlers of its own (its
@@ -539,7 +468,7 @@ class CursesTerminalImpl final : public CursesTerminal {
   // us) stays "readable" for ever with nothing to read: that is a hang-up too,
   // or every wait would spin.
   void WaitForWake(int timeoutMs, bool wantInput) {
-    std::array<pollfd, 2> fds{{{gWakePipe[0], POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
+    std::array<pollfd, 2> fds{{{WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
     const int ready = poll(fds.data(), wantInput ? 2 : 1, timeoutMs);
     DrainWakePipe();
     if (wantInput && ready > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
@@ -548,12 +477,9 @@ class CursesTerminalImpl final : public CursesTerminal {
   }
 
   void AttendToSignals() {
-    if (gTerminationSignal != 0) throw TerminationRequested{gTerminationSignal};
+    if (const int signal = TerminationSignal()) throw TerminationRequested{signal};
     if (terminalGone_) throw TerminationRequested{SIGHUP};
-    if (gResized != 0) {
-      gResized = 0;
-      FollowWindowSize();
-    }
+    if (TakeResize()) FollowWindowSize();
   }
 
   void FollowWindowSize() {
