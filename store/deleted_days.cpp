@@ -176,8 +176,8 @@ std::uint32_t HighestSequence(const std::vector<std::optional<DeletedDay>>& plac
 }
 
 // The read bits of vl.del (as `mode` and its group) that let in someone
-// vl.dat does not: all when vl.dat is not readable by all, the group when
-// vl.dat is not readable by vl.del's group.
+// vl.dat does not: the others' when vl.dat is not readable by others, the
+// group's when vl.dat is not readable by vl.del's group.
 mode_t ReadBitsBeyond(mode_t mode, gid_t group, const DayFileAccess& dayFile) {
   if ((dayFile.mode & S_IROTH) != 0) return 0;
   mode_t excess = mode & S_IROTH;
