@@ -166,13 +166,20 @@ TEST_F(DayBatchTest, AnotherProcessSavingDuringALongBatchGetsItsTurn) {
   SetLockTimeout(std::chrono::milliseconds(400));
   WriteDays(DayFile(), {1, 2, 3});
   constexpr int kDays = 1500;  // at 1 ms each: about four lock timeouts
+  int underWay[2];  // the writer's word that it holds the lock, in its first change
+  ASSERT_EQ(::pipe(underWay), 0);
   const pid_t writer = ::fork();
   ASSERT_GE(writer, 0);
   if (writer == 0) {
+    ::close(underWay[0]);
     try {
       DayChanges changes;
       for (int day = 100; day < 100 + kDays; ++day) {
-        changes.Add(static_cast<DayNumber>(day), [](DayRecord& record) {
+        changes.Add(static_cast<DayNumber>(day), [&underWay](DayRecord& record) {
+          if (underWay[1] >= 0 && ::write(underWay[1], "w", 1) == 1) {
+            ::close(underWay[1]);
+            underWay[1] = -1;
+          }
           std::this_thread::sleep_for(std::chrono::milliseconds(1));
           record.At(1).Assign("BATCH");
         });
@@ -183,7 +190,11 @@ TEST_F(DayBatchTest, AnotherProcessSavingDuringALongBatchGetsItsTurn) {
     }
     ::_exit(0);
   }
-  std::this_thread::sleep_for(std::chrono::milliseconds(300));  // the batch is under way
+  ::close(underWay[1]);
+  char word = 0;
+  const bool started = ::read(underWay[0], &word, 1) == 1;
+  ::close(underWay[0]);
+  ASSERT_TRUE(started) << "the batch never began";
   int saved = -1;
   const auto asked = std::chrono::steady_clock::now();
   const int error = ErrorNumberOf(
