@@ -1,5 +1,5 @@
-// The deletion screen: its fixed texts, the list read through the store's block
-// pass, and the loop: read the list, pick, act on the key. The deletion itself
+// The deletion screen: its fixed texts, the list from the store's kept records
+// (read in one pass when the file changed), and the loop: read the list, pick, act on the key. The deletion itself
 // is the store's compaction, told which record was listed and for which day,
 // so a list made stale by another copy never deletes the wrong day.
 #include "datefiles/delete_days.h"
@@ -10,9 +10,10 @@
 #include "console/pick_list.h"
 #include "console/screen_primitives.h"
 #include "store/compaction.h"
+#include "store/day_file.h"
 #include "store/io_error.h"
+#include "store/kept_days.h"
 #include "store/markers.h"
-#include "store/record_scan.h"
 
 namespace veltrano {
 namespace {
@@ -90,11 +91,10 @@ std::vector<std::string> EntriesFor(const std::vector<DayNumber>& days) {
 
 }  // namespace
 
-std::vector<std::string> ListStoredDays(const DataDirectory& data, std::vector<DayNumber>& days) {
+std::vector<std::string> ListStoredDays(DataDirectory& data, std::vector<DayNumber>& days) {
   days.clear();
-  ScanDayRecords(data, [&](int, const DayRecord& record) {
-    days.push_back(record.Day());
-    return true;
+  VisitKeptTexts(data, [&](const KeptDays& kept) {
+    kept.ForEachDay([&](int, DayNumber day) { days.push_back(day); });
   });
   return EntriesFor(days);
 }

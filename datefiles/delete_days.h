@@ -19,8 +19,9 @@ namespace veltrano {
 
 // The list entries: one "mm-dd-yyyy" per record in file order, ten '%' for a
 // word outside the dates' range, 12-31-1979 for word 0. The days themselves
-// come back in `days`, entry by entry.
-std::vector<std::string> ListStoredDays(const DataDirectory& data, std::vector<DayNumber>& days);
+// come back in `days`, entry by entry. Taken from what this copy keeps of the
+// file while it is unchanged (nothing read), in one pass otherwise.
+std::vector<std::string> ListStoredDays(DataDirectory& data, std::vector<DayNumber>& days);
 
 // Runs until F10, or at once when the file is empty or missing (which it
 // leaves missing). File errors and a day open in another copy (200) go to

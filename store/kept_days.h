@@ -47,6 +47,12 @@ class KeptDays {
     }
   }
 
+  // Every kept record's day word, in record order: visit(recordNumber, day).
+  template <class Visit>
+  void ForEachDay(Visit&& visit) const {
+    for (std::size_t r = 0; r < records_.size(); ++r) visit(static_cast<int>(r + 1), records_[r].day);
+  }
+
   // The texts that hold `word` (not empty), in record and slot order, found by
   // one scan over all the kept bytes: visit(day, text).
   template <class Visit>

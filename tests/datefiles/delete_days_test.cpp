@@ -17,6 +17,7 @@
 #include "store/deleted_days.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/mainscreen/main_screen_fixture.h"
+#include "tests/store/store_fixture.h"
 
 namespace veltrano::testing {
 namespace {
@@ -38,7 +39,7 @@ class DeleteDaysTest : public MainScreenTest {
     for (DayNumber day : days) AppendRawRecord(state.data.DayFilePath(), day, {{1, "day " + std::to_string(day)}});
   }
 
-  std::vector<DayNumber> Days() const {
+  std::vector<DayNumber> Days() {
     std::vector<DayNumber> days;
     ListStoredDays(state.data, days);
     return days;
@@ -81,6 +82,27 @@ TEST_F(DeleteDaysTest, ShowsTheBoxTextsAndEveryRecordInFileOrder) {
   EXPECT_EQ(listShown, "12-25-1994|12-31-1979|%%%%%%%%%%|03-01-1980|          |");
   EXPECT_EQ(TextAt(12, 40, 15), "caller's screen");
   EXPECT_EQ(Days(), (std::vector<DayNumber>{5473, 0, 31369, 61}));
+}
+
+// The list comes from what this copy keeps of the file: on an unchanged file
+// and after this copy's own deletion it reads nothing; a record another
+// process appends is listed all the same.
+TEST_F(DeleteDaysTest, TheListReadsNothingUntilTheFileChanges) {
+  WriteDays({5473, 0, 31369, 61});
+  ASSERT_EQ(Days(), (std::vector<DayNumber>{5473, 0, 31369, 61}));
+  std::vector<DayNumber> unchanged;
+  const auto again = BytesReadBy([&] { unchanged = Days(); });
+  ASSERT_TRUE(DeleteDayRecord(state.data, 1, 5473).deleted);
+  std::vector<DayNumber> afterDeletion;
+  const auto listed = BytesReadBy([&] { afterDeletion = Days(); });
+  EXPECT_EQ(unchanged, (std::vector<DayNumber>{5473, 0, 31369, 61}));
+  EXPECT_EQ(afterDeletion, (std::vector<DayNumber>{31369, 61}));
+  if (again && listed) {
+    EXPECT_EQ(*again, 0u);
+    EXPECT_EQ(*listed, 0u);
+  }
+  WriteDays({77});
+  EXPECT_EQ(Days(), (std::vector<DayNumber>{31369, 61, 77}));
 }
 
 TEST_F(DeleteDaysTest, EnterDeletesTheHighlightedDayAndTheHighlightGoesBackToTheFirst) {
