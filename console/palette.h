@@ -8,4 +8,9 @@ namespace veltrano {
 inline constexpr int kPickListNormal = 31;      // bright white on blue
 inline constexpr int kPickListHighlight = 121;  // light blue on light grey
 
+// The day's lines, their time labels and the date texts: yellow on black.
+inline constexpr int kLineForeground = 14;
+inline constexpr int kLineBackground = 0;
+inline constexpr int kLineAttribute = kLineBackground * 16 + kLineForeground;  // 0x0E
+
 }  // namespace veltrano

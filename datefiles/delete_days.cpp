@@ -40,7 +40,7 @@ void DrawDeletionScreen(Screen& screen) {
   screen.SetColour(7, 0);
   screen.Clear();
   DrawBox(screen, 2, 2, 23, 13, 2, 9);
-  screen.SetColour(14, 0);
+  screen.SetColour(kLineForeground, kLineBackground);
   for (const ScreenText& text : kTexts) {
     screen.Locate(text.row, text.col);
     screen.Print(text.text);

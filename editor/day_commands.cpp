@@ -7,6 +7,7 @@
 
 #include <string>
 
+#include "console/palette.h"
 #include "console/screen_primitives.h"
 #include "session/list_area.h"
 #include "store/day_file.h"
@@ -14,7 +15,6 @@
 namespace veltrano {
 
 namespace {
-constexpr int kLineAttribute = 0x0E;
 }  // namespace
 
 void CopyLine(ProgramState& state, SlotIndex slot) {

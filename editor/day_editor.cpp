@@ -13,6 +13,7 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
+#include "console/palette.h"
 #include "console/screen_images.h"
 #include "console/text_helpers.h"
 #include "editor/day_commands.h"
@@ -29,7 +30,6 @@ namespace veltrano {
 namespace {
 
 constexpr int kPageCount = 5;
-constexpr int kLineColour = 14;  // yellow on black: labels and lines
 
 struct Page {
   SlotIndex firstSlot;
@@ -66,7 +66,7 @@ void ShowPage(Editor& editor, int page) {
   editor.page = page;
   const Page& shown = editor.OnView();
   Screen& screen = editor.state.console.screen;
-  screen.SetColour(kLineColour, 0);
+  screen.SetColour(kLineForeground, kLineBackground);
   for (SlotIndex slot = shown.firstSlot; slot <= shown.LastSlot(); ++slot) {
     const int row = slot + shown.rowOffset;
     screen.Locate(row, kLabelColumn);

@@ -12,6 +12,7 @@
 #include "console/button_clicks.h"
 #include "console/input.h"
 #include "console/key_codes.h"
+#include "console/palette.h"
 #include "console/screen_primitives.h"
 
 namespace veltrano {
@@ -19,7 +20,6 @@ namespace veltrano {
 namespace {
 
 constexpr int kEditingAttribute = 0x70;
-constexpr int kDoneAttribute = 0x0E;
 // How long one wait blocks before it looks again; the wait itself never spins.
 constexpr int kPollTicks = 18;
 constexpr std::string_view kNumericCharacters = "0123456789-+.Ee";
@@ -206,7 +206,7 @@ Outcome WaitAndHandle(Console& console, Field& field, int& row, int& col) {
 void Finish(Console& console, Field& field, std::string& text, int& cursorCol) {
   cursorCol = field.cursor;
   text = field.screen.Text(field.row, field.first, field.last - field.first + 1);
-  PaintRect(field.screen, field.row, field.first, field.row, field.last, kDoneAttribute);
+  PaintRect(field.screen, field.row, field.first, field.row, field.last, kLineAttribute);
   MouseShow(console);
 }
 

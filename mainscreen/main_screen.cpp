@@ -12,6 +12,7 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
+#include "console/palette.h"
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
 #include "console/sound.h"
@@ -85,7 +86,7 @@ void SetAppointmentDate(ProgramState& state) {
 void PaintFrame(ProgramState& state) {
   Screen& screen = state.console.screen;
   ShowScreen(state.console, images::MainScreen, PresentationFor(state.displayMode));
-  screen.SetColour(14, 0);
+  screen.SetColour(kLineForeground, kLineBackground);
   for (int k = 1; k <= kListRows; ++k) {
     screen.Locate(kFirstListRow + k - 1, kLabelColumn);
     screen.Print(SlotTimeLabel(k));
@@ -96,7 +97,7 @@ void PaintFrame(ProgramState& state) {
 }
 
 void ShowFirstLines(Screen& screen, const DayRecord& record) {
-  screen.SetColour(14, 0);
+  screen.SetColour(kLineForeground, kLineBackground);
   for (int k = 1; k <= kListRows; ++k) {
     screen.Locate(kFirstListRow + k - 1, kSlotColumn);
     screen.Print(record.At(k).View());

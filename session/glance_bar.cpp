@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "console/palette.h"
+
 namespace veltrano {
 
 namespace {
@@ -35,7 +37,7 @@ void DrawGlanceBar(Screen& screen, const DayRecord& record) {
     Mark(screen, kFirstColumn + k - 1, record.At(2 * k - 1).IsFilled(), record.At(2 * k).IsFilled());
   }
   Mark(screen, kFirstColumn + kPairs, record.At(kSlotCount).IsFilled(), false);
-  screen.SetColour(14, 0);
+  screen.SetColour(kLineForeground, kLineBackground);
 }
 
 }  // namespace veltrano

@@ -2,6 +2,7 @@
 // whichever screen asks.
 #include "session/screen_kit.h"
 
+#include "console/palette.h"
 #include "console/screen.h"
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
@@ -18,7 +19,7 @@ void PaintCurrentMonth(ProgramState& state) {
 
 void PaintDateTexts(ProgramState& state) {
   Screen& screen = state.console.screen;
-  screen.SetColour(14, 0);
+  screen.SetColour(kLineForeground, kLineBackground);
   screen.Locate(25, 15);
   screen.Print(state.todayText);
   FillRect(screen, 25, 53, 25, Screen::kCols, MakeAttribute(0, 0), ' ');
