@@ -13,6 +13,7 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace veltrano::ical {
@@ -233,6 +234,11 @@ class EventExpander {
         if (!Consider(t)) break;
       }
       icalrecur_iterator_free(steps);
+      if (taken == kMostRuleSteps) {
+        event_.stepsRunOut = true;
+        event_.notes.push_back("repeats more often than velcal follows (" + std::to_string(kMostRuleSteps) +
+                               " steps of its rule): the occurrences after them are left out");
+      }
     }
   }
 

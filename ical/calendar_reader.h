@@ -31,6 +31,7 @@ struct CalendarEvent {
   bool recurring = false;
   std::vector<LocalStart> starts;  // recurring: those in the window, in time order
   std::vector<std::string> notes;  // what was taken on trust (an unknown zone, ...)
+  bool stepsRunOut = false;        // recurring: its rule was followed only so far (said in notes)
 };
 
 // Local days, both included, over which recurring events are expanded.

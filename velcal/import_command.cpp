@@ -97,7 +97,7 @@ class Importer {
 
   void Plan(const ical::CalendarEvent& event, bool explicitRange, const DayRange& range) {
     for (const std::string& note : event.notes) Report("\"" + event.summary + "\": " + note);
-    if (event.recurring && event.starts.empty()) {
+    if (event.recurring && event.starts.empty() && !event.stepsRunOut) {
       Report("\"" + event.summary + "\" repeats, but not from " + IsoDate(range.first) + " to " +
              IsoDate(range.last) + " (--from and --to choose other days)");
     }

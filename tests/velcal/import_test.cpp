@@ -109,6 +109,19 @@ TEST_F(VelcalTest, RepeatsAreExpandedOverAYearFromTodayOrTheDaysAsked) {
       << "the single event lies outside the days asked for";
 }
 
+// A rule that repeats every second from weeks before the window runs out of
+// the steps followed before it gets there: said as such, never as a rule with
+// no day in the window.
+TEST_F(VelcalTest, ARuleTooFrequentToFollowIsSaidToBe) {
+  veltrano::testing::WriteFileBytes(
+      "in.ics", Calendar(Event("tick", "DTSTART:20261201T070000\r\nRRULE:FREQ=SECONDLY\r\n"
+                                       "SUMMARY:tick\r\n")));
+  const VelcalRun run = Velcal({"import", "--dry-run", "in.ics"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("\"tick\": repeats more often than velcal follows"), std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find("repeats, but not from"), std::string::npos) << run.err;
+}
+
 TEST_F(VelcalTest, SameFileTwiceChangesNothingAndOtherTextsStayBehind) {
   Store(Day("01-05-2027"), 9, "DENTIST");
   veltrano::testing::WriteFileBytes(
