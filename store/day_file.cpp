@@ -113,8 +113,12 @@ bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays
   if (!file) return false;
   WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
-    memory.index.Refresh(file->file(), now);
-    const KeptDays* texts = memory.index.KeptTexts();
+    // Where nothing is kept (coarse times), one pass, not a refresh and a pass.
+    const KeptDays* texts = nullptr;
+    if (now.HasFineTimes()) {
+      memory.index.Refresh(file->file(), now);
+      texts = memory.index.KeptTexts();
+    }
     if (texts == nullptr) {
       memory.index.Rebuild(file->file(), now);
       texts = &memory.index.TextsJustRead();
