@@ -38,6 +38,9 @@ struct DeletionOutcome {
 // The temporary file lives beside the file it replaces: vl.dat, or the file that
 // a link at vl.dat names (the link itself stays), found once when vl.dat is
 // locked. Error 76 when that name was swapped for another file meanwhile.
+// This copy's day index then describes the new file, records and texts, from
+// the same pass (none is read again), once the file in place is seen to be
+// exactly the one written; otherwise the next lookup reads it afresh.
 DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber listedDay,
                                 const DeletionCheck& check = {});
 

@@ -78,8 +78,8 @@ class DayIndex {
   void AdoptWritten(const FileState& now);
 
   // The records' texts, kept while the file stands as the index knows it:
-  // filled by the full pass, by what lookups read (Keep) and by this copy's
-  // writes; dropped whenever another copy changed the file, since nothing
+  // filled by the full pass, by what lookups read (Keep), by this copy's
+  // writes and by its compactions' own pass (LearnWritten); dropped whenever another copy changed the file, since nothing
   // proves which records it changed. Only on a file whose time stamps tell
   // writes apart finer than a second (see FileState::HasFineTimes): on a
   // coarser one two writes in one second look the same, and nothing is kept.

@@ -3,8 +3,8 @@
 // for each record kept, its day and the filled slots' texts without their
 // trailing blanks (a record with no text costs a few bytes, a line of text its
 // length). Kept by the day index (store/day_index.h), which fills it from its
-// full pass, adds what lookups read and this copy writes, and drops it on any
-// change of the file it cannot follow.
+// full pass (or a compaction's), adds what lookups read and this copy writes,
+// and drops it on any change of the file it cannot follow.
 // Invariant: a kept record, given back padded with blanks, is byte for byte the
 // record as it stood in the file when it was kept; Complete() means every
 // record of the file is kept, in file order.
