@@ -230,13 +230,16 @@ std::vector<DayNumber> KeptDays() {
 
 // Fails the n-th file operation of one deletion (of day 3, into a fresh
 // vl.del) for n = 1, 2, ... until the deletion runs past its last one.
-// Returns, for each n, whether it succeeded.
+// Returns, for each n, whether it succeeded. This copy's lookups (its index
+// known before the deletion) find the days where the file holds them now.
 std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::string& newBytes) {
   std::vector<bool> succeeded;
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing file operation " + std::to_string(n));
     WriteFileBytes(DayFile(), oldBytes);
     std::filesystem::remove(PathIn(kDeletedDaysFileName));
+    DayRecord record;
+    EXPECT_EQ(FindDayRecord(Data(), 4, record), 4);
     FailNthFileOperation(n, err);
     bool ok = false;
     try {
@@ -254,6 +257,8 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
     succeeded.push_back(ok);
     const std::string now = ReadFileBytes(DayFile());
     EXPECT_TRUE(now == oldBytes || now == newBytes) << "vl.dat is neither the old nor the new set";
+    EXPECT_EQ(FindDayRecord(Data(), 4, record), now == oldBytes ? 4 : 3);
+    EXPECT_EQ(FindDayRecord(Data(), 3, record) != 0, now == oldBytes);
     if (now == oldBytes) {
       EXPECT_FALSE(ok);
       EXPECT_TRUE(CopiesIn(Data().path()).empty());
