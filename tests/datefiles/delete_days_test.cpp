@@ -1,7 +1,8 @@
 // The deletion screen on the scripted backend: its texts and list, which day
 // Enter, a double click and a single click act on, Esc and F10, an empty or
 // missing file, a list made stale by another process, and a day open in
-// another copy ([R]etry and [A]bort), and what a deletion keeps.
+// another copy ([R]etry and [A]bort), what a deletion keeps, and what the list
+// and the way back to the main screen read of vl.dat.
 #include "datefiles/delete_days.h"
 
 #include <sys/wait.h>
@@ -15,6 +16,7 @@
 #include "store/compaction.h"
 #include "store/day_file.h"
 #include "store/deleted_days.h"
+#include "store/kept_days.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 #include "tests/store/store_fixture.h"
@@ -103,6 +105,33 @@ TEST_F(DeleteDaysTest, TheListReadsNothingUntilTheFileChanges) {
   }
   WriteDays({77});
   EXPECT_EQ(Days(), (std::vector<DayNumber>{31369, 61, 77}));
+}
+
+// Entering the screen, deleting, and back on the main screen a lookup and a
+// pass over the texts: the deletion's own pass is the one read of vl.dat.
+TEST_F(DeleteDaysTest, ADeletionReadsTheFileOnceAllTheWayBackToTheMainScreen) {
+  std::vector<DayNumber> days;
+  for (DayNumber day = 101; day <= 150; ++day) days.push_back(day);
+  WriteDays(days);
+  DayRecord record;
+  ASSERT_EQ(FindDayRecord(state.data, 120, record), 20);  // the main screen's index
+  Press(kKeyEnter);
+  Press(kKeyF10);
+  std::size_t texts = 0;
+  const auto read = BytesReadBy([&] {
+    ASSERT_TRUE(Run());
+    EXPECT_EQ(FindDayRecord(state.data, 120, record), 19);
+    VisitKeptTexts(state.data, [&](const KeptDays& kept) {
+      kept.ForEachText([&](int, DayNumber, SlotIndex, std::string_view) { ++texts; });
+    });
+  });
+  EXPECT_EQ(SlotText(record, 1), "day 120");
+  EXPECT_EQ(texts, 49u);
+  if (read) {
+    const std::uint64_t file = days.size() * kRecordSize;
+    EXPECT_GE(*read, file);
+    EXPECT_LT(*read, file + file / 4) << "vl.dat read more than once";
+  }
 }
 
 TEST_F(DeleteDaysTest, EnterDeletesTheHighlightedDayAndTheHighlightGoesBackToTheFirst) {
