@@ -33,7 +33,7 @@ inline std::string SlotOf(const std::string& text) {
   return slot;
 }
 
-class EditorTest : public ::testing::Test {
+class EditorTest : public ::testing::Test, protected ProgramWorld {
  protected:
   EditorTest() {
     state.systemDate = [] { return std::string(kPinnedToday); };
@@ -86,12 +86,6 @@ class EditorTest : public ::testing::Test {
   std::string TextAt(int row, int col, int length) const {
     return console.screen.Text(row, col, length);
   }
-
-  ScratchDirectory directory;
-  HookedTerminal terminal;
-  Console console{terminal};
-  DataDirectory data{directory.path().string()};
-  ProgramState state{console, data};
 };
 
 }  // namespace veltrano::testing

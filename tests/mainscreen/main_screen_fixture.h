@@ -51,7 +51,17 @@ inline void AppendRawRecord(const std::string& fileName, DayNumber day,
   std::ofstream(fileName, std::ios::binary | std::ios::app) << bytes;
 }
 
-class MainScreenTest : public ::testing::Test {
+// What a screen runs on: a scratch data directory, the scripted backend and
+// the program-wide state over them.
+struct ProgramWorld {
+  ScratchDirectory directory;
+  HookedTerminal terminal;
+  Console console{terminal};
+  DataDirectory data{directory.path().string()};
+  ProgramState state{console, data};
+};
+
+class MainScreenTest : public ::testing::Test, protected ProgramWorld {
  protected:
   MainScreenTest() {
     state.systemDate = [] { return std::string(kPinnedToday); };
@@ -78,12 +88,6 @@ class MainScreenTest : public ::testing::Test {
   }
   int AttrAt(int row, int col) const { return console.screen.At(row, col).attr; }
   int CharAt(int row, int col) const { return console.screen.At(row, col).ch; }
-
-  ScratchDirectory directory;
-  HookedTerminal terminal;
-  Console console{terminal};
-  DataDirectory data{directory.path().string()};
-  ProgramState state{console, data};
 };
 
 }  // namespace veltrano::testing
