@@ -10,18 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/shell_command.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
-
-using testing::MakeRecord;
-using testing::ReadFileBytes;
-using testing::RecordBytes;
-using testing::WriteFileBytes;
 
 using PrinterDestinationE2eTest = PinnedTodayE2eTest;
 

@@ -6,16 +6,12 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
-
-using testing::MakeRecord;
-using testing::ReadFileBytes;
-using testing::RecordBytes;
 
 using SearchPrintE2eTest = PinnedTodayE2eTest;
 

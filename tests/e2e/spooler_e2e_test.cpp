@@ -15,17 +15,12 @@
 
 #include "store/day_record.h"
 #include "tests/e2e/cups_daemon.h"
+#include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
-
-using testing::MakeRecord;
-using testing::ReadFileBytes;
-using testing::RecordBytes;
-using testing::WriteFileBytes;
 
 constexpr const char* kQueue = "office";
 const std::string kFaultLine = " 25  Device Fault - Check Printer  [A]bort/[R]etry";

@@ -20,15 +20,13 @@
 #include <thread>
 #include <vector>
 
+#include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/shell_command.h"
 #include "tests/e2e/veltrano_session.h"
 #include "tests/e2e/vterm_harness.h"
-#include "tests/support/day_file_bytes.h"
 
 namespace veltrano::e2e {
 namespace {
-
-using testing::ReadFileBytes;
 
 constexpr int kFirstListRow = 11;
 constexpr int kFirstTextCol = 12;
