@@ -228,28 +228,27 @@ class VectorEntries : public PickEntries {
 
 }  // namespace
 
-void PickList(Console& console, const std::vector<std::string>& entries, int& current,
-              int& firstVisible, int& key, int normalAttribute, int highlightAttribute,
-              int rowsPerColumn, int columns, int gap, int& top, int& left) {
-  PickList(console, VectorEntries(entries), current, firstVisible, key, normalAttribute,
-           highlightAttribute, rowsPerColumn, columns, gap, top, left);
+PickListResult PickList(Console& console, const std::vector<std::string>& entries,
+                        const PickListOptions& options) {
+  return PickList(console, VectorEntries(entries), options);
 }
 
-void PickList(Console& console, const PickEntries& entries, int& current, int& firstVisible,
-              int& key, int normalAttribute, int highlightAttribute, int rowsPerColumn,
-              int columns, int gap, int& top, int& left) {
-  if (entries.Count() < 1 || rowsPerColumn < 1 || columns < 1) {
+PickListResult PickList(Console& console, const PickEntries& entries,
+                        const PickListOptions& options) {
+  if (entries.Count() < 1 || options.rowsPerColumn < 1 || options.columns < 1) {
     throw std::invalid_argument("PickList needs at least one entry, row and column");
   }
-  const Window window{top, left, rowsPerColumn, columns, gap,
-                      static_cast<int>(entries.Entry(1).size())};
-  PickSession session(console, entries, current, firstVisible, normalAttribute,
-                      highlightAttribute, window);
-  key = session.Run();
-  if (key >= kClickLeft && key <= kClickMiddle) {
-    top = session.PointerRow();
-    left = session.PointerCol();
+  const Window window{options.top,     options.left, options.rowsPerColumn,
+                      options.columns, options.gap,  static_cast<int>(entries.Entry(1).size())};
+  PickListResult result{0, options.current, options.firstVisible, options.top, options.left};
+  PickSession session(console, entries, result.current, result.firstVisible,
+                      options.normalAttribute, options.highlightAttribute, window);
+  result.key = session.Run();
+  if (result.key >= kClickLeft && result.key <= kClickMiddle) {
+    result.row = session.PointerRow();
+    result.col = session.PointerCol();
   }
+  return result;
 }
 
 }  // namespace veltrano

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "console/console.h"
+#include "console/palette.h"
 
 namespace veltrano {
 
@@ -20,13 +21,32 @@ class PickEntries {
   virtual std::string Entry(int index) const = 0;  // 1..Count()
 };
 
-// Entries are as wide as entry 1. `current` and `firstVisible` are in/out; for
-// the clicks 1000..1002, `top` and `left` are overwritten with the click's cell.
-void PickList(Console& console, const std::vector<std::string>& entries, int& current,
-              int& firstVisible, int& key, int normalAttribute, int highlightAttribute,
-              int rowsPerColumn, int columns, int gap, int& top, int& left);
-void PickList(Console& console, const PickEntries& entries, int& current, int& firstVisible,
-              int& key, int normalAttribute, int highlightAttribute, int rowsPerColumn,
-              int columns, int gap, int& top, int& left);
+// Where the list sits, its colours, and where it opens. Entries are as wide as
+// entry 1.
+struct PickListOptions {
+  int top = 1;  // the cell of the first slot
+  int left = 1;
+  int rowsPerColumn = 1;
+  int columns = 1;
+  int gap = 0;  // blank columns between two columns
+  int normalAttribute = kPickListNormal;
+  int highlightAttribute = kPickListHighlight;
+  int current = 1;       // the entry highlighted first
+  int firstVisible = 1;  // the window opens at the column start at or before it
+};
+
+// How the pick ended.
+struct PickListResult {
+  int key = 0;  // the key or click that ended it (1003 a double click)
+  int current = 0;
+  int firstVisible = 0;
+  int row = 0;  // the click's cell for the clicks 1000..1002, else the list's top and left
+  int col = 0;
+};
+
+PickListResult PickList(Console& console, const std::vector<std::string>& entries,
+                        const PickListOptions& options);
+PickListResult PickList(Console& console, const PickEntries& entries,
+                        const PickListOptions& options);
 
 }  // namespace veltrano

@@ -67,17 +67,12 @@ void RefuseDayInUse(const DataDirectory& data, DayNumber day) {
   }
 }
 
-// The key that ended the pick; `current` is the highlighted entry.
-int PickDay(Console& console, const std::vector<std::string>& entries, int& current) {
-  int first = 1;
-  int key = 0;
-  int top = kListTop;
-  int left = kListLeft;
+PickListResult PickDay(Console& console, const std::vector<std::string>& entries) {
   WaitMouseRelease(console);
-  PickList(console, entries, current, first, key, kPickListNormal, kPickListHighlight,
-           kListRows, 1, 0, top, left);
+  const PickListResult picked =
+      PickList(console, entries, {.top = kListTop, .left = kListLeft, .rowsPerColumn = kListRows});
   WaitMouseRelease(console);
-  return key;
+  return picked;
 }
 
 bool DeletesHighlighted(int key) { return key == kKeyEnter || key == kDoubleClick; }
@@ -108,10 +103,10 @@ void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handl
     std::vector<DayNumber> days;
     std::vector<std::string> entries = handler.Run([&] { return ListStoredDays(data, days); });
     while (!entries.empty()) {
-      int current = 1;
-      const int key = PickDay(console, entries, current);
-      if (key == kKeyF10) break;
-      if (DeletesHighlighted(key)) {
+      const PickListResult picked = PickDay(console, entries);
+      const int current = picked.current;
+      if (picked.key == kKeyF10) break;
+      if (DeletesHighlighted(picked.key)) {
         // The list after a deletion is the file the compaction just wrote.
         const DayNumber day = days[static_cast<std::size_t>(current - 1)];
         days = handler.Run([&] {

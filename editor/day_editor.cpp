@@ -88,13 +88,7 @@ std::string LineText(const Slot& slot) {
   return text;
 }
 
-struct LineExit {
-  int code;
-  int row;  // the clicked cell, for exits 1000..1002
-  int col;
-};
-
-LineExit EditCurrentLine(Editor& editor) {
+LineEditResult EditCurrentLine(Editor& editor) {
   Console& console = editor.state.console;
   MouseShow(console);
   WaitMouseRelease(console);
@@ -104,9 +98,9 @@ LineExit EditCurrentLine(Editor& editor) {
   editor.currentRow = editor.currentSlot + shown.rowOffset;
   Slot& slot = editor.state.dayBuffer.At(editor.currentSlot);
   std::string text = LineText(slot);
-  LineExit exit{0, editor.currentRow, kSlotColumn};
-  int cursorCol = kSlotColumn;
-  EditLine(console, text, exit.code, exit.row, exit.col, 0, 1, cursorCol);
+  const LineEditResult exit = EditLine(
+      console, text,
+      {.row = editor.currentRow, .col = kSlotColumn, .cursorCol = kSlotColumn, .upperCase = true});
   MouseHide(console);
   slot.Assign(text);
   return exit;
@@ -131,11 +125,11 @@ bool IsClick(int code) { return code >= kClickLeft && code <= kClickMiddle; }
 
 // The key a click stands for (any button); kNoCommand for a click that only
 // moves the cursor to another line.
-int ClickToKey(Editor& editor, const LineExit& exit) {
-  if (!IsClick(exit.code)) return exit.code;
+int ClickToKey(Editor& editor, const LineEditResult& exit) {
+  if (!IsClick(exit.key)) return exit.key;
   editor.currentRow = exit.row;
-  const int key = KeyForClick(kClickKeys, exit.code, exit.row, exit.col);
-  return key != exit.code ? key : kNoCommand;
+  const int key = KeyForClick(kClickKeys, exit.key, exit.row, exit.col);
+  return key != exit.key ? key : kNoCommand;
 }
 
 // --- keys -----------------------------------------------------------------
@@ -260,7 +254,7 @@ Next EditDay(Editor& editor) {
   PaintEditorScreen(editor.state);
   ShowPage(editor, 1);
   for (;;) {
-    const LineExit exit = EditCurrentLine(editor);
+    const LineEditResult exit = EditCurrentLine(editor);
     const Next next = Dispatch(editor, ClickToKey(editor, exit));
     if (next != Next::SameLine) return next;
   }

@@ -203,8 +203,7 @@ Outcome WaitAndHandle(Console& console, Field& field, int& row, int& col) {
   }
 }
 
-void Finish(Console& console, Field& field, std::string& text, int& cursorCol) {
-  cursorCol = field.cursor;
+void Finish(Console& console, Field& field, std::string& text) {
   text = field.screen.Text(field.row, field.first, field.last - field.first + 1);
   PaintRect(field.screen, field.row, field.first, field.row, field.last, kLineAttribute);
   MouseShow(console);
@@ -212,38 +211,40 @@ void Finish(Console& console, Field& field, std::string& text, int& cursorCol) {
 
 }  // namespace
 
-void EditLine(Console& console, std::string& text, int& exitCode, int& row, int& col,
-              int numericOnly, int upperCase, int& cursorCol) {
+LineEditResult EditLine(Console& console, std::string& text, const LineField& where) {
   WaitMouseRelease(console);
   MouseHide(console);
   Screen& screen = console.screen;
   const CursorShape shapeBefore = screen.cursorShape;
+  LineEditResult result{0, where.row, where.col, where.cursorCol};
   if (text.empty()) {
     MouseShow(console);
-    return;
+    return result;
   }
   const int width = static_cast<int>(text.size());
   Field field{screen,
-              row,
-              col,
-              col + width - 1,
-              std::clamp(cursorCol, col, col + width - 1),
+              where.row,
+              where.col,
+              where.col + width - 1,
+              std::clamp(where.cursorCol, where.col, where.col + width - 1),
               shapeBefore == CursorShape::Block,
-              upperCase == 1,
-              numericOnly == 1,
+              where.upperCase,
+              where.numericOnly,
               text};
   DrawText(field, text);
   MouseShow(console);
   for (;;) {
     ShowCursor(field);
-    if (const Outcome outcome = WaitAndHandle(console, field, row, col)) {
-      exitCode = *outcome;
+    if (const Outcome outcome = WaitAndHandle(console, field, result.row, result.col)) {
+      result.key = *outcome;
       break;
     }
   }
   MouseHide(console);
-  Finish(console, field, text, cursorCol);
+  result.cursorCol = field.cursor;
+  Finish(console, field, text);
   screen.cursorShape = shapeBefore;
+  return result;
 }
 
 }  // namespace veltrano

@@ -9,9 +9,24 @@
 
 namespace veltrano {
 
-// `text` in/out (its length is the field width); `row`, `col` in/out (set to
-// the clicked cell for exits 1000..1002); `cursorCol` in/out.
-void EditLine(Console& console, std::string& text, int& exitCode, int& row, int& col,
-              int numericOnly, int upperCase, int& cursorCol);
+// Where the field sits and what it takes; the text's length is its width.
+struct LineField {
+  int row = 1;
+  int col = 1;        // the field's first column
+  int cursorCol = 1;  // where the cursor starts, kept inside the field
+  bool numericOnly = false;
+  bool upperCase = false;
+};
+
+// How the edit ended.
+struct LineEditResult {
+  int key = 0;  // the key or click (1000..1002) that ended it; 0 when the text was empty
+  int row = 0;  // the clicked cell for the clicks 1000..1002, else the field's start
+  int col = 0;
+  int cursorCol = 0;  // where the cursor stood at the end
+};
+
+// `text` in/out.
+LineEditResult EditLine(Console& console, std::string& text, const LineField& where);
 
 }  // namespace veltrano

@@ -9,7 +9,6 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
-#include "console/palette.h"
 #include "console/pick_list.h"
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
@@ -105,11 +104,10 @@ Step PickFromList(Dialog& dialog, const std::vector<std::string>& entries, int l
   Screen& screen = dialog.console.screen;
   DrawBox(screen, kListTop - 1, kListLeft - 1, kListTop + kListRows, lastColumn, 2, kListFrame);
   FillRect(screen, kListTop, kListLeft, kListTop + kListRows - 1, lastColumn - 1, kListFill, ' ');
-  int current = 1, firstVisible = 1, key = 0, top = kListTop, left = kListLeft;
-  PickList(dialog.console, entries, current, firstVisible, key, kPickListNormal, kPickListHighlight,
-           kListRows, 1, 0, top, left);
-  if (Leaves(key)) return Step::Leave;
-  chosen = current;
+  const PickListResult picked = PickList(
+      dialog.console, entries, {.top = kListTop, .left = kListLeft, .rowsPerColumn = kListRows});
+  if (Leaves(picked.key)) return Step::Leave;
+  chosen = picked.current;
   return next;
 }
 
@@ -154,9 +152,12 @@ Step EditDescription(Dialog& dialog) {
   WriteMarks(dialog, "  ", "  ", 1);
   std::string text(TrimBlanks(dialog.description));
   text.resize(kSlotWidth, ' ');
-  int exitCode = 0, row = kDescriptionRow, col = kDescriptionColumn, cursorCol = kDescriptionColumn;
   WaitMouseRelease(console);
-  EditLine(console, text, exitCode, row, col, 0, 1, cursorCol);
+  const int exitCode =
+      EditLine(console, text,
+               {.row = kDescriptionRow, .col = kDescriptionColumn, .cursorCol = kDescriptionColumn,
+                .upperCase = true})
+          .key;
   MouseHide(console);
   dialog.description = text;
   MouseShow(console);

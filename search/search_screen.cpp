@@ -7,7 +7,6 @@
 
 #include "console/input.h"
 #include "console/key_codes.h"
-#include "console/palette.h"
 #include "console/pick_list.h"
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
@@ -24,13 +23,7 @@ constexpr int kFieldRow = 14;
 constexpr int kFieldColumn = 31;
 constexpr int kFieldWidth = 32;
 
-struct ListWindow {
-  int top = 5;
-  int left = 2;
-  int rows = 10;
-  int normal = kPickListNormal;
-  int highlight = kPickListHighlight;
-};
+constexpr PickListOptions kMatchList{.top = 5, .left = 2, .rowsPerColumn = 10};
 
 // The matches as the list shows them: "mm-dd-yyyy", a blank, the whole slot.
 class MatchEntries : public PickEntries {
@@ -55,11 +48,10 @@ std::optional<std::string> AskSearchText(ProgramState& state) {
   MouseShow(console);
   WaitMouseRelease(console);
   std::string field(kFieldWidth, ' ');
-  int exitCode = 0;
-  int row = kFieldRow;
-  int col = kFieldColumn;
-  int cursorCol = kFieldColumn;
-  EditLine(console, field, exitCode, row, col, /*numericOnly=*/0, /*upperCase=*/1, cursorCol);
+  const int exitCode =
+      EditLine(console, field,
+               {.row = kFieldRow, .col = kFieldColumn, .cursorCol = kFieldColumn, .upperCase = true})
+          .key;
   MouseHide(console);
   if (exitCode == kKeyEsc) return std::nullopt;
   return std::string(SearchTextOf(field));
@@ -67,19 +59,12 @@ std::optional<std::string> AskSearchText(ProgramState& state) {
 
 // The highlighted match when the list ends by anything but Esc.
 std::optional<std::size_t> ChooseMatch(Console& console, const SearchMatches& matches) {
-  const ListWindow window;
   DrawBox(console.screen, 4, 1, 15, Screen::kCols, 2, 30);
-  int current = 1;
-  int first = 1;
-  int key = 0;
-  int top = window.top;
-  int left = window.left;
   MouseShow(console);
-  PickList(console, MatchEntries(matches), current, first, key, window.normal, window.highlight,
-           window.rows, 1, 0, top, left);
+  const PickListResult picked = PickList(console, MatchEntries(matches), kMatchList);
   MouseHide(console);
-  if (key == kKeyEsc) return std::nullopt;
-  return static_cast<std::size_t>(current - 1);
+  if (picked.key == kKeyEsc) return std::nullopt;
+  return static_cast<std::size_t>(picked.current - 1);
 }
 
 // A day the date texts cannot show ("%%%%%%%%%%" in the list) is not taken:

@@ -33,11 +33,20 @@ class PickListTest : public ScriptedConsole {
  protected:
   PickListTest() { ResetMouse(); }
 
-  int Pick() {
-    int key = 0;
-    PickList(console, entries, current, first, key, kNormal, kHighlight, rows, columns, gap,
-             top, left);
-    return key;
+  PickListOptions Options() const {
+    return {top, left, rows, columns, gap, kNormal, kHighlight, current, first};
+  }
+
+  // Runs the list on `source`; takes its highlight, window and click cell back.
+  int Pick(const PickEntries& source) { return Take(PickList(console, source, Options())); }
+  int Pick() { return Take(PickList(console, entries, Options())); }
+
+  int Take(const PickListResult& result) {
+    current = result.current;
+    first = result.firstVisible;
+    top = result.row;
+    left = result.col;
+    return result.key;
   }
 
   std::string SlotText(int row, int col = 3) const { return console.screen.Text(row, col, kWidth); }
@@ -79,16 +88,13 @@ TEST_F(PickListTest, CursorKeysMoveAndTurnTheWindow) {
     MouseReset(local, present);
     for (const int key : c.keys) script.Key(key);
     script.Key(kKeyEsc);
-    int currentEntry = c.current;
-    int firstEntry = c.first;
-    int key = 0;
-    int row = top;
-    int col = left;
-    PickList(local, entries, currentEntry, firstEntry, key, kNormal, kHighlight, rows, columns,
-             gap, row, col);
-    EXPECT_EQ(key, kKeyEsc) << "cursor keys never end the call";
-    EXPECT_EQ(currentEntry, c.wantCurrent);
-    EXPECT_EQ(firstEntry, c.wantFirst);
+    PickListOptions options = Options();
+    options.current = c.current;
+    options.firstVisible = c.first;
+    const PickListResult result = PickList(local, entries, options);
+    EXPECT_EQ(result.key, kKeyEsc) << "cursor keys never end the call";
+    EXPECT_EQ(result.current, c.wantCurrent);
+    EXPECT_EQ(result.firstVisible, c.wantFirst);
   }
 }
 
@@ -290,10 +296,7 @@ TEST_F(PickListTest, ASourceIsAskedOnlyForTheEntriesDrawn) {
   first = 1'999'990;
   for (int i = 0; i < 5; ++i) terminal.Key(kKeyDown);
   terminal.Key(kKeyRight).Key(kKeyEnter);
-  int key = 0;
-  PickList(console, source, current, first, key, kNormal, kHighlight, rows, columns, gap, top,
-           left);
-  EXPECT_EQ(key, kKeyEnter);
+  EXPECT_EQ(Pick(source), kKeyEnter);
   EXPECT_EQ(current, 2'000'000);
   EXPECT_EQ(first, 1'999'981);
   EXPECT_EQ(SlotText(22), "2000000...");

@@ -273,10 +273,13 @@ class LineEditorTest : public ::testing::Test {
   }
 
   // Runs one edit of `text` at row 5, column 10.
-  void Edit(std::string& text, int numericOnly = 0, int upperCase = 1) {
-    row = kRow;
-    col = kFirst;
-    EditLine(console, text, exitCode, row, col, numericOnly, upperCase, cursorCol);
+  void Edit(std::string& text, bool numericOnly = false, bool upperCase = true) {
+    const LineEditResult result =
+        EditLine(console, text, {kRow, kFirst, cursorCol, numericOnly, upperCase});
+    exitCode = result.key;
+    row = result.row;
+    col = result.col;
+    cursorCol = result.cursorCol;
   }
 
   ScriptedTerminal terminal;
@@ -332,7 +335,7 @@ TEST_F(LineEditorTest, EmptyTextReturnsAtOnce) {
   std::string text;
   exitCode = 4711;
   Edit(text);
-  EXPECT_EQ(exitCode, 4711);
+  EXPECT_EQ(exitCode, 0) << "no key ended it";
   EXPECT_TRUE(text.empty());
   EXPECT_FALSE(terminal.ScriptDone()) << "no key was taken";
 }
