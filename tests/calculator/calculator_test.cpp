@@ -15,6 +15,7 @@
 #include "console/screen_primitives.h"
 #include "tests/calculator/calculator_fixture.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/shell_quoted.h"
 
 namespace veltrano::testing {
 namespace {
@@ -292,8 +293,9 @@ TEST_F(AddingMachineTest, ATapeRetryGoesOnFromTheFirstByteNotTaken) {
 TEST_F(AddingMachineTest, ATapeToACommandIsOneJobWhileTheTapeIsOn) {
   const std::filesystem::path printed = directory.path() / "printed";
   const std::filesystem::path mended = directory.path() / "mended";
-  printer = "|cat > '" + directory.path().string() + "/job'; test -e '" + mended.string() +
-            "' && { echo JOB; cat '" + directory.path().string() + "/job'; } >> '" + printed.string() + "'";
+  const std::string job = ShellQuoted((directory.path() / "job").string());
+  printer = "|cat > " + job + "; test -e " + ShellQuoted(mended.string()) + " && { echo JOB; cat " + job +
+            "; } >> " + ShellQuoted(printed.string());
   std::string faultLine;
   AtKey('r', [&] {
     faultLine = TextAt(2, 1, 33);

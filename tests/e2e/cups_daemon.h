@@ -100,7 +100,8 @@ class CupsDaemon {
   std::filesystem::path AddFileQueue(const std::string& name) {
     const std::filesystem::path file = Dir("printed") / (name + ".out");
     const CommandResult added =
-        Client("lpadmin -p " + name + " -E -v 'file://" + file.string() + "' -P '" + Ppd().string() + "' 2>&1");
+        Client("lpadmin -p " + name + " -E -v " + ShellQuoted("file://" + file.string()) + " -P " +
+               ShellQuoted(Ppd().string()) + " 2>&1");
     EXPECT_EQ(added.status, 0) << added.output;
     return file;
   }

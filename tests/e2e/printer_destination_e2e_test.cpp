@@ -63,7 +63,7 @@ TEST_F(PrinterDestinationE2eTest, ADestinationThatBecameTheDayFileIsADeviceFault
 TEST_F(PrinterDestinationE2eTest, APrinterCommandRunsWithoutTheTerminal) {
   const std::filesystem::path printed = directory_ / "printed";
   const std::string command = "|{ if (: </dev/tty) 2>/dev/null; then echo TERMINAL; else echo NONE; fi; "
-                              "echo chatter; echo complaint >&2; cat; } > '" + printed.string() + "'";
+                              "echo chatter; echo complaint >&2; cat; } > " + ShellQuoted(printed.string());
   TerminalSession session(Options({"--printer=" + command}));
   ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   session.Press(FunctionKey(1));

@@ -7,6 +7,7 @@
 #include <sys/wait.h>
 
 #include <string>
+#include "tests/support/shell_quoted.h"
 
 namespace veltrano::e2e {
 
@@ -14,14 +15,6 @@ struct CommandResult {
   int status = -1;  // the exit status, 128 + n for death by signal n, -1 when it could not run
   std::string output;
 };
-
-// `text` as one word for sh, whatever it holds (blanks, quotes, $): the
-// build's own paths may be anywhere.
-inline std::string ShellQuoted(const std::string& text) {
-  std::string quoted = "'";
-  for (const char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return quoted + "'";
-}
 
 // `command` as sh runs it; it says itself where its streams go.
 inline CommandResult RunShellCommand(const std::string& command) {

@@ -110,7 +110,7 @@ TEST_F(SpoolerE2eTest, TheTapeIsOneJobWhileItIsOn) {
 
 TEST_F(SpoolerE2eTest, AFailingCommandIsADeviceFaultAndRetryPrintsOnce) {
   const std::filesystem::path mended = directory_ / "mended";
-  TerminalSession session(Printing("|test -e '" + mended.string() + "' && lp -d " + kQueue + " -o raw"));
+  TerminalSession session(Printing("|test -e " + ShellQuoted(mended.string()) + " && lp -d " + kQueue + " -o raw"));
   ASSERT_NO_FATAL_FAILURE(PassTitleToToday(session));
   ASSERT_NO_FATAL_FAILURE(PrintFullSchedule(session));
   ASSERT_TRUE(session.Expect([&] { return session.Text(2, 1, static_cast<int>(kFaultLine.size())) == kFaultLine; },

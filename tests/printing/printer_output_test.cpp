@@ -23,6 +23,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/shell_quoted.h"
 
 namespace veltrano {
 namespace {
@@ -124,7 +125,7 @@ TEST_F(PrinterOutputTest, ARetryResumesWhereTheDeviceStopped) {
 
 TEST_F(PrinterOutputTest, ACommandGetsEachJobOnItsInput) {
   const std::string printed = PathOf("printed");
-  const std::string command = "|{ echo JOB; cat; } >> '" + printed + "'";
+  const std::string command = "|{ echo JOB; cat; } >> " + ShellQuoted(printed);
   AppendToPrinter(command, "FIRST\r\n");
   PrinterOutput tape(command);
   tape.Add("ONE\r\n");
@@ -142,7 +143,8 @@ TEST_F(PrinterOutputTest, ACommandGetsEachJobOnItsInput) {
 TEST_F(PrinterOutputTest, AFailingCommandIsADeviceFaultAndARetryPrintsOnce) {
   const std::string printed = PathOf("printed");
   const std::string mended = PathOf("mended");
-  PrinterOutput output("|test -e '" + mended + "' || { echo out of paper >&2; exit 3; }; cat >> '" + printed + "'");
+  PrinterOutput output("|test -e " + ShellQuoted(mended) + " || { echo out of paper >&2; exit 3; }; cat >> " +
+                       ShellQuoted(printed));
   output.Add(Report());
   try {
     output.Finish();
@@ -199,7 +201,7 @@ TEST_F(PrinterOutputTest, AStalledPipeResumesWhereItStopped) {
 // not printed in part by a spooler that prints at the end of its input.
 TEST_F(PrinterOutputTest, AnAbandonedCommandJobIsNotPrinted) {
   const std::string printed = PathOf("printed");
-  const std::string spooler = "|job=$(cat; echo END); printf %s \"$job\" >> '" + printed + "'";
+  const std::string spooler = "|job=$(cat; echo END); printf %s \"$job\" >> " + ShellQuoted(printed);
   {
     PrinterOutput abandoned(spooler);
     abandoned.Add("HALF A TAPE\r\n");
@@ -220,7 +222,7 @@ TEST_F(PrinterOutputTest, AnAbandonedCommandJobIsNotPrinted) {
 TEST_F(PrinterOutputTest, ACommandThatStopsReadingIsADeviceFaultNotASignal) {
   SetPrinterWriteTimeout(std::chrono::milliseconds(200));
   const std::string closed = PathOf("closed");
-  PrinterOutput output("|exec <&-; : > '" + closed + "'; exec sleep 60");
+  PrinterOutput output("|exec <&-; : > " + ShellQuoted(closed) + "; exec sleep 60");
   output.Flush();  // starts the command; nothing to send yet
   for (int wait = 0; wait < 500 && !std::filesystem::exists(closed); ++wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -244,7 +246,7 @@ TEST_F(PrinterOutputTest, ACommandThatStopsReadingIsADeviceFaultNotASignal) {
 TEST_F(PrinterOutputTest, ACommandThatHangsTimesOut) {
   SetPrinterWriteTimeout(std::chrono::milliseconds(200));
   const std::string pidFile = PathOf("pid");
-  EXPECT_EQ(DeviceFaultOf("|echo $$ > '" + pidFile + "'; exec sleep 60", std::string(1 << 20, 'x')),
+  EXPECT_EQ(DeviceFaultOf("|echo $$ > " + ShellQuoted(pidFile) + "; exec sleep 60", std::string(1 << 20, 'x')),
             kErrorDeviceFault);
   const pid_t pid = std::stoi(ReadFileBytes(pidFile));
   EXPECT_NE(::kill(pid, 0), 0) << "the command was killed and reaped";
