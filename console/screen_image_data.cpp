@@ -13,6 +13,7 @@
 
 #include "console/image_packer.h"
 #include "console/screen_images.h"
+#include "console/screen_legends.h"
 
 namespace veltrano {
 namespace {
@@ -45,15 +46,6 @@ struct Area {
   Shape shape = Shape::Fill;
 };
 
-// A command legend entry: the key in 4F from `col`, the "/" in 4E right after
-// it, then the word in 4B over `wordWidth` cells (the word and its padding).
-struct Legend {
-  int row;
-  int col;
-  int keyWidth;
-  int wordWidth;
-};
-
 constexpr std::uint8_t kLegendKey = 0x4F;
 constexpr std::uint8_t kLegendSlash = 0x4E;
 constexpr std::uint8_t kLegendWord = 0x4B;
@@ -77,11 +69,12 @@ class Canvas {
     }
   }
 
+  // The key in 4F, the "/" in 4E, the word and its padding in 4B.
   constexpr void Paint(const Legend& legend) {
-    const int slash = legend.col + legend.keyWidth;
+    const int slash = legend.SlashCol();
     Paint({{legend.row, legend.col, legend.row, slash - 1}, kLegendKey});
     Paint({{legend.row, slash, legend.row, slash}, kLegendSlash});
-    Paint({{legend.row, slash + 1, legend.row, slash + legend.wordWidth}, kLegendWord});
+    Paint({{legend.row, slash + 1, legend.row, legend.LastCol()}, kLegendWord});
   }
 
   // The canvas with every area and legend of the lists painted, in order.
@@ -206,10 +199,8 @@ constexpr Area kRepeatAreas[] = {
     {{25, 1, 25, 80}, 0x0F},   // bottom line
 };
 
-constexpr Legend kRepeatLegends[] = {{22, 31, 2, 5}, {22, 41, 3, 6}};
-
 constexpr Canvas RepeatCanvas() {
-  return Canvas(kFullScreen, kBlueDesk, kRepeatPicture).Painted(kRepeatAreas, kRepeatLegends);
+  return Canvas(kFullScreen, kBlueDesk, kRepeatPicture).Painted(kRepeatAreas, legends::kRepeat);
 }
 
 // --------------------------------------------------------------- AboutScreen
@@ -278,8 +269,6 @@ constexpr Area kDeskAreas[] = {
     {{25, 41, 25, 80}, 0x0F, Shape::Text},  // "Appt. Date:"
 };
 
-constexpr Legend kQuitOrSave{8, 69, 3, 4};
-
 constexpr PictureRow kMainPicture[] = {
     kDeskTop,
     kDeskTitle,
@@ -296,14 +285,8 @@ constexpr PictureRow kMainPicture[] = {
     kStatusLine,
 };
 
-constexpr Legend kMainLegends[] = {
-    {4, 26, 2, 5}, {4, 36, 2, 6}, {4, 47, 2, 10}, {4, 62, 2, 14},
-    {5, 26, 2, 5}, {5, 36, 2, 6}, {5, 47, 2, 10}, {5, 62, 8, 8},
-    kQuitOrSave,
-};
-
 constexpr Canvas MainCanvas() {
-  return Canvas(kFullScreen, kBlueDesk, kMainPicture).Painted(kDeskAreas, kMainLegends);
+  return Canvas(kFullScreen, kBlueDesk, kMainPicture).Painted(kDeskAreas, legends::kMain);
 }
 
 constexpr PictureRow kEditorPicture[] = {
@@ -331,14 +314,8 @@ constexpr Area kScrollArrows[] = {
     {{22, 79, 23, 79}, 0x4E},
 };
 
-constexpr Legend kEditorLegends[] = {
-    {4, 26, 2, 5}, {4, 36, 2, 8}, {4, 49, 2, 10}, {4, 64, 2, 11},
-    {5, 26, 2, 5}, {5, 36, 2, 8}, {5, 49, 2, 10}, {5, 64, 2, 11},
-    kQuitOrSave,
-};
-
 constexpr Canvas EditorCanvas() {
-  return Canvas(kFullScreen, kBlueDesk, kEditorPicture).Painted(kDeskAreas, kScrollArrows, kEditorLegends);
+  return Canvas(kFullScreen, kBlueDesk, kEditorPicture).Painted(kDeskAreas, kScrollArrows, legends::kEditor);
 }
 
 // -------------------------------------------------------------- SearchScreen

@@ -111,12 +111,9 @@ LineEditResult EditCurrentLine(Editor& editor) {
 // Any click makes its row the current row (a row outside the list comes to
 // the page's first or last line when the line is next edited); the scroll
 // marks and command labels then act as their keys from there.
-constexpr ClickArea kClickKeys[] = {
-    {11, 11, 79, 79, kKeyPgUp}, {12, 12, 79, 79, kKeyUp}, {22, 22, 79, 79, kKeyDown},
-    {23, 23, 79, 79, kKeyPgDn}, {4, 4, 26, 33, kKeyF1},   {4, 4, 36, 46, kKeyF2},
-    {4, 4, 49, 61, kKeyF3},     {4, 4, 64, 77, kKeyF4},   {5, 5, 26, 33, kKeyF5},
-    {5, 5, 36, 46, kKeyF6},     {5, 5, 49, 61, kKeyF7},   {5, 5, 64, 77, kKeyF8},
-    {8, 8, 69, 76, kKeyF10},
+constexpr ClickArea kScrollMarkClicks[] = {
+    {11, 11, 79, 79, kKeyPgUp}, {12, 12, 79, 79, kKeyUp},
+    {22, 22, 79, 79, kKeyDown}, {23, 23, 79, 79, kKeyPgDn},
 };
 
 constexpr int kNoCommand = 0;
@@ -128,7 +125,7 @@ bool IsClick(int code) { return code >= kClickLeft && code <= kClickMiddle; }
 int ClickToKey(Editor& editor, const LineEditResult& exit) {
   if (!IsClick(exit.key)) return exit.key;
   editor.currentRow = exit.row;
-  const int key = KeyForClick(kClickKeys, exit.key, exit.row, exit.col);
+  const int key = KeyForClick({legends::kEditor, kScrollMarkClicks}, exit.key, exit.row, exit.col);
   return key != exit.key ? key : kNoCommand;
 }
 

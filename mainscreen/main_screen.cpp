@@ -31,13 +31,8 @@ namespace {
 
 enum class Next { WaitAgain, Redisplay, Restart, Quit };
 
-constexpr ClickArea kClickAreas[] = {
-    {4, 4, 26, 33, kKeyF1},     {4, 4, 36, 44, kKeyF2},        {5, 5, 26, 33, kKeyF3},
-    {5, 5, 36, 44, kKeyF4},     {8, 8, 69, 76, kKeyF10},       {11, 23, 12, 78, kKeyEnter},
-    {4, 4, 47, 47, kKeyLeft},   {4, 4, 48, 48, kKeyRight},     {5, 5, 47, 47, '+'},
-    {5, 5, 48, 48, '-'},        {4, 4, 62, 62, kKeyUp},        {4, 4, 63, 63, kKeyDown},
-    {5, 5, 65, 66, kKeyPgUp},   {5, 5, 68, 69, kKeyPgDn},
-};
+// Beside the legends' clicks, a click on the list opens the day.
+constexpr ClickArea kListClick[] = {{11, 23, 12, 78, kKeyEnter}};
 
 struct Move {
   int key;
@@ -253,7 +248,7 @@ void RunMainScreen(ProgramState& state, Next next) {
 }  // namespace
 
 int MainScreenClickKey(int key, int row, int col) {
-  return KeyForClick(kClickAreas, key, row, col);
+  return KeyForClick({legends::kMain, kListClick}, key, row, col);
 }
 
 void RestartMainScreen(ProgramState& state) { RunMainScreen(state, Next::Restart); }

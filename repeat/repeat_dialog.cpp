@@ -44,11 +44,6 @@ constexpr int kWaitBoxRow = 14, kWaitBoxFirst = 26, kWaitBoxLast = 54;
 constexpr int kListTop = 4, kListLeft = 2, kListRows = 20;
 constexpr int kListFrame = 30, kListFill = 17;
 
-constexpr ClickArea kConfirmClicks[] = {
-    {kLegendRow, kLegendRow, 31, 38, kKeyF1},
-    {kLegendRow, kLegendRow, 41, 50, kKeyF10},
-};
-
 struct Dialog {
   explicit Dialog(ProgramState& state)
       : state(state), console(state.console), mode(PresentationFor(state.displayMode)) {}
@@ -170,7 +165,7 @@ Step EditDescription(Dialog& dialog) {
 int ConfirmationKey(Dialog& dialog) {
   int row = 0, col = 0;
   const int pressed = WaitKeyOrClick(dialog.console, row, col);
-  return pressed >= kClickLeft ? KeyForClick(kConfirmClicks, pressed, row, col) : pressed;
+  return pressed >= kClickLeft ? KeyForClick({legends::kRepeat}, pressed, row, col) : pressed;
 }
 
 // ">>" and "<<" blink around "F1/Start  F10/Cancel" while the key is awaited.

@@ -3,12 +3,14 @@
 
 namespace veltrano {
 
-int KeyForClick(std::span<const ClickArea> areas, int key, int row, int col) {
-  for (const ClickArea& area : areas) {
-    if (row >= area.firstRow && row <= area.lastRow && col >= area.firstCol &&
-        col <= area.lastCol) {
-      return area.key;
+int KeyForClick(const ClickTable& table, int key, int row, int col) {
+  for (const Legend& legend : table.legends) {
+    for (const LegendClick& click : legend.clicks) {
+      if (AreaOf(legend, click).Holds(row, col)) return click.key;
     }
+  }
+  for (const ClickArea& area : table.areas) {
+    if (area.Holds(row, col)) return area.key;
   }
   return key;
 }
