@@ -15,6 +15,7 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -92,6 +93,17 @@ int FaultOf(PrinterOutput& output) {
   return 0;
 }
 
+// Fails the test unless `step` throws the device fault with `reason` in its message.
+void ExpectDeviceFault(const std::function<void()>& step, const std::string& reason) {
+  try {
+    step();
+    ADD_FAILURE() << "no device fault; expected one saying: " << reason;
+  } catch (const IoError& error) {
+    EXPECT_EQ(error.number(), kErrorDeviceFault);
+    EXPECT_NE(std::string(error.what()).find(reason), std::string::npos) << error.what();
+  }
+}
+
 // [R]etry after room was made goes on from the first byte the file did not
 // take; a file cut shorter, or another file put at the path, gets the whole
 // report again.
@@ -146,14 +158,7 @@ TEST_F(PrinterOutputTest, AFailingCommandIsADeviceFaultAndARetryPrintsOnce) {
   PrinterOutput output("|test -e " + ShellQuoted(mended) + " || { echo out of paper >&2; exit 3; }; cat >> " +
                        ShellQuoted(printed));
   output.Add(Report());
-  try {
-    output.Finish();
-    ADD_FAILURE() << "a failing command printed";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.number(), kErrorDeviceFault);
-    EXPECT_NE(std::string(error.what()).find("exited with status 3 (out of paper)"), std::string::npos)
-        << error.what();
-  }
+  ExpectDeviceFault([&] { output.Finish(); }, "exited with status 3 (out of paper)");
   testing::WriteFileBytes(mended, "");
   EXPECT_EQ(FaultOf(output), 0);
   EXPECT_EQ(ReadFileBytes(printed), Report());
@@ -229,13 +234,7 @@ TEST_F(PrinterOutputTest, ACommandThatStopsReadingIsADeviceFaultNotASignal) {
   }
   ASSERT_TRUE(std::filesystem::exists(closed));
   output.Add(Report());
-  try {
-    output.Flush();
-    ADD_FAILURE() << "a command that reads nothing took the job";
-  } catch (const IoError& error) {
-    EXPECT_EQ(error.number(), kErrorDeviceFault);
-    EXPECT_NE(std::string(error.what()).find("stopped reading its input"), std::string::npos) << error.what();
-  }
+  ExpectDeviceFault([&] { output.Flush(); }, "stopped reading its input");
   sigset_t pending;
   sigpending(&pending);
   EXPECT_FALSE(sigismember(&pending, SIGPIPE)) << "no SIGPIPE left to end the program later";
@@ -295,13 +294,7 @@ TEST_F(PrinterOutputTest, TheDataDirectorysFilesAreRefused) {
     SCOPED_TRACE(destination.string());
     PrinterOutput output(destination.string(), data.string());
     output.Add("REPORT\r\n");
-    try {
-      output.Finish();
-      ADD_FAILURE() << "printed";
-    } catch (const IoError& error) {
-      EXPECT_EQ(error.number(), kErrorDeviceFault);
-      EXPECT_NE(std::string(error.what()).find("of the data directory: refused"), std::string::npos) << error.what();
-    }
+    ExpectDeviceFault([&] { output.Finish(); }, "of the data directory: refused");
   }
   EXPECT_EQ(ReadFileBytes(data / "vl.dat"), day);
   EXPECT_EQ(ReadFileBytes(data / "5453.use"), "");
