@@ -10,9 +10,12 @@
 #include "options/command_line.h"
 #include "session/date_texts.h"
 #include "mainscreen/startup.h"
+#include "tests/support/stream_text.h"
 
 namespace veltrano {
 namespace {
+
+using testing::PrintedText;
 
 constexpr int kColourAdapter = 7;
 constexpr int kMonochromeAdapter = 1;
@@ -77,20 +80,8 @@ TEST(CommandLine, LongOptions) {
   }
 }
 
-// What `print` writes on a stream.
-std::string Printed(void (*print)(std::FILE*)) {
-  std::FILE* out = std::tmpfile();
-  if (out == nullptr) return "(no temporary file)";
-  print(out);
-  std::rewind(out);
-  std::string text;
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
-  std::fclose(out);
-  return text;
-}
-
 TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
-  const std::string text = Printed(PrintFullHelp);
+  const std::string text = PrintedText(PrintFullHelp);
   for (const char* named : {"/B", "/C", "/?", "--data=DIR", "--printer=DEST", "--help", "--version",
                             "ESCDELAY", "VELTRANO_PRINTER", "|lp -s -o raw"}) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
@@ -106,7 +97,7 @@ TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
 }
 
 TEST(CommandLine, HelpPrintsExactlyThreeLines) {
-  EXPECT_EQ(Printed(PrintHelp),
+  EXPECT_EQ(PrintedText(PrintHelp),
             "Valid command line options:\n"
             "  /B - Force monochrome display.\n"
             "  /C - Force color mode\n");

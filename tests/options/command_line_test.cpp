@@ -9,9 +9,12 @@
 
 #include "options/command_line.h"
 #include "options/program_version.h"
+#include "tests/support/stream_text.h"
 
 namespace veltrano {
 namespace {
+
+using testing::PrintedText;
 
 constexpr OptionSpec kOptions[] = {
     {"data", 'd', "DIR", "the data directory"},
@@ -90,27 +93,17 @@ TEST(CommandLineOptions, RefusedWithTheOptionNamed) {
   }
 }
 
-std::string Captured(void (*write)(std::FILE*)) {
-  std::FILE* out = std::tmpfile();
-  write(out);
-  std::rewind(out);
-  std::string text;
-  for (int c = std::fgetc(out); c != EOF; c = std::fgetc(out)) text += static_cast<char>(c);
-  std::fclose(out);
-  return text;
-}
-
 TEST(CommandLineOptions, TableUsageAndVersion) {
   EXPECT_EQ(OptionTable(kOptions),
             "  -d, --data=DIR  the data directory\n"
             "  -q, --quiet     say less\n"
             "      --help      show this help and exit\n"
             "      --version   show the program's version and exit\n");
-  EXPECT_EQ(Captured([](std::FILE* out) {
+  EXPECT_EQ(PrintedText([](std::FILE* out) {
               EXPECT_EQ(RefuseUsage(out, "velcal", "Usage: velcal [OPTION]...", UsageError("unknown option '-x'")), 2);
             }),
             "velcal: unknown option '-x'\nUsage: velcal [OPTION]...\nTry 'velcal --help' for more.\n");
-  EXPECT_EQ(Captured([](std::FILE* out) { PrintVersion(out, "velconv"); }),
+  EXPECT_EQ(PrintedText([](std::FILE* out) { PrintVersion(out, "velconv"); }),
             std::string("velconv (Veltrano) ") + kProgramVersion + "\n");
 }
 

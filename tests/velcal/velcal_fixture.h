@@ -15,6 +15,7 @@
 #include "store/day_file.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/stream_text.h"
 #include "velcal/commands.h"
 
 namespace veltrano::velcal::testing {
@@ -24,15 +25,6 @@ struct VelcalRun {
   std::string out;
   std::string err;
 };
-
-inline std::string Drain(std::FILE* file) {
-  std::rewind(file);
-  std::string text;
-  char buffer[4096];
-  for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, file)) > 0;) text.append(buffer, n);
-  std::fclose(file);
-  return text;
-}
 
 // The days of the tests: 2027-01-01 is a Friday.
 inline DayNumber Day(const char* mmddyyyy) { return ParseDate(mmddyyyy); }
@@ -49,8 +41,8 @@ class VelcalTest : public ::testing::Test {
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     const int status = RunVelcal(arguments, now_, out, err);
-    std::string outText = Drain(out);
-    return {status, outText, Drain(err)};
+    std::string outText = veltrano::testing::DrainedText(out);
+    return {status, outText, veltrano::testing::DrainedText(err)};
   }
 
   std::string DayFile() const { return (directory_.path() / "vl.dat").string(); }
