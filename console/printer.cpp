@@ -23,6 +23,8 @@
 #include <optional>
 #include <string_view>
 
+#include "console/program_path.h"
+
 namespace veltrano {
 namespace {
 
@@ -98,32 +100,13 @@ int MissingDestinationReady(const std::string& destination) {
   return access(directory.c_str(), W_OK | X_OK) == 0 ? kReady : kNotReady;
 }
 
-bool IsExecutable(const std::string& path) {
-  struct stat status{};
-  return stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && access(path.c_str(), X_OK) == 0;
-}
-
-bool OnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::string_view rest = path != nullptr ? path : "";
-  while (!rest.empty()) {
-    const std::size_t colon = rest.find(':');
-    std::string directory(rest.substr(0, colon));
-    if (directory.empty()) directory = ".";
-    if (IsExecutable(directory + "/" + std::string(program))) return true;
-    if (colon == std::string_view::npos) break;
-    rest.remove_prefix(colon + 1);
-  }
-  return false;
-}
-
 }  // namespace
 
 std::string DefaultPrinterDestination() {
   const char* chosen = std::getenv("VELTRANO_PRINTER");
   if (chosen != nullptr && *chosen != '\0') return chosen;
   if (access(kDefaultPrinter, W_OK) == 0) return kDefaultPrinter;
-  if (OnPath("lp")) return kSpoolerPrinter;
+  if (ProgramOnPath("lp")) return kSpoolerPrinter;
   return kDefaultPrinter;
 }
 

@@ -10,9 +10,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <chrono>
-#include <cstdlib>
 #include <csignal>
 #include <filesystem>
 #include <set>
@@ -20,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "console/program_path.h"
 #include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/shell_command.h"
 #include "tests/e2e/veltrano_session.h"
@@ -207,18 +206,6 @@ TEST_F(TerminalsE2eTest, EveryTerminatingSignalWhileEditingLeavesNoMarkerAndWrit
     EXPECT_EQ(session.MouseMode(), VTERM_PROP_MOUSE_NONE);
     EXPECT_TRUE(session.CursorVisible());
   }
-}
-
-bool ProgramOnPath(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string directories = path;
-  for (std::size_t start = 0; start <= directories.size();) {
-    const std::size_t end = std::min(directories.find(':', start), directories.size());
-    if (access((directories.substr(start, end - start) + "/" + name).c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
 }
 
 // A file-size limit below what a new day's record needs: the write fails as

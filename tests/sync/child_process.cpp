@@ -141,17 +141,4 @@ void WriteWholeFile(const std::filesystem::path& name, const std::string& text) 
   if (!out.flush()) throw std::runtime_error("cannot write " + name.string());
 }
 
-bool ProgramOnPath(const std::string& program) {
-  const char* path = std::getenv("PATH");
-  if (path == nullptr) return false;
-  std::string all = path;
-  for (std::size_t start = 0; start <= all.size();) {
-    const std::size_t end = std::min(all.find(':', start), all.size());
-    const std::filesystem::path candidate = std::filesystem::path(all.substr(start, end - start)) / program;
-    if (::access(candidate.c_str(), X_OK) == 0) return true;
-    start = end + 1;
-  }
-  return false;
-}
-
 }  // namespace veltrano::sync_test

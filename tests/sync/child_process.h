@@ -56,7 +56,4 @@ RunResult RunProgram(ChildOptions options, std::chrono::milliseconds timeout = s
 std::string ReadWholeFile(const std::filesystem::path& name);
 void WriteWholeFile(const std::filesystem::path& name, const std::string& text);
 
-// Whether `program` is on PATH.
-bool ProgramOnPath(const std::string& program);
-
 }  // namespace veltrano::sync_test

@@ -7,6 +7,8 @@
 #include <stdexcept>
 #include <thread>
 
+#include "console/program_path.h"
+
 namespace veltrano::sync_test {
 namespace {
 
