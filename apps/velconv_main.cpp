@@ -6,7 +6,6 @@
 #include <sys/ioctl.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <exception>
@@ -88,8 +87,7 @@ bool WindowHoldsTheScreen() {
 // The screen needs a terminal on both sides, large enough; anything less (a
 // script, a pipe, a small window, a terminal the console refuses) gets the
 // plain lines instead.
-int Run() {
-  DataDirectory data;
+int Run(DataDirectory& data) {
   if (::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO) && WindowHoldsTheScreen()) {
     std::unique_ptr<CursesTerminal> terminal;
     try {
@@ -123,13 +121,14 @@ int main(int argc, char** argv) {
     PrintVersion(stdout, "velconv");
     return 0;
   }
-  const std::string data = options.Value("data").value_or(".");
-  if (::chdir(data.c_str()) != 0) {
-    std::fprintf(stderr, "velconv: %s: %s\n", data.c_str(), std::strerror(errno));
+  const std::string path = options.Value("data").value_or(".");
+  const DataDirectoryOpening data = OpenDataDirectory(path);
+  if (!data.data) {
+    std::fprintf(stderr, "velconv: %s: %s\n", path.c_str(), std::strerror(data.error));
     return 2;
   }
   try {
-    return Run();
+    return Run(*data.data);
   } catch (const std::exception& error) {  // an IoError names the file and the cause
     std::fprintf(stderr, "velconv: %s\n", error.what());
     return 2;

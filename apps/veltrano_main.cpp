@@ -3,10 +3,8 @@
 // no file), the real terminal, the program-wide state and its sub-functions.
 // Invariant: every way out restores the terminal; the orderly ones also delete
 // this copy's in-use marker.
-#include <unistd.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
@@ -57,7 +55,7 @@ int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& me
   return exitCode;
 }
 
-int Run(const StartOptions& options) {
+int Run(const StartOptions& options, DataDirectory& data) {
   std::unique_ptr<CursesTerminal> terminal;
   try {
     terminal = CursesTerminal::Open();
@@ -65,16 +63,8 @@ int Run(const StartOptions& options) {
     std::fprintf(stderr, "veltrano: %s\n", error.what());
     return 1;
   }
-  std::unique_ptr<DataDirectory> data;
-  try {
-    data = std::make_unique<DataDirectory>();
-  } catch (const std::exception& error) {
-    terminal->Restore();
-    std::fprintf(stderr, "veltrano: %s\n", error.what());
-    return 1;
-  }
   Console console(*terminal);
-  ProgramState state(console, *data);
+  ProgramState state(console, data);
   state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
   state.printerPath = options.printerPath;
   state.systemDate = MachineDateText;
@@ -97,8 +87,8 @@ int Run(const StartOptions& options) {
 }
 
 // A printer path relative to where veltrano was started (from --printer or
-// VELTRANO_PRINTER), made absolute before the data directory becomes the
-// working directory.
+// VELTRANO_PRINTER), made absolute: messages name it so, whatever the data
+// directory.
 std::string AnchoredPrinter(const std::string& destination) {
   if (destination.empty() || IsPrinterCommand(destination) || destination.front() == '/') {
     return destination;
@@ -106,23 +96,24 @@ std::string AnchoredPrinter(const std::string& destination) {
   return (std::filesystem::current_path() / destination).string();
 }
 
-// The data directory becomes the working directory, where every file the
-// program keeps is named; false (the cause said) when it cannot.
-bool EnterDataDirectory(const std::string& directory) {
-  if (directory.empty() || ::chdir(directory.c_str()) == 0) return true;
-  std::fprintf(stderr, "veltrano: %s: %s\n", directory.c_str(), std::strerror(errno));
-  return false;
+// The data directory (--data, else the current one), opened once; nothing
+// (the cause said) when it cannot be.
+std::unique_ptr<DataDirectory> OpenGivenDirectory(const std::string& given) {
+  const std::string path = given.empty() ? "." : given;
+  DataDirectoryOpening opening = OpenDataDirectory(path);
+  if (!opening.data) std::fprintf(stderr, "veltrano: %s: %s\n", path.c_str(), std::strerror(opening.error));
+  return std::move(opening.data);
 }
 
 // Why `destination` cannot be the printer at all, said before the screen
 // starts; empty when it can (a file of the data directory made later is still
 // refused when printing).
-std::optional<std::string> PrinterRefused(const std::string& destination) {
+std::optional<std::string> PrinterRefused(const std::string& destination, const DataDirectory& data) {
   if (IsPrinterCommand(destination)) {
     if (destination.find_first_not_of(" \t", 1) == std::string::npos) return "no command after |";
     return std::nullopt;
   }
-  if (const std::optional<std::string> kept = KeptFileAtPath(destination, ".")) {
+  if (const std::optional<std::string> kept = KeptFileAtPath(destination, data.path())) {
     return "is " + *kept + " of the data directory: refused";
   }
   return std::nullopt;
@@ -155,10 +146,11 @@ int main(int argc, char** argv) {
   }
   if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
   options.printerPath = AnchoredPrinter(options.printerPath);
-  if (!EnterDataDirectory(options.dataDirectory)) return 1;
-  if (const std::optional<std::string> why = PrinterRefused(options.printerPath)) {
+  const std::unique_ptr<DataDirectory> data = OpenGivenDirectory(options.dataDirectory);
+  if (!data) return 1;
+  if (const std::optional<std::string> why = PrinterRefused(options.printerPath, *data)) {
     std::fprintf(stderr, "veltrano: printer %s: %s\n", options.printerPath.c_str(), why->c_str());
     return 2;
   }
-  return Run(options);
+  return Run(options, *data);
 }

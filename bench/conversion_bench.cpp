@@ -69,10 +69,10 @@ class ConversionDirectory {
 // The pass as it was: every file in a lock hold of its own, looked up by the
 // day words of the whole file, appended and synced, then deleted.
 void ConvertOneByOne(const DataDirectory& data) {
-  for (const ListedOldFile& file : ListOldDayFiles().files) {
+  for (const ListedOldFile& file : ListOldDayFiles(data.directory()).files) {
     std::string why;
     const DayNumber day = *OldFileDay(file.name, why);
-    const DayRecord record = ReadOldDayFile(file, day).content->record;
+    const DayRecord record = ReadOldDayFile(data.directory(), file, day).content->record;
     LockedFile locked = *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive,
                                          /*create=*/true);
     const off_t length = locked.Size();
@@ -83,7 +83,7 @@ void ConvertOneByOne(const DataDirectory& data) {
       WriteRecordDurably(locked.file(), length, number, record);
     }
     locked.Close();
-    RemoveListedFile(file);
+    RemoveListedFile(data.directory(), file);
   }
 }
 

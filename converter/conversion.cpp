@@ -62,7 +62,7 @@ void NoteContent(const std::string& name, const OldDayContent& content, Conversi
 }
 
 // The day is synced in vl.dat (or was there already): its old file may go.
-void Finish(const ReadDay& read, ConversionReport& report) {
+void Finish(const Directory& directory, const ReadDay& read, ConversionReport& report) {
   const std::string& name = read.file.name;
   if (read.placement == Placement::DayHasOtherData) {
     report.left.push_back({name, kOtherDataReason});
@@ -72,19 +72,20 @@ void Finish(const ReadDay& read, ConversionReport& report) {
   ++(appended ? report.converted : report.alreadyStored);
   if (!appended) report.notes.push_back({name, kAlreadyNote});
   NoteContent(name, read.content, report);
-  if (RemoveListedFile(read.file) == Removal::Replaced) report.left.push_back({name, kReplacedReason});
+  if (RemoveListedFile(directory, read.file) == Removal::Replaced) report.left.push_back({name, kReplacedReason});
 }
 
 // Tells the day and reads the file; false (and the name left, with why) when
 // there is nothing to convert.
-bool ReadOne(const ListedOldFile& file, std::vector<ReadDay>& chunk, ConversionReport& report) {
+bool ReadOne(const Directory& directory, const ListedOldFile& file, std::vector<ReadDay>& chunk,
+             ConversionReport& report) {
   std::string why;
   const std::optional<DayNumber> day = OldFileDay(file.name, why);
   if (!day) {
     report.left.push_back({file.name, why});
     return false;
   }
-  OldFileReading reading = ReadOldDayFile(file, *day);
+  OldFileReading reading = ReadOldDayFile(directory, file, *day);
   if (!reading.content) {
     report.left.push_back({file.name, reading.refused});
     return false;
@@ -103,7 +104,7 @@ void WriteChunk(DataDirectory& data, std::vector<ReadDay>& chunk,
   for (ReadDay& read : chunk) changes.Add(read.content.record.Day(), PlaceConverted(read));
   std::size_t finished = 0;
   const auto finishWritten = [&](std::size_t written) {
-    for (; finished < written; ++finished) Finish(chunk[finished], report);
+    for (; finished < written; ++finished) Finish(data.directory(), chunk[finished], report);
   };
   try {
     UpdateDayRecords(data, changes);
@@ -129,7 +130,7 @@ std::string Counted(int count, const char* one, const char* many) {
 
 ConversionReport ConvertOldDayFiles(DataDirectory& data, ConversionProgress& progress) {
   progress.Started();
-  const OldFileListing listing = ListOldDayFiles();
+  const OldFileListing listing = ListOldDayFiles(data.directory());
   ConversionReport report;
   report.left = listing.refused;
   if (listing.files.empty() && listing.refused.empty()) {
@@ -140,7 +141,7 @@ ConversionReport ConvertOldDayFiles(DataDirectory& data, ConversionProgress& pro
   chunk.reserve(std::min(kChunkFiles, listing.files.size()));
   for (const ListedOldFile& file : listing.files) {
     progress.Converting(file.name);
-    if (ReadOne(file, chunk, report) && chunk.size() == kChunkFiles) {
+    if (ReadOne(data.directory(), file, chunk, report) && chunk.size() == kChunkFiles) {
       WriteChunk(data, chunk, report);
     }
   }

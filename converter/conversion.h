@@ -1,4 +1,4 @@
-// velconv's one pass: every old day file of the current directory, in
+// velconv's one pass: every old day file of the data directory, in
 // directory order, becomes one record of vl.dat, and is deleted only after its
 // record is written and synced. Files it cannot convert (and names that are no
 // files) stay where they are and are reported with the reason.

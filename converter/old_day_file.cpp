@@ -1,11 +1,10 @@
 // Listing by the directory's own order (readdir) with each name's kind and
-// identity taken by lstat; the name rule; and one read of the whole old file
+// identity taken by lstat, all relative to the directory's descriptor; the name rule; and one read of the whole old file
 // (65 x 67 bytes and one more, to notice a longer file) through a descriptor
 // opened without following links, without waiting (a FIFO) and without taking
 // a terminal, then checked against the listing.
 #include "converter/old_day_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 
@@ -15,7 +14,6 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
-#include <memory>
 
 #include "calendar/day_numbers.h"
 #include "store/file_ops.h"
@@ -69,33 +67,22 @@ std::string RefusalForOpened(const struct stat& info, const ListedOldFile& liste
   return "";
 }
 
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
-
 }  // namespace
 
-OldFileListing ListOldDayFiles() {
-  std::unique_ptr<DIR, DirectoryCloser> directory(::opendir("."));
-  if (!directory) ThrowErrno(errno, ".: list");
+OldFileListing ListOldDayFiles(const Directory& directory) {
   OldFileListing listing;
-  errno = 0;
-  while (const dirent* entry = ::readdir(directory.get())) {
-    const std::string name = entry->d_name;
-    if (EndsWithExtension(name)) {
-      // Gone between the listing and the look: another run took it.
-      if (const std::optional<struct stat> info = StatLink(name)) {
-        const std::string why = RefusalForKind(info->st_mode);
-        if (why.empty()) {
-          listing.files.push_back({name, IdentityOf(*info)});
-        } else {
-          listing.refused.push_back({name, why});
-        }
+  for (const std::string& name : ListNames(directory)) {
+    if (!EndsWithExtension(name)) continue;
+    // Gone between the listing and the look: another run took it.
+    if (const std::optional<struct stat> info = StatLinkAt(directory, name)) {
+      const std::string why = RefusalForKind(info->st_mode);
+      if (why.empty()) {
+        listing.files.push_back({name, IdentityOf(*info)});
+      } else {
+        listing.refused.push_back({name, why});
       }
     }
-    errno = 0;
   }
-  if (errno != 0) ThrowErrno(errno, ".: list");
   return listing;
 }
 
@@ -125,8 +112,9 @@ std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why) {
   return static_cast<DayNumber>(value);
 }
 
-OldFileReading ReadOldDayFile(const ListedOldFile& listed, DayNumber day) {
-  NoFollowOpen opened = OpenWithoutFollowing(listed.name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+OldFileReading ReadOldDayFile(const Directory& directory, const ListedOldFile& listed, DayNumber day) {
+  NoFollowOpen opened =
+      OpenWithoutFollowingAt(directory, listed.name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!opened.file) {
     return {std::nullopt, opened.err == ELOOP ? "replaced since it was listed by a symbolic link"
                                               : "gone since it was listed"};
@@ -147,11 +135,11 @@ OldFileReading ReadOldDayFile(const ListedOldFile& listed, DayNumber day) {
   return {content, ""};
 }
 
-Removal RemoveListedFile(const ListedOldFile& listed) {
-  const std::optional<struct stat> now = StatLink(listed.name);
+Removal RemoveListedFile(const Directory& directory, const ListedOldFile& listed) {
+  const std::optional<struct stat> now = StatLinkAt(directory, listed.name);
   if (!now) return Removal::AlreadyGone;
   if (!S_ISREG(now->st_mode) || IdentityOf(*now) != listed.identity) return Removal::Replaced;
-  return RemoveFile(listed.name) ? Removal::Removed : Removal::AlreadyGone;
+  return RemoveFileAt(directory, listed.name) ? Removal::Removed : Removal::AlreadyGone;
 }
 
 std::string ShortFileNote(std::size_t bytes) {

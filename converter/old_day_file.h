@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "store/day_record.h"
+#include "store/file_ops.h"
 
 namespace veltrano {
 
@@ -42,9 +43,9 @@ struct OldFileListing {
   std::vector<FileNote> refused;     // links, FIFOs, directories ... named *.apt
 };
 
-// Every name of the current directory that ends in ".apt" (in any case, as old
-// DOS names were): regular files to convert, anything else refused with its kind.
-OldFileListing ListOldDayFiles();
+// Every name of `directory` that ends in ".apt" (in any case, as old DOS names
+// were): regular files to convert, anything else refused with its kind.
+OldFileListing ListOldDayFiles(const Directory& directory);
 
 // The day a name stands for: its stem is a decimal number (an optional '-' and
 // digits) within the dates' range and not 0. Otherwise nothing, and `why` says
@@ -65,7 +66,7 @@ struct OldFileReading {
 // Reads the listed file as day `day`, through a descriptor that is checked to be
 // the regular file the listing saw. Anything else is refused, nothing followed or
 // waited for. Throws IoError on a failed open or read of the file itself.
-OldFileReading ReadOldDayFile(const ListedOldFile& file, DayNumber day);
+OldFileReading ReadOldDayFile(const Directory& directory, const ListedOldFile& file, DayNumber day);
 
 enum class Removal {
   Removed,
@@ -75,7 +76,7 @@ enum class Removal {
 
 // Deletes the listed file, unless its name now stands for another file. Throws
 // IoError when the delete fails.
-Removal RemoveListedFile(const ListedOldFile& file);
+Removal RemoveListedFile(const Directory& directory, const ListedOldFile& file);
 
 // What a file shorter than 65 records held, for the user ("3 of the 65 lines").
 std::string ShortFileNote(std::size_t bytes);

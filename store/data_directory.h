@@ -18,10 +18,8 @@
 // directory() with file_ops' *At calls (OpenFileAt, RenameFileAt, RemoveFileAt,
 // SyncDirectory), never by a path: another user may swap a name in a shared
 // directory between two calls. PathOf gives the name messages use.
-// Today the programs still enter the directory given by --data (chdir) and make
-// their DataDirectory on "."; vl.del (store/deleted_days) and velconv's
-// old files are still named by paths from there, until they move onto the
-// descriptor as well.
+// The programs never enter the directory: a path the user gave (a printer
+// file, an export) still means what it meant where they started.
 // Invariant: vl.dat, vl.tmp and the markers are opened relative to the one
 // descriptor taken when the object was made.
 #pragma once
@@ -46,6 +44,7 @@ class DataDirectory {
  public:
   // Opens `path` as a directory; throws IoError when that fails.
   explicit DataDirectory(const std::string& path = ".");
+  explicit DataDirectory(Directory directory);
   ~DataDirectory();
   // Markers and the store hold on to it: it stays where it was made.
   DataDirectory(const DataDirectory&) = delete;
@@ -65,5 +64,13 @@ class DataDirectory {
   Directory directory_;
   std::unique_ptr<FileMemory> dayFile_;  // made at the first lookup or save
 };
+
+// The data directory at `path`, or the errno of why it cannot be opened, for
+// a program that says "path: cause" itself.
+struct DataDirectoryOpening {
+  std::unique_ptr<DataDirectory> data;
+  int error = 0;
+};
+DataDirectoryOpening OpenDataDirectory(const std::string& path);
 
 }  // namespace veltrano

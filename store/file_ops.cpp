@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <climits>
 #include <memory>
+#include <string_view>
 #include <utility>
 
 #include "store/fault_seam.h"
@@ -72,9 +73,15 @@ void FileHandle::Close() {
 }
 
 Directory Directory::Open(const std::string& path) {
+  Attempt attempt = TryOpen(path);
+  if (!attempt.directory) ThrowErrno(attempt.error, path + ": open");
+  return std::move(*attempt.directory);
+}
+
+Directory::Attempt Directory::TryOpen(const std::string& path) {
   const long fd = Unseen([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) ThrowErrno(static_cast<int>(-fd), path + ": open");
-  return Directory(FileHandle(static_cast<int>(fd), path), path);
+  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
+  return {Directory(FileHandle(static_cast<int>(fd), path), path), 0};
 }
 
 Directory Directory::OpenAt(const Directory& base, const std::string& path) {
@@ -102,14 +109,6 @@ std::optional<FileHandle> OpenIfExists(const std::string& name, int flags) {
   ThrowErrno(static_cast<int>(-fd), name + ": open");
 }
 
-NoFollowOpen OpenWithoutFollowing(const std::string& name, int flags) {
-  const long fd = Attempt([&] { return ::open(name.c_str(), flags | O_NOFOLLOW | O_CLOEXEC); });
-  if (fd >= 0) return {FileHandle(static_cast<int>(fd), name), 0};
-  const int err = static_cast<int>(-fd);
-  if (err == ELOOP || err == ENOENT) return {std::nullopt, err};
-  ThrowErrno(err, name + ": open");
-}
-
 FileHandle OpenFileAt(const Directory& directory, const std::string& name, int flags,
                       mode_t mode) {
   const std::string shown = directory.NameOf(name);
@@ -124,6 +123,13 @@ OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int f
       Attempt([&] { return ::openat(directory.fd(), name.c_str(), (flags & ~O_CREAT) | O_CLOEXEC); });
   if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
   return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+}
+
+NoFollowOpen OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags) {
+  OpenAttempt attempt = TryOpenAt(directory, name, flags | O_NOFOLLOW);
+  if (attempt.file) return {std::move(attempt.file), 0};
+  if (attempt.error == ELOOP || attempt.error == ENOENT) return {std::nullopt, attempt.error};
+  ThrowErrno(attempt.error, directory.NameOf(name) + ": open");
 }
 
 std::optional<FileHandle> OpenIfExistsAt(const Directory& directory, const std::string& name,
@@ -312,9 +318,9 @@ bool IsOrdinaryFileAt(int directoryFd, const char* name) {
   return ::fstatat(directoryFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
-}  // namespace
-
-std::vector<std::string> ListOrdinaryFiles(const Directory& directory) {
+// Each name of the directory but "." and "..", in its order, to `visit`.
+template <class Visit>
+void ListEach(const Directory& directory, Visit&& visit) {
   const std::string what = directory.path() + ": list";
   const long fd = Unseen([&] {
     return ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -326,13 +332,28 @@ std::vector<std::string> ListOrdinaryFiles(const Directory& directory) {
     ::close(static_cast<int>(fd));
     ThrowErrno(err, what);
   }
-  std::vector<std::string> names;
   errno = 0;
   while (const dirent* entry = ::readdir(listing.get())) {
-    if (IsOrdinaryFileAt(directory.fd(), entry->d_name)) names.emplace_back(entry->d_name);
+    const std::string_view name = entry->d_name;
+    if (name != "." && name != "..") visit(entry->d_name);
     errno = 0;
   }
   if (errno != 0) ThrowErrno(errno, what);
+}
+
+}  // namespace
+
+std::vector<std::string> ListOrdinaryFiles(const Directory& directory) {
+  std::vector<std::string> names;
+  ListEach(directory, [&](const char* name) {
+    if (IsOrdinaryFileAt(directory.fd(), name)) names.emplace_back(name);
+  });
+  return names;
+}
+
+std::vector<std::string> ListNames(const Directory& directory) {
+  std::vector<std::string> names;
+  ListEach(directory, [&](const char* name) { names.emplace_back(name); });
   return names;
 }
 

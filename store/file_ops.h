@@ -47,6 +47,9 @@ class Directory {
  public:
   // Throws IoError when `path` cannot be opened as a directory.
   static Directory Open(const std::string& path);
+  // As Open, for a caller that says the failure itself: the errno instead.
+  struct Attempt;
+  static Attempt TryOpen(const std::string& path);
   // `path` taken from `base` (an absolute path from the root), in one lookup.
   static Directory OpenAt(const Directory& base, const std::string& path);
 
@@ -62,20 +65,16 @@ class Directory {
   std::string path_;
 };
 
+struct Directory::Attempt {
+  std::optional<Directory> directory;
+  int error = 0;
+};
+
 // By a path: for files outside any data directory (an export's target, the
 // directory itself). The store's own files go through the *At calls below.
 FileHandle OpenFile(const std::string& name, int flags, mode_t mode = 0666);
 // As OpenFile, but an absent file (or directory on the way) gives nothing.
 std::optional<FileHandle> OpenIfExists(const std::string& name, int flags);
-
-// Opens `name` without following a symbolic link there (O_NOFOLLOW). A link
-// (ELOOP) and a name that is gone (ENOENT) come back as that errno and no
-// descriptor, for the caller to report; every other failure throws.
-struct NoFollowOpen {
-  std::optional<FileHandle> file;
-  int err = 0;
-};
-NoFollowOpen OpenWithoutFollowing(const std::string& name, int flags);
 
 FileHandle OpenFileAt(const Directory& directory, const std::string& name, int flags,
                       mode_t mode = 0666);
@@ -89,6 +88,14 @@ struct OpenAttempt {
   int error = 0;
 };
 OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int flags);
+// Opens `name` without following a symbolic link there (O_NOFOLLOW). A link
+// (ELOOP) and a name that is gone (ENOENT) come back as that errno and no
+// descriptor, for the caller to report; every other failure throws.
+struct NoFollowOpen {
+  std::optional<FileHandle> file;
+  int err = 0;
+};
+NoFollowOpen OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags);
 
 struct stat StatOpenFile(const FileHandle& file);
 // The extended stat of an open file (birth time where kept); nothing where the
@@ -146,6 +153,9 @@ void SyncDirectory(const Directory& directory);
 // The names of the ordinary files in `directory` (links not followed), in the
 // order it lists them. Unseen by the seam.
 std::vector<std::string> ListOrdinaryFiles(const Directory& directory);
+// Every name in `directory` but "." and "..", in the order it lists them.
+// Unseen by the seam.
+std::vector<std::string> ListNames(const Directory& directory);
 
 // One attempt at a record lock (`command` F_SETLK or F_OFD_SETLK) through the
 // seam: 0 when granted, else the errno of the refusal or failure.

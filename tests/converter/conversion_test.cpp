@@ -77,18 +77,14 @@ class ProgressLog : public ConversionProgress {
 
 class ConversionTest : public ::testing::Test {
  protected:
-  ConversionTest() : previous_(std::filesystem::current_path()) {
-    std::filesystem::current_path(scratch_.path());
-    data_.reset();
-  }
-  ~ConversionTest() override {
-    ClearFileFaults();
-    std::filesystem::current_path(previous_);
-  }
+  ~ConversionTest() override { ClearFileFaults(); }
+
+  // `name` in the data directory.
+  std::string In(const std::string& name) const { return (scratch_.path() / name).string(); }
 
   std::set<std::string> FilesHere() const {
     std::set<std::string> names;
-    for (const auto& entry : std::filesystem::directory_iterator(".")) {
+    for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
       names.insert(entry.path().filename().string());
     }
     return names;
@@ -101,7 +97,6 @@ class ConversionTest : public ::testing::Test {
   }
 
   ScratchDirectory scratch_{"veltrano-conv"};
-  std::filesystem::path previous_;
   std::optional<DataDirectory> data_;
 };
 
@@ -116,11 +111,11 @@ const std::string kOddBytes = [] {
 
 // Names of *.apt that are no old day files, each refused with its kind; the
 // link points at a file outside the directory, which must never be read.
-void MakeNamesThatAreNoFiles(const std::filesystem::path& outside) {
-  std::filesystem::create_directory("dir.apt");
+void MakeNamesThatAreNoFiles(const std::filesystem::path& data, const std::filesystem::path& outside) {
+  std::filesystem::create_directory(data / "dir.apt");
   WriteBytes(outside / "secret", "SECRET");
-  std::filesystem::create_symlink(outside / "secret", "link.apt");
-  ASSERT_EQ(::mkfifo("pipe.apt", 0600), 0);
+  std::filesystem::create_symlink(outside / "secret", data / "link.apt");
+  ASSERT_EQ(::mkfifo((data / "pipe.apt").c_str(), 0600), 0);
 }
 
 struct DirectoryCase {
@@ -192,18 +187,17 @@ TEST_F(ConversionTest, ATableOfDirectories) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(scratch_.path());
     std::filesystem::create_directory(scratch_.path());
-    std::filesystem::current_path(scratch_.path());
     data_.reset();
-    for (const auto& [name, bytes] : c.oldFiles) WriteBytes(name, bytes);
-    if (!c.vlDatBefore.empty()) WriteBytes(kFile, c.vlDatBefore);
-    if (c.namesThatAreNoFiles) MakeNamesThatAreNoFiles(outside.path());
+    for (const auto& [name, bytes] : c.oldFiles) WriteBytes(In(name), bytes);
+    if (!c.vlDatBefore.empty()) WriteBytes(In(kFile), c.vlDatBefore);
+    if (c.namesThatAreNoFiles) MakeNamesThatAreNoFiles(scratch_.path(), outside.path());
 
     ProgressLog log;
     const ConversionReport report = ConvertOldDayFiles(Data(), log);
 
     EXPECT_EQ(FilesHere(), c.filesAfter);
     if (c.filesAfter.count("vl.dat")) {
-      EXPECT_EQ(ReadBytes(kFile), c.vlDatBefore + c.appended);
+      EXPECT_EQ(ReadBytes(In(kFile)), c.vlDatBefore + c.appended);
     }
     std::vector<std::pair<std::string, std::string>> left;
     for (const FileNote& note : report.left) left.emplace_back(note.name, note.why);
@@ -227,17 +221,20 @@ TEST_F(ConversionTest, ATableOfDirectories) {
 }
 
 // Another user of the directory swaps a listed name between the listing and
-// the open (the progress report of that name comes just between the two).
+// the open (the progress report of that name comes just between the two); the
+// swap is given the name's path.
 class SwapBeforeOpening : public ProgressLog {
  public:
-  SwapBeforeOpening(std::string target, std::function<void(const std::string&)> swap)
-      : target_(std::move(target)), swap_(std::move(swap)) {}
+  SwapBeforeOpening(std::filesystem::path directory, std::string target,
+                    std::function<void(const std::string&)> swap)
+      : directory_(std::move(directory)), target_(std::move(target)), swap_(std::move(swap)) {}
   void Converting(const std::string& name) override {
     ProgressLog::Converting(name);
-    if (name == target_) swap_(name);
+    if (name == target_) swap_((directory_ / name).string());
   }
 
  private:
+  std::filesystem::path directory_;
   std::string target_;
   std::function<void(const std::string&)> swap_;
 };
@@ -265,8 +262,9 @@ TEST_F(ConversionTest, ANameSwappedAfterTheListingIsNeitherReadNorDeleted) {
        "FIFO"},
       {"another file",
        [](const std::string& name) {
-         WriteBytes("new", OldFile(65));
-         std::filesystem::rename("new", name);
+         const std::filesystem::path other = std::filesystem::path(name).parent_path() / "new";
+         WriteBytes(other, OldFile(65));
+         std::filesystem::rename(other, name);
        },
        "replaced by another file"},
       {"a directory",
@@ -275,26 +273,28 @@ TEST_F(ConversionTest, ANameSwappedAfterTheListingIsNeitherReadNorDeleted) {
          std::filesystem::create_directory(name);
        },
        "directory"},
-      {"a second name for the file", [](const std::string& name) { ::link(name.c_str(), "other"); },
+      {"a second name for the file",
+       [](const std::string& name) {
+         ::link(name.c_str(), (std::filesystem::path(name).parent_path() / "other").c_str());
+       },
        "hard links"},
   };
   for (const SwapCase& c : cases) {
     SCOPED_TRACE(c.what);
     std::filesystem::remove_all(scratch_.path());
     std::filesystem::create_directory(scratch_.path());
-    std::filesystem::current_path(scratch_.path());
     data_.reset();
     WriteBytes(secret, RecordFor(0, OldFile(65)).substr(2));  // would pass for an old file
-    WriteBytes("6677.apt", OldFile(65));
-    WriteBytes("6678.apt", OldFile(65));
+    WriteBytes(In("6677.apt"), OldFile(65));
+    WriteBytes(In("6678.apt"), OldFile(65));
 
-    SwapBeforeOpening progress("6677.apt", c.swap);
+    SwapBeforeOpening progress(scratch_.path(), "6677.apt", c.swap);
     ::alarm(20);  // a blocking open ends the test rather than hanging it
     const ConversionReport report = ConvertOldDayFiles(Data(), progress);
     ::alarm(0);
 
-    EXPECT_EQ(ReadBytes(kFile), RecordFor(6678, OldFile(65)));
-    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status("6677.apt")));
+    EXPECT_EQ(ReadBytes(In(kFile)), RecordFor(6678, OldFile(65)));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(In("6677.apt"))));
     ASSERT_EQ(report.left.size(), 1u);
     EXPECT_EQ(report.left[0].name, "6677.apt");
     EXPECT_NE(report.left[0].why.find(c.reason), std::string::npos) << report.left[0].why;
@@ -303,24 +303,25 @@ TEST_F(ConversionTest, ANameSwappedAfterTheListingIsNeitherReadNorDeleted) {
 }
 
 TEST_F(ConversionTest, AFileReplacedAfterItWasReadIsNotDeleted) {
-  WriteBytes("6677.apt", OldFile(65));
-  const OldFileListing listing = ListOldDayFiles();
+  WriteBytes(In("6677.apt"), OldFile(65));
+  const Directory& directory = Data().directory();
+  const OldFileListing listing = ListOldDayFiles(directory);
   ASSERT_EQ(listing.files.size(), 1u);
-  WriteBytes("new", OldFile(2));
-  std::filesystem::rename("new", "6677.apt");
-  EXPECT_EQ(RemoveListedFile(listing.files[0]), Removal::Replaced);
-  EXPECT_EQ(ReadBytes("6677.apt"), OldFile(2));
-  std::filesystem::remove("6677.apt");
-  EXPECT_EQ(RemoveListedFile(listing.files[0]), Removal::AlreadyGone);
+  WriteBytes(In("new"), OldFile(2));
+  std::filesystem::rename(In("new"), In("6677.apt"));
+  EXPECT_EQ(RemoveListedFile(directory, listing.files[0]), Removal::Replaced);
+  EXPECT_EQ(ReadBytes(In("6677.apt")), OldFile(2));
+  std::filesystem::remove(In("6677.apt"));
+  EXPECT_EQ(RemoveListedFile(directory, listing.files[0]), Removal::AlreadyGone);
 }
 
 TEST_F(ConversionTest, DaysAreAppendedAfterTheRecordsThereInDirectoryOrder) {
   std::string before;
   for (DayNumber day = 1; day <= 10; ++day) before += RecordFor(day, OldFile(1));
-  WriteBytes(kFile, before);
+  WriteBytes(In(kFile), before);
   const std::vector<std::pair<std::string, DayNumber>> files = {
       {"9000.apt", 9000}, {"20.apt", 20}, {"5473.apt", 5473}};
-  for (const auto& [name, day] : files) WriteBytes(name, OldFile(day % 60 + 1));
+  for (const auto& [name, day] : files) WriteBytes(In(name), OldFile(day % 60 + 1));
 
   ProgressLog log;
   const ConversionReport report = ConvertOldDayFiles(Data(), log);
@@ -333,7 +334,7 @@ TEST_F(ConversionTest, DaysAreAppendedAfterTheRecordsThereInDirectoryOrder) {
     ASSERT_NE(file, files.end());
     expected += RecordFor(file->second, OldFile(file->second % 60 + 1));
   }
-  EXPECT_EQ(ReadBytes(kFile), expected);
+  EXPECT_EQ(ReadBytes(In(kFile)), expected);
 }
 
 // Every file operation of a two-file conversion fails in turn: whatever is gone
@@ -342,8 +343,8 @@ TEST_F(ConversionTest, AFailureAtAnyStepLosesNothingAndASecondRunFinishes) {
   const std::vector<std::pair<std::string, DayNumber>> files = {{"700.apt", 700}, {"701.apt", 701}};
   for (int n = 1;; ++n) {
     SCOPED_TRACE("failing file operation " + std::to_string(n));
-    std::filesystem::remove(kFile);
-    for (const auto& [name, day] : files) WriteBytes(name, OldFile(day - 690));
+    std::filesystem::remove(In(kFile));
+    for (const auto& [name, day] : files) WriteBytes(In(name), OldFile(day - 690));
     FailNthFileOperation(n, EIO);
     ProgressLog log;
     bool failed = false;
@@ -356,18 +357,18 @@ TEST_F(ConversionTest, AFailureAtAnyStepLosesNothingAndASecondRunFinishes) {
     const bool fired = !FileFaultArmed();
     ClearFileFaults();
     EXPECT_EQ(failed, fired);
-    const std::string afterFailure = ReadBytes(kFile);
+    const std::string afterFailure = ReadBytes(In(kFile));
     for (const auto& [name, day] : files) {
-      if (!std::filesystem::exists(name)) {
+      if (!std::filesystem::exists(In(name))) {
         EXPECT_NE(afterFailure.find(RecordFor(day, OldFile(day - 690))), std::string::npos)
             << name << " deleted without its record";
       }
     }
     ConvertOldDayFiles(Data(), log);
-    const std::string all = ReadBytes(kFile);
+    const std::string all = ReadBytes(In(kFile));
     EXPECT_EQ(all.size(), 2u * kRecordSize);
     for (const auto& [name, day] : files) {
-      EXPECT_FALSE(std::filesystem::exists(name));
+      EXPECT_FALSE(std::filesystem::exists(In(name)));
       EXPECT_NE(all.find(RecordFor(day, OldFile(day - 690))), std::string::npos);
     }
     if (!fired) break;
@@ -405,7 +406,7 @@ TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
   const auto recordFor = [&](DayNumber day) { return RecordFor(day, oldFor(day)); };
   const auto writeOldFiles = [&] {
     for (DayNumber day = 1; day <= kFiles; ++day) {
-      WriteBytes(std::to_string(day) + ".apt", oldFor(day));
+      WriteBytes(In(std::to_string(day) + ".apt"), oldFor(day));
     }
   };
   const auto start = std::chrono::steady_clock::now();
@@ -419,17 +420,17 @@ TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
   std::uniform_int_distribution<long> delay(0, once.count());
   for (int round = 0; round < 12; ++round) {
     SCOPED_TRACE("round " + std::to_string(round));
-    std::filesystem::remove(kFile);
+    std::filesystem::remove(In(kFile));
     writeOldFiles();
     RunKilledAfter(std::chrono::microseconds(delay(random)), [&] {
       ProgressLog quiet;
       ConvertOldDayFiles(Data(), quiet);
     });
 
-    const auto afterKill = ShownDays(ReadBytes(kFile), recordFor);
+    const auto afterKill = ShownDays(ReadBytes(In(kFile)), recordFor);
     for (DayNumber day = 1; day <= kFiles; ++day) {
       const auto shown = afterKill.find(day);
-      if (!std::filesystem::exists(std::to_string(day) + ".apt")) {
+      if (!std::filesystem::exists(In(std::to_string(day) + ".apt"))) {
         ASSERT_NE(shown, afterKill.end()) << "day " << day << ": old file gone, no record";
       }
       if (shown != afterKill.end()) {
@@ -438,7 +439,7 @@ TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
       }
     }
     ConvertOldDayFiles(Data(), log);
-    const auto finished = ShownDays(ReadBytes(kFile), recordFor);
+    const auto finished = ShownDays(ReadBytes(In(kFile)), recordFor);
     ASSERT_EQ(finished.size(), static_cast<std::size_t>(kFiles));
     for (const auto& [day, shown] : finished) {
       ASSERT_EQ(shown.records, 1) << "day " << day;
@@ -449,7 +450,7 @@ TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
 }
 
 TEST_F(ConversionTest, TheProgressScreen) {
-  WriteBytes("3652.apt", kFull);
+  WriteBytes(In("3652.apt"), kFull);
   ScriptedTerminal terminal;
   Console console(terminal);
   ScreenProgress progress(console);
@@ -474,7 +475,7 @@ TEST_F(ConversionTest, WithNoOldFilesTheScreenIsClearedAndVlDatNeverOpened) {
   ConvertOldDayFiles(Data(), progress);
   EXPECT_EQ(terminal.Shown().Text(1, 1, 80), std::string(80, ' '));
   EXPECT_EQ(terminal.Shown().At(1, 1).attr, 0x07);
-  EXPECT_FALSE(std::filesystem::exists(kFile));
+  EXPECT_FALSE(std::filesystem::exists(In(kFile)));
 }
 
 }  // namespace

@@ -39,14 +39,11 @@ std::string StartText(DayNumber day, const char* clock) {
 
 class CaldavSyncTest : public CaldavFixture {
  protected:
-  void SetUp() override {
-    CaldavFixture::SetUp();
-    if (IsSkipped()) return;
-    previous_ = std::filesystem::current_path();
-    std::filesystem::current_path(DataDirectory());
+  void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) const {
+    PutSlotIn(DataDirectory(), day, slot, text);
   }
-  void TearDown() override {
-    if (!previous_.empty()) std::filesystem::current_path(previous_);
+  std::string SlotText(DayNumber day, SlotIndex slot) const {
+    return SlotTextIn(DataDirectory(), day, slot);
   }
 
   ChildOptions VelcalSync() const {
@@ -114,7 +111,6 @@ class CaldavSyncTest : public CaldavFixture {
   }
 
  private:
-  std::filesystem::path previous_;
 };
 
 TEST_F(CaldavSyncTest, FiveAppointmentsReachTheServerAndASecondRoundChangesNothing) {
@@ -128,10 +124,10 @@ TEST_F(CaldavSyncTest, FiveAppointmentsReachTheServerAndASecondRoundChangesNothi
   EXPECT_EQ(ServerTextAt(kMonday, 65), "LATE \u2665");
 
   const auto etags = ServerEtags();
-  const std::string book = testing::ReadFileBytes("vl.dat");
+  const std::string book = testing::ReadFileBytes(DataDirectory() / "vl.dat");
   EXPECT_EQ(Round(), "");
   EXPECT_EQ(ServerEtags(), etags);
-  EXPECT_EQ(testing::ReadFileBytes("vl.dat"), book);
+  EXPECT_EQ(testing::ReadFileBytes(DataDirectory() / "vl.dat"), book);
 }
 
 TEST_F(CaldavSyncTest, AServerEditReachesTheBookAndTheNextBookEditReachesTheServer) {

@@ -82,7 +82,7 @@ TEST_F(SyncRunTest, ABookOfManyAppointmentsSyncsAndSettles) {
     for (SlotIndex slot = 1; slot <= kSlotCount; ++slot) record.At(slot).Assign("SLOT " + std::to_string(slot));
     days += testing::RecordBytes(record);
   }
-  testing::WriteFileBytes("vl.dat", days);
+  testing::WriteFileBytes(InData("vl.dat"), days);
   ASSERT_NO_FATAL_FAILURE(SyncSettles());
   EXPECT_EQ(Files().size(), 20u * kSlotCount);
   EXPECT_GT(std::filesystem::file_size(Vdir() + "/" + sync::kSyncStateFileName), 64u * 1024) << "a state past one item's size";
@@ -195,7 +195,7 @@ TEST_F(SyncRunTest, WhatTheBookCannotHoldIsReportedAndLeftAlone) {
   EXPECT_EQ(Files().at("early.ics"), early);
   EXPECT_EQ(Files().at("two.ics"), two);
   EXPECT_EQ(Files().size(), 3u);
-  EXPECT_FALSE(std::filesystem::exists("vl.dat")) << "nothing to write into the book";
+  EXPECT_FALSE(std::filesystem::exists(InData("vl.dat"))) << "nothing to write into the book";
 }
 
 // A weekly event with one date excepted: its occurrences go into blank slots
@@ -245,7 +245,7 @@ TEST_F(SyncRunTest, ADayOpenInAnotherCopyIsLeftForTheNextSync) {
   Round();
   const std::string file = FileAt(kMonday, k0900);
   PutFile(file, PhoneEvent(FileEvents().at(file).uid, "20240108T090000", "Doctor at 9"));
-  ::veltrano::DataDirectory here;
+  ::veltrano::DataDirectory here(Data().string());
   MarkerState editing;
   CreateMarker(here, editing, kMonday);
   const sync::SyncReport report = Sync();
@@ -261,9 +261,7 @@ TEST_F(SyncRunTest, AVdirPairedWithAnotherDataDirectoryIsRefused) {
   Sync();
   const std::filesystem::path other = Data().parent_path() / "other";
   std::filesystem::create_directories(other);
-  std::filesystem::current_path(other);
-  EXPECT_THROW(Sync(), sync::SyncRefused);
-  std::filesystem::current_path(Data());
+  EXPECT_THROW(Sync(other), sync::SyncRefused);
 }
 
 TEST_F(SyncRunTest, ASyncWhileAnotherHoldsTheVdirWaitsThenGivesUpWritingNothing) {
@@ -298,13 +296,13 @@ TEST_F(SyncRunTest, AFailureAtAnyStepIsMendedByTheNextRun) {
   Sync();
   const std::string deleted = FileAt(kMonday, k1000);
   const auto start = Files();
-  const std::string startBook = testing::ReadFileBytes("vl.dat");
+  const std::string startBook = testing::ReadFileBytes(InData("vl.dat"));
   const std::string startState = ReadWholeFile(Vdir() + "/.velcal-sync.state");
   std::set<std::string> seen;
   for (int step = 1;; ++step) {
     // The same changes on both sides before each try.
     for (const auto& [name, content] : start) PutFile(name, content);
-    testing::WriteFileBytes("vl.dat", startBook);
+    testing::WriteFileBytes(InData("vl.dat"), startBook);
     WriteWholeFile(Vdir() + "/.velcal-sync.state", startState);
     world();
     RemoveFile(deleted);

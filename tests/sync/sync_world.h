@@ -37,14 +37,15 @@ struct FileEvent {
 };
 
 // The book's side, through the store, in the current directory.
-inline void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) {
-  ::veltrano::DataDirectory here;
-  UpdateDayRecord(here, day, [&](DayRecord& record) { record.At(slot).Assign(text); });
+inline void PutSlotIn(const std::filesystem::path& data, DayNumber day, SlotIndex slot,
+                      const std::string& text) {
+  ::veltrano::DataDirectory book(data.string());
+  UpdateDayRecord(book, day, [&](DayRecord& record) { record.At(slot).Assign(text); });
 }
-inline std::string SlotText(DayNumber day, SlotIndex slot) {
+inline std::string SlotTextIn(const std::filesystem::path& data, DayNumber day, SlotIndex slot) {
   DayRecord record;
-  ::veltrano::DataDirectory here;
-  if (FindDayRecord(here, day, record) == 0) return "";
+  ::veltrano::DataDirectory book(data.string());
+  if (FindDayRecord(book, day, record) == 0) return "";
   return testing::SlotText(record, slot);
 }
 
@@ -60,22 +61,27 @@ class SyncWorld : public ::testing::Test {
  protected:
   void SetUp() override {
     std::filesystem::create_directories(Data());
-    previous_ = std::filesystem::current_path();
     lockTimeout_ = LockTimeout();
-    std::filesystem::current_path(Data());
   }
   void TearDown() override {
     ClearFileFaults();
     SetLockTimeout(lockTimeout_);
-    std::filesystem::current_path(previous_);
   }
 
   std::filesystem::path Data() const { return scratch_.path() / "data"; }
   std::string Vdir() const { return (scratch_.path() / "vdir").string(); }
 
-  sync::SyncReport Sync() {
-    ::veltrano::DataDirectory here;
-    return sync::RunSync(here, Vdir(), kToday);
+  // `file` of the data directory.
+  std::string InData(const std::string& file) const { return (Data() / file).string(); }
+  void PutSlot(DayNumber day, SlotIndex slot, const std::string& text) const {
+    PutSlotIn(Data(), day, slot, text);
+  }
+  std::string SlotText(DayNumber day, SlotIndex slot) const { return SlotTextIn(Data(), day, slot); }
+
+  sync::SyncReport Sync() { return Sync(Data()); }
+  sync::SyncReport Sync(const std::filesystem::path& data) {
+    ::veltrano::DataDirectory book(data.string());
+    return sync::RunSync(book, Vdir(), kToday);
   }
 
 
@@ -126,7 +132,6 @@ class SyncWorld : public ::testing::Test {
 
  private:
   testing::ScratchDirectory scratch_{"velcal-sync-run"};
-  std::filesystem::path previous_;
   std::chrono::milliseconds lockTimeout_{};
 };
 
