@@ -21,6 +21,7 @@ FileMemory& DataDirectory::DayFile() {
 DataDirectoryOpening OpenDataDirectory(const std::string& path) {
   Directory::Attempt attempt = Directory::TryOpen(path);
   if (!attempt.directory) return {nullptr, attempt.error};
+  if (const int error = attempt.directory->SearchError()) return {nullptr, error};
   return {std::make_unique<DataDirectory>(std::move(*attempt.directory)), 0};
 }
 

@@ -65,8 +65,8 @@ class DataDirectory {
   std::unique_ptr<FileMemory> dayFile_;  // made at the first lookup or save
 };
 
-// The data directory at `path`, or the errno of why it cannot be opened, for
-// a program that says "path: cause" itself.
+// The data directory at `path`, or the errno of why it cannot be opened or
+// searched, for a program that says "path: cause" itself.
 struct DataDirectoryOpening {
   std::unique_ptr<DataDirectory> data;
   int error = 0;

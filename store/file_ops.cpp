@@ -92,6 +92,10 @@ Directory Directory::OpenAt(const Directory& base, const std::string& path) {
   return Directory(FileHandle(static_cast<int>(fd), shown), shown);
 }
 
+int Directory::SearchError() const {
+  return static_cast<int>(-Unseen([&] { return ::faccessat(fd(), ".", X_OK, 0); }));
+}
+
 std::string Directory::NameOf(const std::string& name) const {
   if (path_ == ".") return name;
   return path_.ends_with('/') ? path_ + name : path_ + "/" + name;

@@ -50,6 +50,8 @@ class Directory {
   // As Open, for a caller that says the failure itself: the errno instead.
   struct Attempt;
   static Attempt TryOpen(const std::string& path);
+  // 0 when names in it can be looked up (search permission), else the errno.
+  int SearchError() const;
   // `path` taken from `base` (an absolute path from the root), in one lookup.
   static Directory OpenAt(const Directory& base, const std::string& path);
 
