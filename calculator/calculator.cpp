@@ -1,6 +1,7 @@
-// The adding machine's screens and arithmetic. A calculation's loop reads: take
-// a number, show it, combine it with the total, show the total, write the next
-// operator; the strip scrolls by two rows once the frame is full.
+// The adding machine's screens (its arithmetic is RunningTotal's). A
+// calculation's loop reads: take a number, show it, combine it with the total,
+// show the total, write the next operator; the strip scrolls by two rows once
+// the frame is full.
 //
 // Layout inside the frame (T top row, L left column, B = T + 17 bottom row):
 // the first number's total stands on line F = T + 2, the first operator and the
@@ -16,6 +17,7 @@
 #include "calculator/number_entry.h"
 #include "calculator/number_pictures.h"
 #include "calculator/paper_tape.h"
+#include "calculator/running_total.h"
 #include "calculator/write_at.h"
 #include "console/input.h"
 #include "console/key_codes.h"
@@ -31,8 +33,6 @@ constexpr int kFrameCols = 22;
 constexpr int kDoubleFrame = 2;
 constexpr int kFieldAttribute = 112;  // black on light grey
 constexpr int kScrollRows = 2;
-// The single-precision value nearest to 99,900,000,000.
-constexpr double kOverflowLimit = 99'899'998'208.0;
 
 // Tape columns.
 constexpr int kTapeOperatorColumn = 9;
@@ -66,21 +66,6 @@ char OperatorFor(int code) {
   }
   return '=';
 }
-
-struct Operation {
-  char symbol;
-  double (*apply)(double total, double number);
-};
-
-constexpr Operation kOperations[] = {
-    {'+', [](double total, double number) { return total + number; }},
-    {'-', [](double total, double number) { return total - number; }},
-    {'*', [](double total, double number) { return total * number; }},
-    {'/', [](double total, double number) { return total / number; }},
-};
-
-// An undefined total (an overflowed one multiplied by 0, say) counts as overflowed.
-bool Overflowed(double total) { return !(total <= kOverflowLimit); }
 
 int Capital(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; }
 
@@ -146,10 +131,9 @@ class Calculator {
   }
 
   Outcome Calculate() {
-    total_ = 0;
+    total_ = RunningTotal{};
     line_ = firstLine_;
     for (;;) {
-      divisionByZero_ = false;
       const NumberEntry entry = EnterNumber(console_, kFieldAttribute, line_, NumberColumn());
       if (entry.code == kEndPrinter) {
         SwitchTape();  // the digits typed are thrown away: the field starts blank again
@@ -162,34 +146,14 @@ class Calculator {
     }
   }
 
-  // False when the calculation has ended.
+  // False when the calculation has ended. The first number's total replaces
+  // it on its line; every later total stands under its number.
   bool Combine(double number, char typed) {
-    if (line_ == firstLine_) {
-      total_ = number;
-      ShowTotal(firstLine_);
-      WriteOperator(typed);
-      return true;
-    }
-    if (pending_ == '=') {  // the first number ended with "=": this one is not used
-      ShowTotal(line_ + 1);
-      return false;
-    }
-    Apply(number);
-    ShowTotal(line_ + 1);
-    if (typed == '=') return false;
-    WriteOperator(typed);
-    return true;
-  }
-
-  void Apply(double number) {
-    if (pending_ == '/' && number == 0) {
-      total_ = 0;
-      divisionByZero_ = true;
-      return;
-    }
-    for (const Operation& operation : kOperations) {
-      if (operation.symbol == pending_) total_ = operation.apply(total_, number);
-    }
+    const int totalRow = line_ == firstLine_ ? firstLine_ : line_ + 1;
+    const bool goesOn = total_.Take(number, typed);
+    ShowTotal(totalRow);
+    if (goesOn) WriteOperator(typed);
+    return goesOn;
   }
 
   void ShowNumber(double number) {
@@ -211,10 +175,10 @@ class Calculator {
     PaintRect(screen_, row, left_ + 2, row, PaintedRight(), attribute_);
     if (!tapeOn_) return;
     tape_.PrintAt(kTapeOperatorColumn, onFirstLine ? "  " : "= ");
-    if (divisionByZero_) {
+    if (total_.DividedByZero()) {
       tape_.Print(kInfinityText);
     } else {
-      tape_.Print(FormatPicture(total_, kTotalPlaces));
+      tape_.Print(FormatPicture(total_.Value(), kTotalPlaces));
       tape_.Print(kTapeTotalMark);
     }
     EndTapeLine();
@@ -223,18 +187,17 @@ class Calculator {
   // A total too wide even for the frame's inside (a large negative one) shows
   // as an overflow rather than run over the frame and the screen beside it.
   std::string TotalOnScreen() {
-    if (Overflowed(total_)) {
+    if (total_.Overflowed()) {
       PlayTune(console_, kRefusalTune);
       return std::string(kOverflowText);
     }
-    if (divisionByZero_) return std::string(kInfinityText);
-    const std::string picture = FormatPicture(total_, kTotalPlaces);
+    if (total_.DividedByZero()) return std::string(kInfinityText);
+    const std::string picture = FormatPicture(total_.Value(), kTotalPlaces);
     const int room = InnerRight() - TotalColumn() + 1;
     return static_cast<int>(picture.size()) <= room ? picture : std::string(kOverflowText);
   }
 
   void WriteOperator(char typed) {
-    pending_ = typed;
     int next = line_ == firstLine_ ? firstLine_ + 1 : line_ + 2;
     if (next > LastLine()) {
       ScrollRectUp(screen_, firstLine_, InnerLeft(), bottom_ - 1, InnerRight(), kScrollRows);
@@ -304,9 +267,7 @@ class Calculator {
   PaperTape tape_;
   ErrorHandler handler_;
   bool tapeOn_ = false;
-  double total_ = 0;
-  char pending_ = '=';
-  bool divisionByZero_ = false;
+  RunningTotal total_;
   int line_ = 0;
 };
 
