@@ -12,8 +12,6 @@
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kAnsiRed = 1;
-constexpr int kAnsiBrightWhite = 15;
 constexpr VTermKey kF3 = FunctionKey(3);
 
 // Every cell's text and colours, row by row: what "as it was" compares.

@@ -16,12 +16,6 @@
 namespace veltrano::e2e {
 namespace {
 
-// ANSI palette indexes as the terminal numbers them.
-constexpr int kAnsiRed = 1;
-constexpr int kAnsiBlue = 4;
-constexpr int kAnsiWhite = 7;
-constexpr int kAnsiBrightWhite = 15;
-constexpr int kAnsiBlack = 0;
 constexpr int kStatusRow = 25;
 
 std::string Trimmed(std::string text) {
@@ -334,7 +328,7 @@ struct TerminalLook {
 
 TEST_F(DemoTest, FewerColoursAndNoColoursDegradeToBoldAndReverse) {
   const TerminalLook looks[] = {
-      {"xterm", kAnsiWhite, kAnsiBlue, true, false},  // 8 colours: bright becomes bold
+      {"xterm", kAnsiLightGrey, kAnsiBlue, true, false},  // 8 colours: bright becomes bold
       {"vt100", -1, -1, true, true},                  // no colours: a monochrome look
   };
   for (const TerminalLook& look : looks) {

@@ -17,9 +17,6 @@
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kAnsiBlack = 0;
-constexpr int kAnsiLightGrey = 7;
-
 class DayEditorE2eTest : public PinnedTodayE2eTest {
  protected:
   // Past the title screen into the editor on today, its marker made.

@@ -18,9 +18,6 @@ namespace veltrano::e2e {
 namespace {
 
 constexpr const char* kToday = kPinnedTodayText;
-constexpr int kAnsiBlue = 4;
-constexpr int kAnsiBrightWhite = 15;
-constexpr int kAnsiBrightYellow = 11;
 
 class MainScreenE2eTest : public PinnedTodayE2eTest {
  protected:

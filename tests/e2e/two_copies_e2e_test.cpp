@@ -18,8 +18,6 @@
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kAnsiLightGrey = 7;
-
 class TwoCopiesE2eTest : public PinnedTodayE2eTest {
  protected:
   static ::testing::AssertionResult ShowsLine(TerminalSession& copy, int row, const std::string& text) {

@@ -15,10 +15,6 @@
 namespace veltrano::e2e {
 namespace {
 
-constexpr int kAnsiBlack = 0;
-constexpr int kAnsiRed = 1;
-constexpr int kAnsiCyan = 6;
-constexpr int kAnsiBrightWhite = 15;
 constexpr const char* kPrompt = "PROMPT$";
 
 std::string FullOldFile(const std::string& tag) {

@@ -56,6 +56,16 @@ struct CellInfo {
   bool reverse = false;
 };
 
+// The palette indexes the tests look for, in the terminal's (ANSI) order:
+// 1 is red and 4 blue, 8..15 the bright ones.
+constexpr int kAnsiBlack = 0;
+constexpr int kAnsiRed = 1;
+constexpr int kAnsiBlue = 4;
+constexpr int kAnsiCyan = 6;
+constexpr int kAnsiLightGrey = 7;
+constexpr int kAnsiBrightYellow = 11;
+constexpr int kAnsiBrightWhite = 15;
+
 // One character as UTF-8, the form cell texts are read in.
 std::string EncodeUtf8(std::uint32_t code);
 
