@@ -257,17 +257,22 @@ struct EditorProbe {
   }
 };
 
+// The editor ran once, on `day` with its marker held, and the marker went when it left.
+void ExpectEditedOnceAndFreed(const EditorProbe& editor, const DataDirectory& data, DayNumber day) {
+  EXPECT_EQ(editor.calls, 1);
+  EXPECT_EQ(editor.day, day);
+  EXPECT_TRUE(editor.markerOwned);
+  EXPECT_FALSE(std::filesystem::exists(data.PathOf(MarkerName(day))));
+}
+
 TEST_F(MainScreenTest, EnterCreatesTheMarkerOpensTheEditorAndFreesTheDayAfter) {
   EditorProbe editor;
   editor.Attach(state);
   Press(kKeyRight);
   Press(kKeyEnter);
   EXPECT_FALSE(RunUntilIdle(RestartMainScreen));
-  EXPECT_EQ(editor.calls, 1);
-  EXPECT_EQ(editor.day, kPinnedDay + 1);
+  ExpectEditedOnceAndFreed(editor, state.data, kPinnedDay + 1);
   EXPECT_TRUE(editor.markerExisted);
-  EXPECT_TRUE(editor.markerOwned);
-  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5454.use")));
   EXPECT_EQ(TextAt(25, 53, 18), "TUE  Dec. 06, 1994");  // redisplayed, the day kept
 }
 
@@ -340,9 +345,7 @@ TEST_F(MainScreenTest, EditDeniedRetryOpensTheEditorOnceTheMarkerIsGone) {
   };
   Press(kKeyF10);
   EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
-  EXPECT_EQ(editor.calls, 1);
-  EXPECT_TRUE(editor.markerOwned);
-  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5453.use")));
+  ExpectEditedOnceAndFreed(editor, state.data, kPinnedDay);
 }
 
 // A copy that crashed while editing left its marker, which nobody holds any
@@ -354,9 +357,7 @@ TEST_F(MainScreenTest, AMarkerLeftByACopyThatIsGoneIsTakenOver) {
   Press(kKeyEnter);
   Press(kKeyF10);
   EXPECT_TRUE(RunUntilIdle(RestartMainScreen));
-  EXPECT_EQ(editor.calls, 1);
-  EXPECT_TRUE(editor.markerOwned);
-  EXPECT_FALSE(std::filesystem::exists(state.data.PathOf("5453.use")));
+  ExpectEditedOnceAndFreed(editor, state.data, kPinnedDay);
 }
 
 TEST_F(MainScreenTest, AbortInsideTheEditorDeletesItsMarkerAndRestartsOnToday) {
