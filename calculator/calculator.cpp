@@ -89,12 +89,12 @@ class Calculator {
     const int cursorCol = screen_.cursorCol;
     const bool cursorVisible = screen_.cursorVisible;
     ScreenSave save;
-    SaveRect(screen_, top_, left_, bottom_, right_, save);
+    SaveRect(screen_, {top_, left_, bottom_, right_}, save);
     DrawFrame();
     while (Calculate() == Outcome::Another) StartAnother();
     if (tapeOn_) EndTape();  // with an operator left without its number, if any
     MouseHide(console_);
-    RestoreRect(screen_, top_, left_, bottom_, right_, save);
+    RestoreRect(screen_, {top_, left_, bottom_, right_}, save);
     screen_.Locate(cursorRow, cursorCol);
     screen_.cursorVisible = cursorVisible;
     MouseShow(console_);
@@ -118,15 +118,15 @@ class Calculator {
   void ShowLabel(std::string_view label) { Write(bottom_, InnerLeft(), label); }
 
   void DrawFrame() {
-    ClearRect(screen_, top_, left_, bottom_, right_, attribute_);
-    DrawBox(screen_, top_, left_, bottom_, right_, kDoubleFrame, attribute_);
+    ClearRect(screen_, {top_, left_, bottom_, right_}, attribute_);
+    DrawBox(screen_, {top_, left_, bottom_, right_}, kDoubleFrame, attribute_);
     Write(top_, left_ + (kFrameCols - static_cast<int>(kTitle.size())) / 2, kTitle);
     ShowLabel(kPrinterOffLabel);
   }
 
   // The bottom row tells the truth about the tape, also after "A".
   void StartAnother() {
-    ClearRect(screen_, top_ + 1, InnerLeft(), bottom_ - 1, InnerRight(), attribute_);
+    ClearRect(screen_, {top_ + 1, InnerLeft(), bottom_ - 1, InnerRight()}, attribute_);
     ShowLabel(tapeOn_ ? kPrinterOnLabel : kPrinterOffLabel);
   }
 
@@ -159,7 +159,7 @@ class Calculator {
   void ShowNumber(double number) {
     const std::string picture = FormatPicture(number, kEntryPlaces);
     Write(line_, NumberColumn(), picture);
-    PaintRect(screen_, line_, OperatorColumn(), line_, PaintedRight(), attribute_);
+    PaintRect(screen_, {line_, OperatorColumn(), line_, PaintedRight()}, attribute_);
     if (!tapeOn_) return;
     tape_.PrintAt(kTapeNumberColumn, picture);
     EndTapeLine();
@@ -169,10 +169,10 @@ class Calculator {
   // the line is blanked first so that no digit of the number is left over.
   void ShowTotal(int row) {
     const bool onFirstLine = row == firstLine_;
-    ClearRect(screen_, row, OperatorColumn(), row, InnerRight(), attribute_);
+    ClearRect(screen_, {row, OperatorColumn(), row, InnerRight()}, attribute_);
     Write(row, OperatorColumn(), onFirstLine ? " " : "=");
     Write(row, TotalColumn(), TotalOnScreen());
-    PaintRect(screen_, row, left_ + 2, row, PaintedRight(), attribute_);
+    PaintRect(screen_, {row, left_ + 2, row, PaintedRight()}, attribute_);
     if (!tapeOn_) return;
     tape_.PrintAt(kTapeOperatorColumn, onFirstLine ? "  " : "= ");
     if (total_.DividedByZero()) {
@@ -200,7 +200,7 @@ class Calculator {
   void WriteOperator(char typed) {
     int next = line_ == firstLine_ ? firstLine_ + 1 : line_ + 2;
     if (next > LastLine()) {
-      ScrollRectUp(screen_, firstLine_, InnerLeft(), bottom_ - 1, InnerRight(), kScrollRows);
+      ScrollRectUp(screen_, {firstLine_, InnerLeft(), bottom_ - 1, InnerRight()}, kScrollRows);
       next = LastLine();
     }
     line_ = next;

@@ -10,12 +10,6 @@
 namespace veltrano {
 namespace {
 
-struct Rect {
-  int r1, c1, r2, c2;
-  int Rows() const { return r2 - r1 + 1; }
-  int Cols() const { return c2 - c1 + 1; }
-};
-
 // The part of the rectangle that lies on the screen; false when none does.
 bool ClipToScreen(Rect& rect) {
   rect.r1 = std::max(rect.r1, 1);
@@ -66,32 +60,31 @@ void DrawFrameRow(Screen& screen, int row, const Rect& rect, std::uint8_t left,
 
 // A rectangle of one row or one column has no frame to draw and is left alone;
 // a frame only partly on the screen is not drawn either, so no half-frames.
-void DrawBox(Screen& screen, int r1, int c1, int r2, int c2, int style, int attribute) {
-  const Rect rect{r1, c1, r2, c2};
+void DrawBox(Screen& screen, Rect rect, int style, int attribute) {
   Rect clipped = rect;
   if (!ClipToScreen(clipped) || clipped.Rows() != rect.Rows() || clipped.Cols() != rect.Cols()) return;
   if (rect.Rows() < 2 || rect.Cols() < 2) return;
   const FrameStyle pieces = StyleFor(style);
-  DrawFrameRow(screen, r1, rect, pieces.topLeft, pieces.horizontal, pieces.topRight, attribute);
-  for (int row = r1 + 1; row < r2; ++row) {
-    Put(screen.At(row, c1), pieces.vertical, attribute);
-    Put(screen.At(row, c2), pieces.vertical, attribute);
+  DrawFrameRow(screen, rect.r1, rect, pieces.topLeft, pieces.horizontal, pieces.topRight,
+               attribute);
+  for (int row = rect.r1 + 1; row < rect.r2; ++row) {
+    Put(screen.At(row, rect.c1), pieces.vertical, attribute);
+    Put(screen.At(row, rect.c2), pieces.vertical, attribute);
   }
-  DrawFrameRow(screen, r2, rect, pieces.bottomLeft, pieces.horizontal, pieces.bottomRight, attribute);
+  DrawFrameRow(screen, rect.r2, rect, pieces.bottomLeft, pieces.horizontal, pieces.bottomRight,
+               attribute);
 }
 
-void ClearRect(Screen& screen, int r1, int c1, int r2, int c2, int attribute) {
-  FillRect(screen, r1, c1, r2, c2, attribute, ' ');
+void ClearRect(Screen& screen, Rect rect, int attribute) {
+  FillRect(screen, rect, attribute, ' ');
 }
 
-void FillRect(Screen& screen, int r1, int c1, int r2, int c2, int attribute, int character) {
-  Rect rect{r1, c1, r2, c2};
+void FillRect(Screen& screen, Rect rect, int attribute, int character) {
   if (!ClipToScreen(rect)) return;
   ForEachCell(screen, rect, [&](Cell& cell) { Put(cell, character, attribute); });
 }
 
-void PaintRect(Screen& screen, int r1, int c1, int r2, int c2, int attribute) {
-  Rect rect{r1, c1, r2, c2};
+void PaintRect(Screen& screen, Rect rect, int attribute) {
   if (!ClipToScreen(rect)) return;
   const auto attr = static_cast<std::uint8_t>(attribute);
   ForEachCell(screen, rect, [&](Cell& cell) { cell.attr = attr; });
@@ -99,19 +92,17 @@ void PaintRect(Screen& screen, int r1, int c1, int r2, int c2, int attribute) {
 
 // A shift of more than the height blanks the whole rectangle, as a shift of
 // exactly the height does; a negative one does nothing.
-void ScrollRectUp(Screen& screen, int r1, int c1, int r2, int c2, int n) {
-  Rect rect{r1, c1, r2, c2};
+void ScrollRectUp(Screen& screen, Rect rect, int n) {
   if (n <= 0 || !ClipToScreen(rect)) return;
   const int shift = std::min(n, rect.Rows());
   for (int row = rect.r1; row <= rect.r2 - shift; ++row) {
     for (int col = rect.c1; col <= rect.c2; ++col) screen.At(row, col) = screen.At(row + shift, col);
   }
-  FillRect(screen, rect.r2 - shift + 1, rect.c1, rect.r2, rect.c2, kKeepAttribute, ' ');
+  FillRect(screen, {rect.r2 - shift + 1, rect.c1, rect.r2, rect.c2}, kKeepAttribute, ' ');
 }
 
-void SaveRect(const Screen& screen, int r1, int c1, int r2, int c2, ScreenSave& save) {
+void SaveRect(const Screen& screen, Rect rect, ScreenSave& save) {
   save.clear();
-  Rect rect{r1, c1, r2, c2};
   if (!ClipToScreen(rect)) return;
   save.reserve(static_cast<std::size_t>(rect.Rows() * rect.Cols()));
   for (int row = rect.r1; row <= rect.r2; ++row) {
@@ -123,8 +114,7 @@ void SaveRect(const Screen& screen, int r1, int c1, int r2, int c2, ScreenSave& 
 }
 
 // A save shorter than the rectangle restores the cells it holds and no more.
-void RestoreRect(Screen& screen, int r1, int c1, int r2, int c2, const ScreenSave& save) {
-  Rect rect{r1, c1, r2, c2};
+void RestoreRect(Screen& screen, Rect rect, const ScreenSave& save) {
   if (!ClipToScreen(rect)) return;
   std::size_t next = 0;
   ForEachCell(screen, rect, [&](Cell& cell) {

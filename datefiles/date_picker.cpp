@@ -43,7 +43,7 @@ void WriteHelpRow(Screen& screen, int row, const std::string& text) {
 }
 
 void PaintPicker(Screen& screen, DayNumber picked) {
-  FillRect(screen, kTopRow, kLeftColumn, kBottomRow - 1, kRightColumn, kBackground, ' ');
+  FillRect(screen, {kTopRow, kLeftColumn, kBottomRow - 1, kRightColumn}, kBackground, ' ');
   WriteHelpRow(screen, kBottomRow - 1,
                std::string("   ") + kArrowUp + ' ' + kArrowDown + ' ' + kArrowLeftRight +
                    " + -  F10/Exit  ");

@@ -39,7 +39,7 @@ constexpr int kListRows = 20;
 void DrawDeletionScreen(Screen& screen) {
   screen.SetColour(7, 0);
   screen.Clear();
-  DrawBox(screen, 2, 2, 23, 13, 2, 9);
+  DrawBox(screen, {2, 2, 23, 13}, 2, 9);
   screen.SetColour(kLineForeground, kLineBackground);
   for (const ScreenText& text : kTexts) {
     screen.Locate(text.row, text.col);
@@ -95,10 +95,9 @@ std::vector<std::string> ListStoredDays(DataDirectory& data, std::vector<DayNumb
 }
 
 void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handler) {
-  ScreenSave saved;
-  SaveRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
-  DrawDeletionScreen(console.screen);
   {
+    const SavedArea under(console.screen, kWholeScreen);
+    DrawDeletionScreen(console.screen);
     PointerShown pointer(console);
     std::vector<DayNumber> days;
     std::vector<std::string> entries = handler.Run([&] { return ListStoredDays(data, days); });
@@ -118,7 +117,6 @@ void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handl
       }
     }
   }
-  RestoreRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
   console.Refresh();
 }
 

@@ -32,7 +32,7 @@ void PasteLine(ProgramState& state, SlotIndex slot) {
 
 void ClearDate(ProgramState& state) {
   for (Slot& slot : state.dayBuffer.slots) slot.Assign("");
-  ClearRect(state.console.screen, kFirstListRow, kSlotColumn, kLastListRow, kLastSlotColumn,
+  ClearRect(state.console.screen, {kFirstListRow, kSlotColumn, kLastListRow, kLastSlotColumn},
             kLineAttribute);
 }
 

@@ -135,7 +135,7 @@ bool ErrorHandler::Handle(int number) {
   Screen& screen = console_.screen;
   WaitMouseRelease(console_);
   ScreenSave save;
-  SaveRect(screen, 1, 1, 24, Screen::kCols, save);
+  SaveRect(screen, {1, 1, 24, Screen::kCols}, save);
   const ErrorClass errorClass = Classify(number, policy_, saving_);
   const bool keepsCurrentDay = errorClass.text == kDiskFullWhileSaving.text;
   const std::string line = NumberText(number) + errorClass.text;
@@ -143,7 +143,7 @@ bool ErrorHandler::Handle(int number) {
 
   auto restore = [&] {
     if (ownPointer) MouseHide(console_);
-    RestoreRect(screen, 1, 1, 24, Screen::kCols, save);
+    RestoreRect(screen, {1, 1, 24, Screen::kCols}, save);
     if (ownPointer) MouseShow(console_);
   };
 

@@ -130,7 +130,7 @@ Outcome ToggleInsert(Field& field) {
 }
 
 Outcome ClearField(Field& field) {
-  FillRect(field.screen, field.row, field.first, field.row, field.last, kEditingAttribute, ' ');
+  FillRect(field.screen, {field.row, field.first, field.row, field.last}, kEditingAttribute, ' ');
   field.cursor = field.first;
   return kGoOn;
 }
@@ -205,7 +205,7 @@ Outcome WaitAndHandle(Console& console, Field& field, int& row, int& col) {
 
 void Finish(Console& console, Field& field, std::string& text) {
   text = field.screen.Text(field.row, field.first, field.last - field.first + 1);
-  PaintRect(field.screen, field.row, field.first, field.row, field.last, kLineAttribute);
+  PaintRect(field.screen, {field.row, field.first, field.row, field.last}, kLineAttribute);
   MouseShow(console);
 }
 

@@ -103,7 +103,7 @@ void ShowFirstLines(Screen& screen, const DayRecord& record) {
 void LoadDay(Session& session) {
   ProgramState& state = session.state;
   Screen& screen = state.console.screen;
-  FillRect(screen, kFirstListRow, kSlotColumn, kLastListRow, kLastSlotColumn,
+  FillRect(screen, {kFirstListRow, kSlotColumn, kLastListRow, kLastSlotColumn},
            MakeAttribute(0, 0), ' ');
   state.dayBuffer = DayRecord::Blank();
   state.recordNumber = 0;

@@ -88,7 +88,7 @@ void WriteChosen(Dialog& dialog, int count) {
 
 void RestoreScreen(Dialog& dialog) {
   MouseHide(dialog.console);
-  RestoreRect(dialog.console.screen, 1, 1, Screen::kRows, Screen::kCols, dialog.saved);
+  RestoreRect(dialog.console.screen, kWholeScreen, dialog.saved);
   MouseShow(dialog.console);
 }
 
@@ -97,8 +97,8 @@ void RestoreScreen(Dialog& dialog) {
 Step PickFromList(Dialog& dialog, const std::vector<std::string>& entries, int lastColumn,
                   int& chosen, Step next) {
   Screen& screen = dialog.console.screen;
-  DrawBox(screen, kListTop - 1, kListLeft - 1, kListTop + kListRows, lastColumn, 2, kListFrame);
-  FillRect(screen, kListTop, kListLeft, kListTop + kListRows - 1, lastColumn - 1, kListFill, ' ');
+  DrawBox(screen, {kListTop - 1, kListLeft - 1, kListTop + kListRows, lastColumn}, 2, kListFrame);
+  FillRect(screen, {kListTop, kListLeft, kListTop + kListRows - 1, lastColumn - 1}, kListFill, ' ');
   const PickListResult picked = PickList(
       dialog.console, entries, {.top = kListTop, .left = kListLeft, .rowsPerColumn = kListRows});
   if (Leaves(picked.key)) return Step::Leave;
@@ -183,7 +183,7 @@ Step Confirm(Dialog& dialog) {
 // `text` centred between the first and last column of `row`, over blanks.
 void WriteCentred(Screen& screen, int row, int first, int last, int attribute,
                   const std::string& text) {
-  FillRect(screen, row, first, row, last, attribute, ' ');
+  FillRect(screen, {row, first, row, last}, attribute, ' ');
   screen.Locate(row, first + (last - first + 1 - static_cast<int>(text.size())) / 2);
   screen.SetColour(attribute % 16, attribute / 16);
   screen.Print(text);
@@ -218,7 +218,7 @@ Step WarnOfCuts(Dialog& dialog) {
     if (key == kKeyF1) return Step::Start;
     if (key == kKeyF10) return Step::Leave;
     if (key == kKeyEsc || key == kKeyUp) {
-      FillRect(screen, kStatusRow, kStatusFirst, kStatusRow, kStatusLast, kFrameInside, ' ');
+      FillRect(screen, {kStatusRow, kStatusFirst, kStatusRow, kStatusLast}, kFrameInside, ' ');
       return Step::Description;
     }
     PlayErrorBeep(dialog.console);
@@ -261,7 +261,7 @@ constexpr StepFunction kSteps[] = {PickFrequency, PickTime,   PickStartDate, Pic
 void RunRepeatScheduling(ProgramState& state) {
   Dialog dialog(state);
   MouseHide(state.console);
-  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, dialog.saved);
+  SaveRect(state.console.screen, kWholeScreen, dialog.saved);
   Paint(dialog);
   MouseShow(state.console);
   for (Step step = Step::Frequency; step != Step::Done;) {

@@ -59,7 +59,7 @@ std::optional<std::string> AskSearchText(ProgramState& state) {
 
 // The highlighted match when the list ends by anything but Esc.
 std::optional<std::size_t> ChooseMatch(Console& console, const SearchMatches& matches) {
-  DrawBox(console.screen, 4, 1, 15, Screen::kCols, 2, 30);
+  DrawBox(console.screen, {4, 1, 15, Screen::kCols}, 2, 30);
   MouseShow(console);
   const PickListResult picked = PickList(console, MatchEntries(matches), kMatchList);
   MouseHide(console);
@@ -88,14 +88,14 @@ void SearchAndChoose(ProgramState& state) {
 void RunSearch(ProgramState& state) {
   Console& console = state.console;
   MouseHide(console);
-  ScreenSave saved;
-  SaveRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
-  try {
-    SearchAndChoose(state);
-  } catch (const AbortRequested& abort) {
-    if (abort.policy != HandlerPolicy::Search) throw;
+  {
+    const SavedArea under(console.screen, kWholeScreen);
+    try {
+      SearchAndChoose(state);
+    } catch (const AbortRequested& abort) {
+      if (abort.policy != HandlerPolicy::Search) throw;
+    }
   }
-  RestoreRect(console.screen, 1, 1, Screen::kRows, Screen::kCols, saved);
   MouseShow(console);
 }
 

@@ -25,7 +25,7 @@ constexpr const char* kMonthNames[] = {"January", "February", "March",     "Apri
 // The save-under copy of the last draw: its rectangle and its cells.
 struct SaveUnder {
   bool held = false;
-  int r1 = 0, c1 = 0, r2 = 0, c2 = 0;
+  Rect area{0, 0, 0, 0};
   ScreenSave cells;
 };
 SaveUnder saveUnder;
@@ -59,17 +59,16 @@ std::string DayDigits(int day) {
 }
 
 void TakeSaveUnder(const Screen& screen, int topRow, int leftColumn) {
-  saveUnder.r1 = std::clamp(topRow, 1, Screen::kRows);
-  saveUnder.c1 = std::clamp(leftColumn, 1, Screen::kCols);
-  saveUnder.r2 = std::min(topRow + kPanelRows - 1, Screen::kRows);
-  saveUnder.c2 = std::min(leftColumn + kPanelCols - 1, Screen::kCols);
-  SaveRect(screen, saveUnder.r1, saveUnder.c1, saveUnder.r2, saveUnder.c2, saveUnder.cells);
+  saveUnder.area = {std::clamp(topRow, 1, Screen::kRows), std::clamp(leftColumn, 1, Screen::kCols),
+                    std::min(topRow + kPanelRows - 1, Screen::kRows),
+                    std::min(leftColumn + kPanelCols - 1, Screen::kCols)};
+  SaveRect(screen, saveUnder.area, saveUnder.cells);
   saveUnder.held = true;
 }
 
 void PutSaveUnderBack(Screen& screen) {
   if (!saveUnder.held) return;
-  RestoreRect(screen, saveUnder.r1, saveUnder.c1, saveUnder.r2, saveUnder.c2, saveUnder.cells);
+  RestoreRect(screen, saveUnder.area, saveUnder.cells);
   saveUnder.cells.clear();
   saveUnder.held = false;
 }

@@ -12,7 +12,7 @@ namespace veltrano {
 
 void PaintCurrentMonth(ProgramState& state) {
   const CalendarSettings& panel = state.calendar;
-  FillRect(state.console.screen, 2, 2, 9, 23, panel.padColour, ' ');
+  FillRect(state.console.screen, {2, 2, 9, 23}, panel.padColour, ' ');
   DrawCalendar(state.console.screen, state.month, state.day, state.year, panel.topRow,
                panel.leftColumn, panel.padColour, panel.textColour, panel.showFlag);
 }
@@ -22,17 +22,15 @@ void PaintDateTexts(ProgramState& state) {
   screen.SetColour(kLineForeground, kLineBackground);
   screen.Locate(25, 15);
   screen.Print(state.todayText);
-  FillRect(screen, 25, 53, 25, Screen::kCols, MakeAttribute(0, 0), ' ');
+  FillRect(screen, {25, 53, 25, Screen::kCols}, MakeAttribute(0, 0), ' ');
   screen.Locate(25, 53);
   screen.Print(state.apptText);
 }
 
 bool RunCalculatorOverScreen(ProgramState& state) {
   if (!state.sub.calculator) return false;
-  ScreenSave save;
-  SaveRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
+  const SavedArea under(state.console.screen, kWholeScreen);
   state.sub.calculator(state, 5, 30, 15, 4);
-  RestoreRect(state.console.screen, 1, 1, Screen::kRows, Screen::kCols, save);
   return true;
 }
 

@@ -32,10 +32,10 @@ constexpr std::uint8_t kWord = 0x4B;
 class ExpectedImage {
  public:
   ExpectedImage(ImageRect rect, std::uint8_t base) : rect(rect) {
-    ClearRect(screen, rect.top, rect.left, rect.bottom, rect.right, base);
+    ClearRect(screen, {rect.top, rect.left, rect.bottom, rect.right}, base);
   }
   ExpectedImage& Frame(ImageRect frame, std::uint8_t attribute) {
-    DrawBox(screen, frame.top, frame.left, frame.bottom, frame.right, 2, attribute);
+    DrawBox(screen, {frame.top, frame.left, frame.bottom, frame.right}, 2, attribute);
     return *this;
   }
   ExpectedImage& Text(int row, int col, std::string_view text, std::uint8_t attribute) {
@@ -47,7 +47,7 @@ class ExpectedImage {
     return Text(row, c1 + (c2 - c1 + 1 - static_cast<int>(text.size())) / 2, text, attribute);
   }
   ExpectedImage& Blank(int row, int c1, int c2, std::uint8_t attribute) {
-    ClearRect(screen, row, c1, row, c2, attribute);
+    ClearRect(screen, {row, c1, row, c2}, attribute);
     return *this;
   }
   // Key in 4F, "/" in 4E, the word in 4B padded with 4B blanks to `wordWidth`.
@@ -70,7 +70,7 @@ template <typename AttributeFor>
 void ExpectPainted(ScreenImage image, int mode, const ExpectedImage& expected, AttributeFor attributeFor) {
   SCOPED_TRACE(testing::Message() << "mode " << mode);
   Screen screen;
-  FillRect(screen, 1, 1, 25, 80, kUntouched.attr, kUntouched.ch);
+  FillRect(screen, {1, 1, 25, 80}, kUntouched.attr, kUntouched.ch);
   PaintImage(screen, image, mode);
   ASSERT_EQ(UnpackImage(image).rect, expected.rect);
   int differences = 0;
@@ -264,7 +264,7 @@ TEST(PaintImageTest, ACharacterSevenComesOutOnlyAsARunOfOne) {
 
 TEST(PaintImageTest, PaintsOnlyItsRectangleAndKeepsCursorAndColour) {
   Screen screen;
-  FillRect(screen, 1, 1, 25, 80, kUntouched.attr, kUntouched.ch);
+  FillRect(screen, {1, 1, 25, 80}, kUntouched.attr, kUntouched.ch);
   screen.Locate(14, 40);
   screen.textAttr = 0x1E;
   PaintImage(screen, images::SearchScreen, kPresentationColour);

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <stdexcept>
 
 namespace veltrano {
 namespace {
@@ -46,7 +47,7 @@ class PrimitivesTest : public ::testing::Test {
 };
 
 TEST_F(PrimitivesTest, DoubleFrameOnRowsTwoToTwentyThree) {
-  DrawBox(screen, 2, 2, 23, 13, 2, 0x1F);
+  DrawBox(screen, {2, 2, 23, 13}, 2, 0x1F);
   EXPECT_EQ(screen.At(2, 2), (Cell{201, 0x1F}));
   for (int col = 3; col <= 12; ++col) {
     EXPECT_EQ(screen.At(2, col), (Cell{205, 0x1F})) << "top, column " << col;
@@ -80,7 +81,7 @@ TEST_F(PrimitivesTest, FrameStylesAndTheirPieces) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "style " << c.style);
     SetUp();
-    DrawBox(screen, 10, 20, 14, 30, c.style, 0x4E);
+    DrawBox(screen, {10, 20, 14, 30}, c.style, 0x4E);
     EXPECT_EQ(screen.At(10, 20), (Cell{c.topLeft, 0x4E}));
     EXPECT_EQ(screen.At(10, 25), (Cell{c.horizontal, 0x4E}));
     EXPECT_EQ(screen.At(10, 30), (Cell{c.topRight, 0x4E}));
@@ -101,9 +102,9 @@ TEST_F(PrimitivesTest, AttributeTwoFiftyFiveWritesCharactersOnly) {
     std::uint8_t character;  // expected at (r1, c1)
   };
   const Case cases[] = {
-      {"DrawBox", [](Screen& s) { DrawBox(s, 5, 5, 8, 12, 2, kKeepAttribute); }, 5, 5, 8, 12, 201},
-      {"ClearRect", [](Screen& s) { ClearRect(s, 5, 5, 8, 12, kKeepAttribute); }, 5, 5, 8, 12, ' '},
-      {"FillRect", [](Screen& s) { FillRect(s, 5, 5, 8, 12, kKeepAttribute, 177); }, 5, 5, 8, 12, 177},
+      {"DrawBox", [](Screen& s) { DrawBox(s, {5, 5, 8, 12}, 2, kKeepAttribute); }, 5, 5, 8, 12, 201},
+      {"ClearRect", [](Screen& s) { ClearRect(s, {5, 5, 8, 12}, kKeepAttribute); }, 5, 5, 8, 12, ' '},
+      {"FillRect", [](Screen& s) { FillRect(s, {5, 5, 8, 12}, kKeepAttribute, 177); }, 5, 5, 8, 12, 177},
       {"WriteAtCursor", [](Screen& s) { s.Locate(5, 5); WriteAtCursor(s, "Hello", kKeepAttribute); }, 5, 5, 5, 9, 'H'},
   };
   for (const Case& c : cases) {
@@ -127,13 +128,13 @@ TEST_F(PrimitivesTest, ClearFillAndPaintCoverExactlyTheRectangle) {
     std::function<Cell(int, int)> expected;  // for a cell of the rectangle
   };
   const Case cases[] = {
-      {"ClearRect", [](Screen& s) { ClearRect(s, 4, 10, 9, 40, 0x1F); }, [](int, int) { return Cell{' ', 0x1F}; }},
-      {"FillRect black on black", [](Screen& s) { FillRect(s, 4, 10, 9, 40, 0, 32); },
+      {"ClearRect", [](Screen& s) { ClearRect(s, {4, 10, 9, 40}, 0x1F); }, [](int, int) { return Cell{' ', 0x1F}; }},
+      {"FillRect black on black", [](Screen& s) { FillRect(s, {4, 10, 9, 40}, 0, 32); },
        [](int, int) { return Cell{' ', 0x00}; }},
-      {"FillRect", [](Screen& s) { FillRect(s, 4, 10, 9, 40, 0x70, 176); }, [](int, int) { return Cell{176, 0x70}; }},
-      {"PaintRect", [](Screen& s) { PaintRect(s, 4, 10, 9, 40, 0x4B); },
+      {"FillRect", [](Screen& s) { FillRect(s, {4, 10, 9, 40}, 0x70, 176); }, [](int, int) { return Cell{176, 0x70}; }},
+      {"PaintRect", [](Screen& s) { PaintRect(s, {4, 10, 9, 40}, 0x4B); },
        [](int row, int col) { return Cell{PatternCell(row, col).ch, 0x4B}; }},
-      {"PaintRect 255 is an attribute like any other", [](Screen& s) { PaintRect(s, 4, 10, 9, 40, 255); },
+      {"PaintRect 255 is an attribute like any other", [](Screen& s) { PaintRect(s, {4, 10, 9, 40}, 255); },
        [](int row, int col) { return Cell{PatternCell(row, col).ch, 0xFF}; }},
   };
   for (const Case& c : cases) {
@@ -150,7 +151,7 @@ TEST_F(PrimitivesTest, ClearFillAndPaintCoverExactlyTheRectangle) {
 }
 
 TEST_F(PrimitivesTest, ScrollUpByTwoMovesRowsAndBlanksTheLastTwoKeepingColours) {
-  ScrollRectUp(screen, 6, 20, 15, 50, 2);
+  ScrollRectUp(screen, {6, 20, 15, 50}, 2);
   for (int row = 6; row <= 13; ++row) {
     for (int col = 20; col <= 50; ++col) ASSERT_EQ(screen.At(row, col), PatternCell(row + 2, col));
   }
@@ -171,7 +172,7 @@ TEST_F(PrimitivesTest, ScrollUpByNothingOrByEverything) {
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << "n = " << c.n);
     SetUp();
-    ScrollRectUp(screen, 3, 3, 6, 8, c.n);
+    ScrollRectUp(screen, {3, 3, 6, 8}, c.n);
     for (int row = 3; row <= 6; ++row) {
       for (int col = 3; col <= 8; ++col) {
         const Cell want = c.blanked ? Cell{' ', PatternCell(row, col).attr} : PatternCell(row, col);
@@ -183,16 +184,16 @@ TEST_F(PrimitivesTest, ScrollUpByNothingOrByEverything) {
 
 TEST_F(PrimitivesTest, SaveThenDrawThenRestoreGivesBackEveryCell) {
   ScreenSave save;
-  SaveRect(screen, 5, 10, 12, 60, save);
+  SaveRect(screen, {5, 10, 12, 60}, save);
   ASSERT_EQ(save.size(), 8u * 51u);
   const Cell corner = PatternCell(5, 10);
   EXPECT_EQ(save.front(), corner.ch | (corner.attr << 8)) << "low byte character, high byte attribute";
   const Cell secondRow = PatternCell(6, 10);
   EXPECT_EQ(save[51], secondRow.ch | (secondRow.attr << 8)) << "row by row";
 
-  ClearRect(screen, 1, 1, 25, 80, 0x1F);
-  DrawBox(screen, 5, 10, 12, 60, 2, 0x4E);
-  RestoreRect(screen, 5, 10, 12, 60, save);
+  ClearRect(screen, {1, 1, 25, 80}, 0x1F);
+  DrawBox(screen, {5, 10, 12, 60}, 2, 0x4E);
+  RestoreRect(screen, {5, 10, 12, 60}, save);
   for (int row = 5; row <= 12; ++row) {
     for (int col = 10; col <= 60; ++col) ASSERT_EQ(screen.At(row, col), PatternCell(row, col));
   }
@@ -201,16 +202,37 @@ TEST_F(PrimitivesTest, SaveThenDrawThenRestoreGivesBackEveryCell) {
 
 TEST_F(PrimitivesTest, WholeScreenSaveHoldsTwoThousandCells) {
   ScreenSave save;
-  SaveRect(screen, 1, 1, 25, 80, save);
+  SaveRect(screen, {1, 1, 25, 80}, save);
   EXPECT_EQ(save.size(), 2000u);
-  ClearRect(screen, 1, 1, 25, 80, 0x07);
-  RestoreRect(screen, 1, 1, 25, 80, save);
+  ClearRect(screen, {1, 1, 25, 80}, 0x07);
+  RestoreRect(screen, {1, 1, 25, 80}, save);
   ExpectUntouchedOutside(1, 1, 0, 0);
+}
+
+// Put back when the scope ends, only the area; a throw out of the scope leaves
+// the screen as the failure left it, for whatever catches it to paint over.
+TEST_F(PrimitivesTest, ASavedAreaComesBackWhenItsScopeEnds) {
+  {
+    const SavedArea under(screen, {5, 10, 12, 60});
+    ClearRect(screen, kWholeScreen, 0x1F);
+  }
+  for (int row = 5; row <= 12; ++row) {
+    for (int col = 10; col <= 60; ++col) ASSERT_EQ(screen.At(row, col), PatternCell(row, col));
+  }
+  EXPECT_EQ(screen.At(4, 10), (Cell{' ', 0x1F})) << "only the area comes back";
+
+  try {
+    const SavedArea under(screen, kWholeScreen);
+    ClearRect(screen, kWholeScreen, 0x2F);
+    throw std::runtime_error("leaving early");
+  } catch (const std::runtime_error&) {
+  }
+  EXPECT_EQ(screen.At(5, 10), (Cell{' ', 0x2F})) << "left as the throw found it";
 }
 
 TEST_F(PrimitivesTest, RestoreFromAShortSaveRestoresOnlyWhatItHolds) {
   const ScreenSave save{static_cast<std::uint16_t>('X' | (0x1F << 8))};
-  RestoreRect(screen, 2, 2, 3, 3, save);
+  RestoreRect(screen, {2, 2, 3, 3}, save);
   EXPECT_EQ(screen.At(2, 2), (Cell{'X', 0x1F}));
   ExpectUntouchedOutside(2, 2, 2, 2);
 }
@@ -260,10 +282,10 @@ TEST_F(PrimitivesTest, NoPrimitiveMovesTheCursorOrChangesTheColour) {
   ScreenSave save;
   std::string text(12, ' ');
   const std::function<void()> operations[] = {
-      [&] { DrawBox(screen, 1, 1, 25, 80, 1, 0x1F); },  [&] { ClearRect(screen, 2, 2, 9, 9, 0x07); },
-      [&] { FillRect(screen, 2, 2, 9, 9, 0x07, 'x'); }, [&] { PaintRect(screen, 2, 2, 9, 9, 0x70); },
-      [&] { ScrollRectUp(screen, 2, 2, 9, 9, 2); },     [&] { SaveRect(screen, 2, 2, 9, 9, save); },
-      [&] { RestoreRect(screen, 2, 2, 9, 9, save); },   [&] { WriteAtCursor(screen, "text", 0x4E); },
+      [&] { DrawBox(screen, {1, 1, 25, 80}, 1, 0x1F); },  [&] { ClearRect(screen, {2, 2, 9, 9}, 0x07); },
+      [&] { FillRect(screen, {2, 2, 9, 9}, 0x07, 'x'); }, [&] { PaintRect(screen, {2, 2, 9, 9}, 0x70); },
+      [&] { ScrollRectUp(screen, {2, 2, 9, 9}, 2); },     [&] { SaveRect(screen, {2, 2, 9, 9}, save); },
+      [&] { RestoreRect(screen, {2, 2, 9, 9}, save); },   [&] { WriteAtCursor(screen, "text", 0x4E); },
       [&] { ReadScreenText(screen, 7, 9, text); },
   };
   int index = 0;
@@ -277,14 +299,14 @@ TEST_F(PrimitivesTest, NoPrimitiveMovesTheCursorOrChangesTheColour) {
 }
 
 TEST_F(PrimitivesTest, RectanglesPastTheScreenAreCutToIt) {
-  FillRect(screen, 24, 79, 30, 95, 0x4E, '#');
+  FillRect(screen, {24, 79, 30, 95}, 0x4E, '#');
   for (int row = 24; row <= 25; ++row) {
     for (int col = 79; col <= 80; ++col) EXPECT_EQ(screen.At(row, col), (Cell{'#', 0x4E}));
   }
   ExpectUntouchedOutside(24, 79, 25, 80);
-  ScrollRectUp(screen, 0, 0, 40, 100, 30);
-  DrawBox(screen, 20, 70, 30, 90, 2, 0x1F);  // a frame that would be cut is not drawn
-  ClearRect(screen, 9, 9, 3, 3, 0x1F);        // inverted: nothing
+  ScrollRectUp(screen, {0, 0, 40, 100}, 30);
+  DrawBox(screen, {20, 70, 30, 90}, 2, 0x1F);  // a frame that would be cut is not drawn
+  ClearRect(screen, {9, 9, 3, 3}, 0x1F);        // inverted: nothing
   EXPECT_EQ(screen.At(9, 9), (Cell{' ', PatternCell(9, 9).attr}));
   EXPECT_EQ(screen.At(20, 70).ch, ' ');
 }

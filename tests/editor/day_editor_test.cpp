@@ -344,7 +344,7 @@ TEST_F(DayEditorTest, CalculatorEditsTheSameLineAgain) {
   state.sub.calculator = [&](ProgramState& calculating, int top, int left, int fg, int bg) {
     ++calls;
     EXPECT_EQ((std::vector<int>{top, left, fg, bg}), (std::vector<int>{5, 30, 15, 4}));
-    FillRect(calculating.console.screen, 5, 30, 20, 60, 0x4F, '#');
+    FillRect(calculating.console.screen, {5, 30, 20, 60}, 0x4F, '#');
   };
   terminal.Key(kKeyDown).Type("ab").Key(kKeyF4).Type("Z").Key(kKeyF10);
   EditDay();

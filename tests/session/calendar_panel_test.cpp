@@ -19,7 +19,7 @@ constexpr int kHighlight = 49;
 // The main screen's panel: the caller's blue fill, then the draw.
 Screen DrawMainPanel(int month, int day, int year) {
   Screen screen;
-  FillRect(screen, 2, 2, 9, 23, kPad, ' ');
+  FillRect(screen, {2, 2, 9, 23}, kPad, ' ');
   DrawCalendar(screen, month, day, year, 2, 1, kPad, kText, 1);
   return screen;
 }
