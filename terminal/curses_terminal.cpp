@@ -1,7 +1,8 @@
 // The real terminal backend on ncursesw. It shows the 80 x 25 model (Unicode
-// glyphs in a UTF-8 locale, line drawing and ASCII elsewhere), maps DOS colours
-// to the terminal's once at start, turns curses keys and mouse reports into the
-// program's events, and keeps the tick clock.
+// glyphs in a UTF-8 locale, line drawing and ASCII elsewhere) and hands out
+// the program's events; what it stands on has a file each beside it: colour
+// pairs, the cursor shape, key translation, mouse reports, the waits and the
+// tick clock, the signal self-pipe, the too-small message.
 // Invariants: no wait spins (every wait blocks in poll on the terminal and a
 // self-pipe that the signal handlers write to); the handlers only set flags, so
 // every terminating signal surfaces as TerminationRequested out of the next
@@ -12,34 +13,31 @@
 #include "terminal/curses_terminal.h"
 
 #include <curses.h>
-#include <fcntl.h>
 #include <langinfo.h>
 #include <linux/kd.h>
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
 #include <array>
-#include <cerrno>
-#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <deque>
 #include <exception>
 #include <stdexcept>
-#include <string_view>
 #include <utility>
 #include <vector>
 
 #include "console/cp437.h"
-#include "console/key_codes.h"
 #include "terminal/colour_pairs.h"
+#include "terminal/cursor_shape.h"
 #include "terminal/key_sequences.h"
-#include "terminal/key_table.h"
+#include "terminal/key_translation.h"
 #include "terminal/mouse_reports.h"
 #include "terminal/signal_pipe.h"
 #include "terminal/terminal_locale.h"
+#include "terminal/terminfo_output.h"
+#include "terminal/tick_waits.h"
 #include "terminal/too_small_message.h"
 
 namespace veltrano {
@@ -47,29 +45,11 @@ namespace {
 
 constexpr int kMinRows = Screen::kRows;
 constexpr int kMinCols = Screen::kCols;
-constexpr double kTicksPerSecond = 18.2;
 constexpr long kPitClock = 1193180;  // the PC timer's input clock, for KIOCSOUND
 
 // ---- Small helpers. ----
 
 bool LocaleIsUtf8() { return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0; }
-
-const char* TerminfoString(const char* name) {
-  const char* value = tigetstr(name);
-  return (value == nullptr || value == reinterpret_cast<const char*>(-1)) ? nullptr : value;
-}
-
-void WriteToTerminal(const char* bytes) {
-  if (bytes == nullptr) return;
-  std::size_t left = std::strlen(bytes);
-  while (left > 0) {
-    const ssize_t written = write(STDOUT_FILENO, bytes, left);
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes += written;
-    left -= static_cast<std::size_t>(written);
-  }
-}
 
 InputEvent KeyEvent(int code) {
   InputEvent event;
@@ -78,46 +58,9 @@ InputEvent KeyEvent(int code) {
   return event;
 }
 
-// The characters behind an Esc, as curses has them (buffered or arriving).
-class CursesUnitSource final : public KeyUnitSource {
- public:
-  ~CursesUnitSource() override { wtimeout(stdscr, 0); }
-
-  std::optional<char32_t> Next(int waitMs) override {
-    wtimeout(stdscr, waitMs);
-    wint_t input = 0;
-    const int kind = wget_wch(stdscr, &input);
-    if (kind == OK) return static_cast<char32_t>(input);
-    if (kind == KEY_CODE_YES) ungetch(static_cast<int>(input));  // a key of its own, read next
-    return std::nullopt;
-  }
-
-  void PutBack(char32_t character) override { unget_wch(static_cast<wchar_t>(character)); }
-};
-
 class CursesTerminalImpl;
 CursesTerminalImpl* gActive = nullptr;
 std::terminate_handler gPreviousTerminate = nullptr;
-
-// DECSCUSR numbers: steady block for insert, steady underline for overwrite.
-int CursorStyleNumber(CursorShape shape) { return shape == CursorShape::Block ? 2 : 4; }
-constexpr int kTerminalDefaultCursorStyle = 0;
-
-// Terminal types whose terminfo entries often lack the cursor-style string
-// (screen and screen-256color, tmux's default TERM) though the terminal, or
-// tmux running under that name, takes DECSCUSR; GNU screen itself ignores it.
-constexpr std::array<std::string_view, 3> kDecscusrFamilies{"screen", "tmux", "xterm"};
-constexpr const char* kDecscusrTemplate = "\x1b[%p1%d q";
-
-const char* CursorStyleTemplate() {
-  if (const char* fromTerminfo = TerminfoString("Ss")) return fromTerminfo;
-  const char* term = std::getenv("TERM");
-  if (term == nullptr) return nullptr;
-  for (const std::string_view family : kDecscusrFamilies) {
-    if (std::string_view(term).starts_with(family)) return kDecscusrTemplate;
-  }
-  return nullptr;
-}
 
 class CursesTerminalImpl final : public CursesTerminal {
  public:
@@ -139,33 +82,30 @@ class CursesTerminalImpl final : public CursesTerminal {
 
   std::optional<InputEvent> NextEvent(int timeoutTicks) override {
     if (restored_) throw std::logic_error("the terminal has been restored");
-    const auto deadline = DeadlineAfter(timeoutTicks);
+    const TickClock::Deadline deadline = TickClock::After(timeoutTicks);
     for (;;) {
       AttendToSignals();
       if (auto event = TakeAvailableEvent()) {
         event->unseen = event->unseen || WindowTooSmall();
         return event;
       }
-      const int waitMs = MillisecondsUntil(deadline);
+      const int waitMs = TickClock::MillisecondsUntil(deadline);
       if (waitMs == 0) return std::nullopt;
-      WaitForWake(waitMs, true);
+      Wait(waitMs, true);
     }
   }
 
   void SleepTicks(int ticks) override {
-    const auto deadline = DeadlineAfter(ticks < 0 ? 0 : ticks);
+    const TickClock::Deadline deadline = TickClock::After(ticks < 0 ? 0 : ticks);
     for (;;) {
       AttendToSignals();
-      const int waitMs = MillisecondsUntil(deadline);
+      const int waitMs = TickClock::MillisecondsUntil(deadline);
       if (waitMs == 0) return;
-      WaitForWake(waitMs, false);
+      Wait(waitMs, false);
     }
   }
 
-  std::uint32_t Ticks() override {
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start_;
-    return static_cast<std::uint32_t>(elapsed.count() * kTicksPerSecond);
-  }
+  std::uint32_t Ticks() override { return clock_.Ticks(); }
 
   bool HasMouse() override { return mouse_; }
   bool HasColours() override { return depth_ != ColourDepth::Monochrome; }
@@ -183,7 +123,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     if (restored_) return;
     restored_ = true;
     StopTone();
-    if (cursorStyleChanged_) WriteCursorStyle(kTerminalDefaultCursorStyle);
+    cursorShape_.PutBack();
     mousemask(0, nullptr);
     endwin();
     if (atEnd_ == ScreenAtEnd::ProgramScreenStays) LeaveLastScreen();
@@ -192,8 +132,6 @@ class CursesTerminalImpl final : public CursesTerminal {
   }
 
  private:
-  using Clock = std::chrono::steady_clock;
-
   void Start() {
     if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
       throw std::runtime_error(
@@ -228,10 +166,10 @@ class CursesTerminalImpl final : public CursesTerminal {
     depth_ = ChooseColourDepth();
     if (depth_ != ColourDepth::Monochrome) InitColourPairs(depth_);
     ConfigureMouse();
-    LookUpExtendedKeys();
-    cursorStyleTemplate_ = CursorStyleTemplate();
+    keys_.LookUpExtendedKeys();
+    cursorShape_.LookUpStyle();
     tones_ = ioctl(STDIN_FILENO, KIOCSOUND, 0) == 0;
-    start_ = Clock::now();
+    clock_ = TickClock();
     RegisterEmergencyRestore();
     gActive = this;
   }
@@ -287,25 +225,6 @@ class CursesTerminalImpl final : public CursesTerminal {
     motionReports_ = modes != nullptr && (std::strstr(modes, "1002") || std::strstr(modes, "1003"));
   }
 
-  // Terminfo first: the extended names, then every sequence of the fallback
-  // table that the entry also names (the keypad's kpADD and the like), so
-  // that curses' code for it means what the table says.
-  void LookUpExtendedKeys() {
-    for (const ExtendedKey& key : ExtendedKeys()) {
-      const char* sequence = TerminfoString(key.terminfoName);
-      if (sequence != nullptr) AddExtendedKey(key_defined(sequence), key.code);
-    }
-    for (const KeySequence& row : KeySequences()) AddExtendedKey(key_defined(row.bytes.c_str()), row.code);
-  }
-
-  void AddExtendedKey(int cursesKey, int code) {
-    if (cursesKey <= 0 || KeyCodeForCursesKey(cursesKey)) return;
-    for (const auto& known : extendedKeys_) {
-      if (known.first == cursesKey) return;
-    }
-    extendedKeys_.emplace_back(cursesKey, code);
-  }
-
   static void RegisterEmergencyRestore() {
     static bool registered = false;
     if (registered) return;
@@ -356,7 +275,7 @@ class CursesTerminalImpl final : public CursesTerminal {
     wnoutrefresh(stdscr);
     doupdate();
     // A write of its own, only when the shape changes.
-    if (!WindowTooSmall() && haveModel_) ShowCursorShape(lastShown_.cursorShape);
+    if (!WindowTooSmall() && haveModel_) cursorShape_.Show(lastShown_.cursorShape);
   }
 
   // Only the cells that differ from the frame curses already holds are pushed
@@ -435,45 +354,11 @@ class CursesTerminalImpl final : public CursesTerminal {
     cursorVisible_ = visible;
   }
 
-  void ShowCursorShape(CursorShape shape) {
-    if (cursorShape_ && *cursorShape_ == shape) return;
-    cursorShape_ = shape;
-    if (WriteCursorStyle(CursorStyleNumber(shape))) cursorStyleChanged_ = true;
-  }
-
-  bool WriteCursorStyle(int style) const {
-    if (cursorStyleTemplate_ == nullptr) return false;
-    WriteToTerminal(tiparm(cursorStyleTemplate_, style));
-    return true;
-  }
-
   // ---- Waiting ----
 
-  std::optional<Clock::time_point> DeadlineAfter(int ticks) const {
-    if (ticks < 0) return std::nullopt;
-    return Clock::now() + std::chrono::duration_cast<Clock::duration>(
-                              std::chrono::duration<double>(ticks / kTicksPerSecond));
-  }
-
-  // -1 for no limit; 0 once the deadline has passed.
-  static int MillisecondsUntil(const std::optional<Clock::time_point>& deadline) {
-    if (!deadline) return -1;
-    const auto left = *deadline - Clock::now();
-    if (left <= Clock::duration::zero()) return 0;
-    return static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(left).count());
-  }
-
-  // Blocks until input (when wanted), a signal or the time limit. A terminal
-  // that has gone away (its window closed without a hang-up signal reaching
-  // us) stays "readable" for ever with nothing to read: that is a hang-up too,
-  // or every wait would spin.
-  void WaitForWake(int timeoutMs, bool wantInput) {
-    std::array<pollfd, 2> fds{{{WakeDescriptor(), POLLIN, 0}, {STDIN_FILENO, POLLIN, 0}}};
-    const int ready = poll(fds.data(), wantInput ? 2 : 1, timeoutMs);
-    DrainWakePipe();
-    if (wantInput && ready > 0 && (fds[1].revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) {
-      terminalGone_ = true;
-    }
+  // A terminal gone away is a hang-up too, or every wait would spin.
+  void Wait(int timeoutMs, bool wantInput) {
+    if (WaitForWake(timeoutMs, wantInput) == WaitEnd::TerminalGone) terminalGone_ = true;
   }
 
   void AttendToSignals() {
@@ -524,32 +409,13 @@ class CursesTerminalImpl final : public CursesTerminal {
   }
 
   std::optional<InputEvent> Translate(int kind, wint_t input) {
-    if (kind == KEY_CODE_YES) return TranslateCursesKey(static_cast<int>(input));
-    if (input == static_cast<wint_t>(kKeyEsc)) return EscOrAltLetter();
-    if (const auto code = KeyCodeForCharacter(static_cast<char32_t>(input))) return KeyEvent(*code);
-    return std::nullopt;
-  }
-
-  std::optional<InputEvent> TranslateCursesKey(int key) {
-    if (key == KEY_MOUSE) return ReadMouse();
-    if (key == KEY_RESIZE) {  // curses has taken the new size already
+    if (kind == KEY_CODE_YES && input == KEY_MOUSE) return ReadMouse();
+    if (kind == KEY_CODE_YES && input == KEY_RESIZE) {  // curses has taken the new size already
       Paint();
       return std::nullopt;
     }
-    for (const auto& [cursesKey, code] : extendedKeys_) {
-      if (cursesKey == key) return KeyEvent(code);
-    }
-    if (const auto code = KeyCodeForCursesKey(key)) return KeyEvent(*code);
+    if (const std::optional<int> code = keys_.Translate(kind, input)) return KeyEvent(*code);
     return std::nullopt;
-  }
-
-  // What curses hands over as Esc: the Esc key, Alt+letter, or a key whose
-  // sequence the terminfo entry does not know, decoded by the fallback table.
-  std::optional<InputEvent> EscOrAltLetter() {
-    CursesUnitSource source;
-    const std::optional<int> code = ReadAfterEsc(source, get_escdelay());
-    if (!code) return std::nullopt;
-    return KeyEvent(*code);
   }
 
   std::optional<InputEvent> ReadMouse() {
@@ -581,13 +447,11 @@ class CursesTerminalImpl final : public CursesTerminal {
   ColourDepth depth_ = ColourDepth::Monochrome;
   bool mouse_ = false;
   bool tones_ = false;
-  const char* cursorStyleTemplate_ = nullptr;
-  bool cursorStyleChanged_ = false;
-  std::optional<CursorShape> cursorShape_;
+  CursorShapeControl cursorShape_;
   std::optional<bool> cursorVisible_;
   bool handlersInstalled_ = false;
   std::vector<std::pair<int, struct sigaction>> previousActions_;
-  std::vector<std::pair<int, int>> extendedKeys_;  // curses code, program code
+  KeyTranslator keys_;
   Screen lastShown_;
   // What stdscr holds of the model; nothing when it holds something else.
   std::optional<Screen> pushed_;
@@ -597,7 +461,7 @@ class CursesTerminalImpl final : public CursesTerminal {
   bool motionReports_ = false;  // the terminal reports drags: a position report is no press
   // The release half of a folded click; what was typed unseen before a resize.
   std::deque<InputEvent> pending_;
-  Clock::time_point start_;
+  TickClock clock_;
 };
 
 }  // namespace
