@@ -32,14 +32,42 @@ inline constexpr int kKeyDel = -83;
 inline constexpr int kKeyF11 = -133;
 inline constexpr int kKeyF12 = -134;
 inline constexpr int kKeyShiftTab = -15;
+
+// With Ctrl: the cursor keys, Ins, Del and the keypad's centre (5).
 inline constexpr int kKeyCtrlLeft = -115;
 inline constexpr int kKeyCtrlRight = -116;
 inline constexpr int kKeyCtrlEnd = -117;
 inline constexpr int kKeyCtrlPgDn = -118;
 inline constexpr int kKeyCtrlHome = -119;
 inline constexpr int kKeyCtrlPgUp = -132;
-inline constexpr int kKeyAltC = -46;
+inline constexpr int kKeyCtrlUp = -141;
+inline constexpr int kKeyCtrlCentre = -143;
+inline constexpr int kKeyCtrlDown = -145;
+inline constexpr int kKeyCtrlIns = -146;
+inline constexpr int kKeyCtrlDel = -147;
+
+// With Alt: the cursor keys, Ins and Del; letters give their scan code.
+inline constexpr int kKeyAltHome = -151;
+inline constexpr int kKeyAltUp = -152;
+inline constexpr int kKeyAltPgUp = -153;
+inline constexpr int kKeyAltLeft = -155;
+inline constexpr int kKeyAltRight = -157;
+inline constexpr int kKeyAltEnd = -159;
+inline constexpr int kKeyAltDown = -160;
+inline constexpr int kKeyAltPgDn = -161;
+inline constexpr int kKeyAltIns = -162;
+inline constexpr int kKeyAltDel = -163;
 inline constexpr int kKeyAltR = -19;
+inline constexpr int kKeyAltC = -46;
+
+// The function keys with Shift, Ctrl and Alt: F1..F10 count down one a key
+// from their F1 code, F11 and F12 from their F11 code (as F1..F10 and F11, F12).
+inline constexpr int kKeyShiftF1 = -84;
+inline constexpr int kKeyCtrlF1 = -94;
+inline constexpr int kKeyAltF1 = -104;
+inline constexpr int kKeyShiftF11 = -135;
+inline constexpr int kKeyCtrlF11 = -137;
+inline constexpr int kKeyAltF11 = -139;
 
 inline constexpr int kClickLeft = 1000;
 inline constexpr int kClickRight = 1001;

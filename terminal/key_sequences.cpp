@@ -30,22 +30,27 @@ struct ModifiedKey {
   int alt;
 };
 
-constexpr ModifiedKey kUp{kKeyUp, kKeyUp, -141, -152};
-constexpr ModifiedKey kDown{kKeyDown, kKeyDown, -145, -160};
-constexpr ModifiedKey kLeft{kKeyLeft, kKeyLeft, kKeyCtrlLeft, -155};
-constexpr ModifiedKey kRight{kKeyRight, kKeyRight, kKeyCtrlRight, -157};
-constexpr ModifiedKey kHome{kKeyHome, kKeyHome, kKeyCtrlHome, -151};
-constexpr ModifiedKey kEnd{kKeyEnd, kKeyEnd, kKeyCtrlEnd, -159};
-constexpr ModifiedKey kPgUp{kKeyPgUp, kKeyPgUp, kKeyCtrlPgUp, -153};
-constexpr ModifiedKey kPgDn{kKeyPgDn, kKeyPgDn, kKeyCtrlPgDn, -161};
-constexpr ModifiedKey kIns{kKeyIns, kKeyIns, -146, -162};
-constexpr ModifiedKey kDel{kKeyDel, kKeyDel, -147, -163};
+constexpr ModifiedKey kUp{kKeyUp, kKeyUp, kKeyCtrlUp, kKeyAltUp};
+constexpr ModifiedKey kDown{kKeyDown, kKeyDown, kKeyCtrlDown, kKeyAltDown};
+constexpr ModifiedKey kLeft{kKeyLeft, kKeyLeft, kKeyCtrlLeft, kKeyAltLeft};
+constexpr ModifiedKey kRight{kKeyRight, kKeyRight, kKeyCtrlRight, kKeyAltRight};
+constexpr ModifiedKey kHome{kKeyHome, kKeyHome, kKeyCtrlHome, kKeyAltHome};
+constexpr ModifiedKey kEnd{kKeyEnd, kKeyEnd, kKeyCtrlEnd, kKeyAltEnd};
+constexpr ModifiedKey kPgUp{kKeyPgUp, kKeyPgUp, kKeyCtrlPgUp, kKeyAltPgUp};
+constexpr ModifiedKey kPgDn{kKeyPgDn, kKeyPgDn, kKeyCtrlPgDn, kKeyAltPgDn};
+constexpr ModifiedKey kIns{kKeyIns, kKeyIns, kKeyCtrlIns, kKeyAltIns};
+constexpr ModifiedKey kDel{kKeyDel, kKeyDel, kKeyCtrlDel, kKeyAltDel};
 // The keypad's centre key: "5", as with Num Lock on.
-constexpr ModifiedKey kCentre{'5', '5', -143, kNoCode};
+constexpr ModifiedKey kCentre{'5', '5', kKeyCtrlCentre, kNoCode};
 
+// Fn (1..12): each code counts down one a key from its F1 (or F11) code.
 constexpr ModifiedKey FunctionKey(int n) {
-  if (n <= 10) return {-58 - n, -83 - n, -93 - n, -103 - n};
-  return {-122 - n, -124 - n, -126 - n, -128 - n};  // F11, F12
+  if (n <= 10) {
+    const int step = n - 1;
+    return {kKeyF1 - step, kKeyShiftF1 - step, kKeyCtrlF1 - step, kKeyAltF1 - step};
+  }
+  const int step = n - 11;
+  return {kKeyF11 - step, kKeyShiftF11 - step, kKeyCtrlF11 - step, kKeyAltF11 - step};
 }
 
 // Keys whose sequence ends in a letter: CSI and SS3 forms, CSI 1;m with a modifier.
@@ -155,7 +160,7 @@ void AddKeypadAndOthers(TableBuilder& table) {
   }
   // The Linux console's F1..F5.
   for (int n = 1; n <= 5; ++n) table.Add(Csi(std::string{'[', static_cast<char>('A' + n - 1)}), FunctionKey(n).plain);
-  table.Add(Csi("Z"), -15);  // Shift+Tab
+  table.Add(Csi("Z"), kKeyShiftTab);
 }
 
 const std::vector<KeySequence>& Table() {
