@@ -82,7 +82,7 @@ std::optional<int> ReadYear(DigitReader& reader) {
   return 100 * *yy + 10 * *tens + *ones;
 }
 
-std::string Pad2(int value) { return (value < 10 ? "0" : "") + std::to_string(value); }
+std::string Pad2(int value) { return std::string(value < 10 ? "0" : "").append(std::to_string(value)); }
 
 std::string NamePiece(std::string_view names, int value, int count) {
   const int index = value & 0xFF;

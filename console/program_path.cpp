@@ -23,7 +23,7 @@ bool ProgramOnPath(std::string_view program) {
   while (!rest.empty()) {
     const std::size_t colon = rest.find(':');
     std::string directory(rest.substr(0, colon));
-    if (directory.empty()) directory = ".";
+    if (directory.empty()) directory.assign(1, '.');
     if (IsExecutable(directory + "/" + std::string(program))) return true;
     if (colon == std::string_view::npos) break;
     rest.remove_prefix(colon + 1);

@@ -86,7 +86,11 @@ ErrorClass Classify(int number, HandlerPolicy policy, bool saving) {
 // A number as the screens print one: a blank where a plus sign would be, the
 // digits, a trailing blank.
 std::string NumberText(int number) {
-  return (number < 0 ? "-" : " ") + std::to_string(number < 0 ? -number : number) + " ";
+  // Appended, not put in front of a temporary: GCC 12 at -O3 warns falsely
+  // (-Wrestrict) of a string literal added before a std::string.
+  return std::string(1, number < 0 ? '-' : ' ')
+      .append(std::to_string(number < 0 ? -number : number))
+      .append(" ");
 }
 
 bool IsKey(int key, char letter) { return key == letter || key == letter - 'A' + 'a'; }

@@ -26,7 +26,7 @@ const OptionSpec* FindShort(std::span<const OptionSpec> options, char name) {
 
 [[noreturn]] void Refuse(std::string message) { throw UsageError(std::move(message)); }
 
-std::string Quoted(std::string_view text) { return "'" + std::string(text) + "'"; }
+std::string Quoted(std::string_view text) { return std::string("'").append(text).append("'"); }
 
 std::string NeedsValue(const OptionSpec& option) {
   return "option '--" + std::string(option.name) + "' needs a value: --" + std::string(option.name) +
@@ -120,7 +120,7 @@ std::string TableLeft(const OptionSpec& option) {
   std::string left = "  ";
   left += option.shortName != 0 ? std::string("-") + option.shortName + ", " : "    ";
   left += "--" + std::string(option.name);
-  if (TakesValue(option)) left += "=" + std::string(option.valueName);
+  if (TakesValue(option)) left.append("=").append(option.valueName);
   return left;
 }
 

@@ -41,7 +41,9 @@ std::string DayText(DayNumber day) {
 
 std::string PlaceText(Place place) { return DayText(place.first) + " " + ical::SlotClockText(place.second); }
 
-std::string Shown(const Slot& slot) { return "\"" + ical::SlotTextToUtf8(slot.View()) + "\""; }
+std::string Shown(const Slot& slot) {
+  return std::string("\"").append(ical::SlotTextToUtf8(slot.View())).append("\"");
+}
 
 // One event the plan keeps track of.
 struct Tracked {

@@ -152,8 +152,8 @@ ExpectedImage DeskExpected() {
   ExpectedImage expected({1, 1, 25, 80}, 0x1F);
   expected.Frame({1, 1, 24, 80}, 0x1F)
       .Text(1, 24, "\xCB", 0x1F)
-      .Text(3, 24, "\xCC" + Horizontal(55) + "\xB9", 0x1F)
-      .Text(10, 1, "\xCC" + Horizontal(22) + "\xCA" + Horizontal(55) + "\xB9", 0x1F)
+      .Text(3, 24, '\xCC' + Horizontal(55) + "\xB9", 0x1F)
+      .Text(10, 1, '\xCC' + Horizontal(22) + "\xCA" + Horizontal(55) + "\xB9", 0x1F)
       .Centred(2, 25, 79, "Veltrano v.4.00", 0x1F)
       .Text(7, 26, "Today        1 1 1                   1 1", 0x1F)
       .Text(8, 27, "At A  7 8 9 0 1 2 1 2 3 4 5 6 7 8 9 0 1", 0x1F)

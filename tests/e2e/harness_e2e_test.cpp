@@ -16,7 +16,7 @@ namespace veltrano::e2e {
 namespace {
 
 bool LeftInSharedMemory(pid_t pid) {
-  const std::string suffix = "_" + std::to_string(pid);
+  const std::string suffix = '_' + std::to_string(pid);
   for (const auto& entry : std::filesystem::directory_iterator("/dev/shm")) {
     const std::string name = entry.path().filename().string();
     if (name.find("faketime") != std::string::npos && name.size() > suffix.size() &&

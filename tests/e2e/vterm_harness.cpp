@@ -73,7 +73,7 @@ std::optional<std::string> OffsetFromNow(const std::string& date) {
     if (end == nullptr || *end != '\0') continue;
     parts.tm_isdst = -1;
     const long offset = static_cast<long>(std::mktime(&parts) - std::time(nullptr));
-    return (offset >= 0 ? "+" : "") + std::to_string(offset);
+    return std::string(offset >= 0 ? "+" : "").append(std::to_string(offset));
   }
   return std::nullopt;
 }
@@ -282,7 +282,7 @@ CellInfo TerminalSession::Cell(int row, int col) const {
   for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i) {
     AppendUtf8(info.text, cell.chars[i]);
   }
-  if (info.text.empty()) info.text = " ";
+  if (info.text.empty()) info.text.assign(1, ' ');
   info.fg = PaletteIndex(cell.fg, true);
   info.bg = PaletteIndex(cell.bg, false);
   info.bold = cell.attrs.bold;
@@ -372,7 +372,7 @@ testing::AssertionResult TerminalSession::Expect(const std::function<bool()>& co
 
 testing::AssertionResult TerminalSession::ExpectText(std::string_view text,
                                                      std::chrono::milliseconds timeout) {
-  return Expect([&] { return ScreenContains(text); }, "\"" + std::string(text) + "\"", timeout);
+  return Expect([&] { return ScreenContains(text); }, std::string("\"").append(text).append("\""), timeout);
 }
 
 std::optional<int> TerminalSession::WaitForExit(std::chrono::milliseconds timeout) {

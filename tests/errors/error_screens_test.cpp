@@ -67,7 +67,7 @@ TEST_F(ErrorScreenTest, FatalClassesEndAfterAnyKeyWithTheLineKept) {
     terminal.ClearTones();
     Press('q');
     ErrorHandler handler(console, c.policy, &state.marker);
-    const std::string expected = " " + std::to_string(c.number) + " " + c.text;
+    const std::string expected = ' ' + std::to_string(c.number) + " " + c.text;
     try {
       handler.Handle(c.number);
       ADD_FAILURE() << "no FatalError";
@@ -131,7 +131,7 @@ TEST_F(ErrorScreenTest, RetryClassesPutTheScreenBackOnR) {
     Press(c.number % 2 ? 'r' : 'R');
     ErrorHandler handler(console, HandlerPolicy::Main, &state.marker);
     EXPECT_TRUE(handler.Handle(c.number));
-    const std::string expected = " " + std::to_string(c.number) + " " + c.text;
+    const std::string expected = ' ' + std::to_string(c.number) + " " + c.text;
     EXPECT_EQ(ShownLine(expected.size()), expected);
     EXPECT_EQ(terminal.Shown().At(2, 1).attr, kBlinkingWhite);
     EXPECT_EQ(terminal.ToneFrequencies(), kOneBeep);
