@@ -83,18 +83,16 @@ int PollKey(Console& console) {
   return console.typedKeys.empty() ? 0 : TakeKey(console);
 }
 
-int WaitKeyOrClick(Console& console, int& row, int& col) {
+KeyOrClick WaitKeyOrClick(Console& console) {
   DiscardTypeAhead(console);
   console.Refresh();
-  if (!console.mousePresent) return NextKey(console);
+  if (!console.mousePresent) return {NextKey(console)};
   // A press still held from before must not be taken again.
   BlockUntilNoButtonDown(console);
   for (;;) {
-    if (!console.typedKeys.empty()) return TakeKey(console);
+    if (!console.typedKeys.empty()) return {TakeKey(console)};
     if (const int click = SingleButtonClick(console.buttons)) {
-      row = console.pointerRow;
-      col = console.pointerCol;
-      return click;
+      return {click, console.pointerRow, console.pointerCol};
     }
     console.Pump(kNoTimeLimit);
   }
@@ -114,10 +112,10 @@ void MouseHide(Console& console) {
   if (console.mousePresent) ++console.pointerHides;
 }
 
-void MouseReset(Console& console, int& result) {
+bool MouseReset(Console& console) {
   console.mousePresent = console.terminal.HasMouse();
   console.pointerHides = 1;
-  result = console.mousePresent ? -1 : 0;
+  return console.mousePresent;
 }
 
 }  // namespace veltrano

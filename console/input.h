@@ -12,10 +12,16 @@ int WaitKey(Console& console);
 // A caller that polls over and over must block between polls (Console::Pump
 // with a time limit of a tick or so), or its loop spins the processor.
 int PollKey(Console& console);
-// Discards type-ahead; returns a key, or 1000/1001/1002 for a press of exactly the
-// left/right/middle button (row and col set to the pointer's cell; unchanged for a key).
-// A press held from before is first waited out as WaitMouseRelease waits.
-int WaitKeyOrClick(Console& console, int& row, int& col);
+// A key, or a press of exactly one button and the cell it was on.
+struct KeyOrClick {
+  int code = 0;  // the key, or 1000/1001/1002 for the left/right/middle button
+  int row = 0;   // the pointer's cell for a click; 0 for a key
+  int col = 0;
+};
+
+// Discards type-ahead, then waits for a key or a click. A press held from
+// before is first waited out as WaitMouseRelease waits.
+KeyOrClick WaitKeyOrClick(Console& console);
 // Returns when no button is down (at once without a mouse), or when a key is
 // typed (it stays queued, and the next discard of type-ahead keeps it), or
 // when the press is a second old: a press whose release never comes counts as
@@ -23,7 +29,7 @@ int WaitKeyOrClick(Console& console, int& row, int& col);
 void WaitMouseRelease(Console& console);
 void MouseShow(Console& console);
 void MouseHide(Console& console);
-// -1 in `result` when a mouse is present, else 0; sets MousePresent, hides the pointer.
-void MouseReset(Console& console, int& result);
+// Sets MousePresent and hides the pointer; true when a mouse is present.
+bool MouseReset(Console& console);
 
 }  // namespace veltrano

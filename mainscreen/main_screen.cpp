@@ -64,8 +64,7 @@ void PrepareRestart(ProgramState& state) {
   screen.Clear();
   const std::string today = state.systemDate ? state.systemDate() : MachineDateText();
   state.todayText = DateText(today);
-  int mouse = 0;
-  MouseReset(state.console, mouse);
+  MouseReset(state.console);
   state.currentDay = DayShownForToday(today);
   state.calendar = CalendarSettings{};
 }
@@ -138,11 +137,9 @@ int WaitCommand(Console& console) {
   const EscQuitsWhileUnseen escQuits(console);  // nothing typed here can be lost
   MouseShow(console);
   WaitMouseRelease(console);
-  int row = 0;
-  int col = 0;
-  const int key = WaitKeyOrClick(console, row, col);
+  const KeyOrClick pressed = WaitKeyOrClick(console);
   MouseHide(console);
-  return MainScreenClickKey(key, row, col);
+  return MainScreenClickKey(pressed.code, pressed.row, pressed.col);
 }
 
 Next MoveBy(Session& session, int days) {

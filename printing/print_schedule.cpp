@@ -71,12 +71,12 @@ std::optional<ReportKind> AskReportKind(ProgramState& state) {
     MouseShow(console);
     WaitMouseRelease(console);
     ShowScreen(console, images::PrintChoiceScreen, PresentationFor(state.displayMode));
-    int row = 0;
-    int col = 0;
-    const int key = WaitKeyOrClick(console, row, col);
+    const KeyOrClick pressed = WaitKeyOrClick(console);
     MouseHide(console);
-    if (key == kKeyEsc) return std::nullopt;
-    if (const std::optional<ReportKind> kind = KindFor(key, row, col)) return kind;
+    if (pressed.code == kKeyEsc) return std::nullopt;
+    if (const std::optional<ReportKind> kind = KindFor(pressed.code, pressed.row, pressed.col)) {
+      return kind;
+    }
     PlayErrorBeep(console);
   }
 }

@@ -163,9 +163,10 @@ Step EditDescription(Dialog& dialog) {
 
 // A key, or a click on "F1/Start" or "F10/Cancel" as its key.
 int ConfirmationKey(Dialog& dialog) {
-  int row = 0, col = 0;
-  const int pressed = WaitKeyOrClick(dialog.console, row, col);
-  return pressed >= kClickLeft ? KeyForClick({legends::kRepeat}, pressed, row, col) : pressed;
+  const KeyOrClick pressed = WaitKeyOrClick(dialog.console);
+  return pressed.code >= kClickLeft
+             ? KeyForClick({legends::kRepeat}, pressed.code, pressed.row, pressed.col)
+             : pressed.code;
 }
 
 // ">>" and "<<" blink around "F1/Start  F10/Cancel" while the key is awaited.
@@ -229,8 +230,7 @@ Step WarnOfCuts(Dialog& dialog) {
 void ShowDaysWritten(Dialog& dialog, int days) {
   WriteCentred(dialog.console.screen, kWaitBoxRow, kWaitBoxFirst, kWaitBoxLast,
                MakeAttribute(14, 4), Days(days) + " Written - Any Key");
-  int row = 0, col = 0;
-  WaitKeyOrClick(dialog.console, row, col);
+  WaitKeyOrClick(dialog.console);
 }
 
 Step Start(Dialog& dialog) {

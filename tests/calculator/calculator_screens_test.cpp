@@ -66,8 +66,7 @@ class KeyMoments {
 class CalculatorFromMainScreenTest : public MainScreenTest {
  protected:
   CalculatorFromMainScreenTest() {
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
     state.todayText = kPinnedText;
     state.currentDay = ParseDate("01-02-1995");
     state.sub.calculator = OpenCalculator;

@@ -45,14 +45,12 @@ TEST_F(InputTest, WaitKeyOrClickReportsEachSingleButtonWithItsCell) {
     ScriptedTerminal script;
     Console local(script);
     script.SetMouse(true);
-    int present = 0;
-    MouseReset(local, present);
+    MouseReset(local);
     script.Pause(1).Buttons(c.buttons, 12, 34);
-    int row = 0;
-    int col = 0;
-    EXPECT_EQ(WaitKeyOrClick(local, row, col), c.code);
-    EXPECT_EQ(row, 12);
-    EXPECT_EQ(col, 34);
+    const KeyOrClick pressed = WaitKeyOrClick(local);
+    EXPECT_EQ(pressed.code, c.code);
+    EXPECT_EQ(pressed.row, 12);
+    EXPECT_EQ(pressed.col, 34);
   }
 }
 
@@ -60,11 +58,10 @@ TEST_F(InputTest, WaitKeyOrClickDoesNotTakeAButtonStillHeld) {
   ResetMouse();
   // The left button goes down before the wait (type-ahead) and is held.
   terminal.Buttons(kButtonLeft, 3, 4).Pause(2).Buttons(0, 3, 4).Pause(1).Buttons(kButtonLeft, 7, 8);
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickLeft);
-  EXPECT_EQ(row, 7);
-  EXPECT_EQ(col, 8);
+  const KeyOrClick pressed = WaitKeyOrClick(console);
+  EXPECT_EQ(pressed.code, kClickLeft);
+  EXPECT_EQ(pressed.row, 7);
+  EXPECT_EQ(pressed.col, 8);
   EXPECT_EQ(terminal.Ticks(), 3u);
 }
 
@@ -74,38 +71,32 @@ TEST_F(InputTest, LeftAndRightTogetherReportNothingUntilOneIsReleased) {
       .Buttons(kButtonLeft | kButtonRight, 4, 5)
       .Pause(4)
       .Buttons(kButtonRight, 4, 6);
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickRight);
-  EXPECT_EQ(col, 6);
+  const KeyOrClick pressed = WaitKeyOrClick(console);
+  EXPECT_EQ(pressed.code, kClickRight);
+  EXPECT_EQ(pressed.col, 6);
   EXPECT_EQ(terminal.Ticks(), 5u);
 }
 
-TEST_F(InputTest, WaitKeyOrClickLeavesTheCellAloneForAKey) {
+TEST_F(InputTest, WaitKeyOrClickGivesNoCellForAKey) {
   ResetMouse();
   terminal.Key('q').Pause(1).Key(kKeyEsc).Buttons(kButtonLeft, 9, 9);
-  int row = -1;
-  int col = -2;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyEsc);
-  EXPECT_EQ(row, -1);
-  EXPECT_EQ(col, -2);
+  const KeyOrClick pressed = WaitKeyOrClick(console);
+  EXPECT_EQ(pressed.code, kKeyEsc);
+  EXPECT_EQ(pressed.row, 0);
+  EXPECT_EQ(pressed.col, 0);
 }
 
 TEST_F(InputTest, WaitKeyOrClickTakesAKeyTypedWhileAButtonIsReleased) {
   ResetMouse();
   terminal.Buttons(kButtonLeft, 1, 1).Pause(1).Key(kKeyF10).Buttons(0, 1, 1);
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyF10);
+  EXPECT_EQ(WaitKeyOrClick(console).code, kKeyF10);
 }
 
 TEST_F(InputTest, WithoutAMouseClicksAreIgnoredAndMouseCallsReturnAtOnce) {
   ResetMouse(false);
   EXPECT_FALSE(console.mousePresent);
   terminal.Pause(1).Click(2, 2).Key(kKeyEnter);
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyEnter);
+  EXPECT_EQ(WaitKeyOrClick(console).code, kKeyEnter);
 
   console.buttons = kButtonLeft;  // whatever the terminal said, there is no mouse
   const int hides = console.pointerHides;
@@ -126,11 +117,8 @@ TEST_F(InputTest, AKeyEndsTheWaitForAReleaseThatNeverComes) {
   WaitMouseRelease(console);
   EXPECT_EQ(console.buttons, 0);
   EXPECT_EQ(terminal.Ticks(), 2u);
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), 'k');
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kKeyF10) << "j was typed ahead";
-  EXPECT_EQ(row, 0);
+  EXPECT_EQ(WaitKeyOrClick(console).code, 'k');
+  EXPECT_EQ(WaitKeyOrClick(console).code, kKeyF10) << "j was typed ahead";
 }
 
 TEST_F(InputTest, APressASecondOldWithoutItsReleaseCountsAsReleased) {
@@ -141,28 +129,24 @@ TEST_F(InputTest, APressASecondOldWithoutItsReleaseCountsAsReleased) {
   WaitMouseRelease(console);
   EXPECT_EQ(console.buttons, 0);
   EXPECT_EQ(terminal.Ticks(), 4u + 19u) << "a second and a little after the press";
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), 'x');
+  EXPECT_EQ(WaitKeyOrClick(console).code, 'x');
 
   // The same for a press held when WaitKeyOrClick starts; a click after it counts.
   terminal.Buttons(kButtonLeft, 7, 8).Pause(30).Buttons(kButtonLeft, 9, 10);
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickLeft);
-  EXPECT_EQ(row, 9);
-  EXPECT_EQ(col, 10);
+  const KeyOrClick pressed = WaitKeyOrClick(console);
+  EXPECT_EQ(pressed.code, kClickLeft);
+  EXPECT_EQ(pressed.row, 9);
+  EXPECT_EQ(pressed.col, 10);
 }
 
 TEST_F(InputTest, MouseResetAnswersPresenceAndHidesThePointer) {
-  int result = 7;
   terminal.SetMouse(true);
-  MouseReset(console, result);
-  EXPECT_EQ(result, -1);
+  EXPECT_TRUE(MouseReset(console));
   EXPECT_TRUE(console.mousePresent);
   EXPECT_GT(console.pointerHides, 0);
 
   terminal.SetMouse(false);
-  MouseReset(console, result);
-  EXPECT_EQ(result, 0);
+  EXPECT_FALSE(MouseReset(console));
   EXPECT_FALSE(console.mousePresent);
 }
 
@@ -182,8 +166,7 @@ TEST_F(InputTest, PointerFollowsTheDriversCountingRule) {
     step.call(console);
     EXPECT_EQ(console.pointerHides == 0, step.visibleAfter);
   }
-  int result = 0;
-  MouseReset(console, result);
+  MouseReset(console);
   EXPECT_NE(console.pointerHides, 0) << "a reset hides the pointer again";
 }
 

@@ -84,8 +84,7 @@ TEST_F(PickListTest, CursorKeysMoveAndTurnTheWindow) {
     SCOPED_TRACE(c.what);
     ScriptedTerminal script;
     Console local(script);
-    int present = 0;
-    MouseReset(local, present);
+    MouseReset(local);
     for (const int key : c.keys) script.Key(key);
     script.Key(kKeyEsc);
     PickListOptions options = Options();

@@ -289,8 +289,7 @@ TEST(PaintImageTest, AnImageOffTheScreenPaintsNothing) {
 TEST(ShowScreenTest, PaintsTheConsoleAndGivesThePointerBack) {
   ScriptedTerminal terminal;
   Console console(terminal);
-  int mouse = 0;
-  MouseReset(console, mouse);
+  MouseReset(console);
   MouseShow(console);
   ASSERT_EQ(console.pointerHides, 0);
 

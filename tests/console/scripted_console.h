@@ -15,8 +15,7 @@ class ScriptedConsole : public ::testing::Test {
   // Runs MouseReset as the main screen does, with or without a mouse.
   void ResetMouse(bool present = true) {
     terminal.SetMouse(present);
-    int result = 0;
-    MouseReset(console, result);
+    MouseReset(console);
   }
 
   ScriptedTerminal terminal;

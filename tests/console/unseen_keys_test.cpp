@@ -38,11 +38,10 @@ TEST_F(UnseenKeysTest, AClickOnATooSmallWindowIsNoPressAndLetsGoOfAnEarlierOne) 
   while (!terminal.ScriptDone()) console.Pump(0);
   EXPECT_EQ(console.buttons, 0);
   terminal.WindowSize(25, 80).Pause(1).Click(7, 8);
-  int row = 0;
-  int col = 0;
-  EXPECT_EQ(WaitKeyOrClick(console, row, col), kClickLeft);
-  EXPECT_EQ(row, 7);
-  EXPECT_EQ(col, 8);
+  const KeyOrClick pressed = WaitKeyOrClick(console);
+  EXPECT_EQ(pressed.code, kClickLeft);
+  EXPECT_EQ(pressed.row, 7);
+  EXPECT_EQ(pressed.col, 8);
 }
 
 }  // namespace

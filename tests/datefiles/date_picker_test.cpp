@@ -18,8 +18,7 @@ namespace {
 class DatePickerTest : public ::testing::Test {
  protected:
   DatePickerTest() {
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
   }
 
   // Each key after a tick of pause: the picker's wait drops keys typed ahead.

@@ -30,8 +30,7 @@ constexpr int kHighlight = 121;
 class DeleteDaysTest : public MainScreenTest {
  protected:
   DeleteDaysTest() {
-    int result = 0;
-    MouseReset(console, result);
+    MouseReset(console);
     // Something of the caller's on the screen, to be put back.
     console.screen.Locate(12, 40);
     console.screen.Print("caller's screen");

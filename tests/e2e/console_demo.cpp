@@ -115,17 +115,15 @@ bool ApplyKey(Console& console, DemoState& state, int key) {
 }
 
 void RunDemo(Console& console, DemoState& state) {
-  int mouse = 0;
-  MouseReset(console, mouse);
+  MouseReset(console);
   MouseShow(console);
   for (;;) {
     Draw(console, state);
-    int row = 0;
-    int col = 0;
     const EscQuitsWhileUnseen escQuits(console);  // the demo holds nothing to lose
-    const int code = WaitKeyOrClick(console, row, col);
+    const KeyOrClick pressed = WaitKeyOrClick(console);
+    const int code = pressed.code;
     if (IsClick(code)) {
-      ReportClick(console, state, code, row, col);
+      ReportClick(console, state, code, pressed.row, pressed.col);
     } else if (!ApplyKey(console, state, code)) {
       return;
     }

@@ -38,8 +38,7 @@ class EditorTest : public ::testing::Test, protected ProgramWorld {
   EditorTest() {
     state.systemDate = [] { return std::string(kPinnedToday); };
     state.todayText = kPinnedText;
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
   }
 
   // As the main screen's Enter: the day read afresh, its marker created.

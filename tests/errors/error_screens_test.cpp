@@ -217,8 +217,7 @@ TEST_F(ErrorScreenTest, SearchAndRepeatAbortsKeepTheMarkerAndBalanceThePointer) 
   for (HandlerPolicy policy : {HandlerPolicy::Search, HandlerPolicy::Repeat}) {
     SCOPED_TRACE(static_cast<int>(policy));
     CreateMarker(state.data, state.marker, 5473);
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
     MouseShow(console);
     const int hides = console.pointerHides;
     Press('A');

@@ -268,8 +268,7 @@ class LineEditorTest : public ::testing::Test {
 
   void ResetMouse(bool present) {
     terminal.SetMouse(present);
-    int result = 0;
-    MouseReset(console, result);
+    MouseReset(console);
   }
 
   // Runs one edit of `text` at row 5, column 10.

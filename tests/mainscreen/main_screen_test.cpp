@@ -35,8 +35,7 @@ const std::vector<int> kOneBeep = {400, 200};
 class MovedMainScreenTest : public MainScreenTest {
  protected:
   void StartOn(const std::string& date) {
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
     state.todayText = kPinnedText;
     state.currentDay = ParseDate(date);
   }

@@ -31,8 +31,7 @@ inline std::string Padded(const std::string& text) {
 class RepeatTest : public MainScreenTest {
  protected:
   RepeatTest() {
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
   }
 
   // Frequency entry `frequency` (1..66) into `slot` over first..last ("mm-dd-yyyy").

@@ -33,8 +33,7 @@ constexpr DayNumber kChristmas = 5473;  // 12-25-1994
 class SearchScreenTest : public testing::MainScreenTest {
  protected:
   SearchScreenTest() {
-    int mouse = 0;
-    MouseReset(console, mouse);
+    MouseReset(console);
     state.currentDay = kPinnedDay;
     // Something on every row, to see the screen come back.
     for (int row = 1; row <= Screen::kRows; ++row) {
