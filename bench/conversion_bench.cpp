@@ -35,32 +35,34 @@ class Silent : public ConversionProgress {
   void Ended() override {}
 };
 
-// A directory of its own, the current one while the benchmark runs.
+// A directory of its own for the benchmark's files.
 class ConversionDirectory {
  public:
   explicit ConversionDirectory(int records) : records_(records) {
-    std::filesystem::current_path(directory_.path());
-    if (records_ > 0) bench::WriteNumberedDays("vl.dat", records_);
+    if (records_ > 0) bench::WriteNumberedDays(In("vl.dat"), records_);
     std::string old(static_cast<std::size_t>(kOldRecordCount) * kOldRecordSize, ' ');
     std::memcpy(old.data(), "Converted appointment", 21);
     old_ = old;
   }
-  ~ConversionDirectory() { std::filesystem::current_path("/"); }
+
+  std::string Path() const { return directory_.path().string(); }
 
   // The old files again, vl.dat back to the records it began with.
   void Reset() const {
     if (records_ > 0) {
-      std::filesystem::resize_file("vl.dat", static_cast<std::uintmax_t>(records_) * kRecordSize);
+      std::filesystem::resize_file(In("vl.dat"), static_cast<std::uintmax_t>(records_) * kRecordSize);
     } else {
-      std::filesystem::remove("vl.dat");
+      std::filesystem::remove(In("vl.dat"));
     }
     for (int k = 0; k < kOldFiles; ++k) {
-      std::ofstream(std::to_string(kFirstOldDay + k) + ".apt", std::ios::binary) << old_;
+      std::ofstream(In(std::to_string(kFirstOldDay + k) + ".apt"), std::ios::binary) << old_;
     }
     ::sync();
   }
 
  private:
+  std::string In(const std::string& name) const { return (directory_.path() / name).string(); }
+
   testing::ScratchDirectory directory_{"veltrano-convert"};
   int records_;
   std::string old_;
@@ -94,7 +96,7 @@ void Converting(benchmark::State& state, Pass pass) {
   for (auto _ : state) {
     state.PauseTiming();
     directory.Reset();
-    DataDirectory data;
+    DataDirectory data(directory.Path());
     state.ResumeTiming();
     pass(data);
   }
