@@ -276,12 +276,6 @@ void SyncDirectory(const std::string& name) {
   directory.Close();
 }
 
-void SyncCurrentDirectory() {
-  FileHandle directory = OpenFile(".", O_RDONLY | O_DIRECTORY);
-  SyncFile(directory);
-  directory.Close();
-}
-
 bool RemoveFileAt(const Directory& directory, const std::string& name) {
   const long result = Attempt([&] { return ::unlinkat(directory.fd(), name.c_str(), 0); });
   if (result >= 0) return true;

@@ -139,8 +139,6 @@ void RenameFile(const std::string& from, const std::string& to);
 // system that cannot sync a directory (EINVAL on some network drives) still
 // made the change.
 void SyncDirectory(const std::string& name);
-// Makes the current directory's entries (a rename, a new file) durable.
-void SyncCurrentDirectory();
 
 // Deletes `name`; false when it did not exist.
 bool RemoveFileAt(const Directory& directory, const std::string& name);
