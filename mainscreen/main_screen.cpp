@@ -162,7 +162,10 @@ Next PrintDay(Session& session) {
 }
 
 Next SearchDays(Session& session) {
-  return HandOver(session, session.state.sub.search, Next::Redisplay);
+  const auto& search = session.state.sub.search;
+  if (!search) return Refuse(session);
+  search(SearchFieldsOf(session.state));
+  return Next::Redisplay;
 }
 
 Next DeleteDays(Session& session) {

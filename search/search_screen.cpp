@@ -42,9 +42,9 @@ class MatchEntries : public PickEntries {
 // The pointer is hidden between the steps and shown only while one waits.
 
 // The text typed into the box; nothing when the user leaves with Esc.
-std::optional<std::string> AskSearchText(ProgramState& state) {
-  Console& console = state.console;
-  ShowScreen(console, images::SearchScreen, PresentationFor(state.displayMode));
+std::optional<std::string> AskSearchText(const SearchFields& search) {
+  Console& console = search.console;
+  ShowScreen(console, images::SearchScreen, PresentationFor(search.displayMode));
   MouseShow(console);
   WaitMouseRelease(console);
   std::string field(kFieldWidth, ' ');
@@ -69,29 +69,29 @@ std::optional<std::size_t> ChooseMatch(Console& console, const SearchMatches& ma
 
 // A day the date texts cannot show ("%%%%%%%%%%" in the list) is not taken:
 // the main screen could not paint it.
-void TakeDay(ProgramState& state, DayNumber day) {
-  if (day >= FirstFormattableDay && day <= LastFormattableDay) state.currentDay = day;
+void TakeDay(const SearchFields& search, DayNumber day) {
+  if (day >= FirstFormattableDay && day <= LastFormattableDay) search.currentDay = day;
 }
 
-void SearchAndChoose(ProgramState& state) {
-  const std::optional<std::string> text = AskSearchText(state);
+void SearchAndChoose(const SearchFields& search) {
+  const std::optional<std::string> text = AskSearchText(search);
   if (!text) return;
-  ErrorHandler handler(state.console, HandlerPolicy::Search);
-  const SearchMatches matches = handler.Run([&] { return SearchDayFile(state.data, *text); });
+  ErrorHandler handler(search.console, HandlerPolicy::Search);
+  const SearchMatches matches = handler.Run([&] { return SearchDayFile(search.data, *text); });
   if (matches.Empty()) return;
-  const std::optional<std::size_t> chosen = ChooseMatch(state.console, matches);
-  if (chosen) TakeDay(state, matches.At(*chosen).day);
+  const std::optional<std::size_t> chosen = ChooseMatch(search.console, matches);
+  if (chosen) TakeDay(search, matches.At(*chosen).day);
 }
 
 }  // namespace
 
-void RunSearch(ProgramState& state) {
-  Console& console = state.console;
+void RunSearch(SearchFields search) {
+  Console& console = search.console;
   MouseHide(console);
   {
     const SavedArea under(console.screen, kWholeScreen);
     try {
-      SearchAndChoose(state);
+      SearchAndChoose(search);
     } catch (const AbortRequested& abort) {
       if (abort.policy != HandlerPolicy::Search) throw;
     }

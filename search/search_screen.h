@@ -8,6 +8,6 @@
 
 namespace veltrano {
 
-void RunSearch(ProgramState& state);
+void RunSearch(SearchFields search);
 
 }  // namespace veltrano

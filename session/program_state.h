@@ -17,6 +17,14 @@ namespace veltrano {
 
 struct ProgramState;
 
+// What the search screen works with: it reads vl.dat and may move the current day.
+struct SearchFields {
+  Console& console;
+  DataDirectory& data;
+  int displayMode;
+  DayNumber& currentDay;
+};
+
 struct CalendarSettings {
   int topRow = 2;
   int leftColumn = 1;
@@ -30,7 +38,7 @@ struct CalendarSettings {
 struct SubFunctions {
   std::function<void(ProgramState&)> editDay;         // Enter, after the marker is made
   std::function<void(ProgramState&)> printDay;        // F1 (main screen and editor)
-  std::function<void(ProgramState&)> search;          // F2 on the main screen
+  std::function<void(SearchFields)> search;           // F2 on the main screen
   std::function<void(ProgramState&, int top, int left, int foreground, int background)>
       calculator;                                     // F3 main screen, F4 editor
   std::function<void(ProgramState&)> deleteDays;      // F4 on the main screen
@@ -61,5 +69,9 @@ struct ProgramState {
   std::function<std::string()> systemDate;
   SubFunctions sub;
 };
+
+inline SearchFields SearchFieldsOf(ProgramState& state) {
+  return {state.console, state.data, state.displayMode, state.currentDay};
+}
 
 }  // namespace veltrano

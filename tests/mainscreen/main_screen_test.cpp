@@ -537,7 +537,7 @@ TEST_F(FailingReadTest, AFileClassErrorEndsTheProgramAfterAKey) {
 TEST_F(MovedMainScreenTest, HandOversAndWhereTheyComeBack) {
   std::vector<std::string> called;
   state.sub.printDay = [&](ProgramState&) { called.push_back("print"); };
-  state.sub.search = [&](ProgramState& s) {
+  state.sub.search = [&](SearchFields s) {
     called.push_back("search");
     s.currentDay = ParseDate("07-04-1996");
   };

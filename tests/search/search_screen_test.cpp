@@ -49,7 +49,7 @@ class SearchScreenTest : public testing::MainScreenTest {
   }
 
   // Runs the search; false when the script ran out while it still waited.
-  bool Search() { return RunUntilIdle(RunSearch); }
+  bool Search() { return RunUntilIdle([](ProgramState& s) { RunSearch(SearchFieldsOf(s)); }); }
 
   bool ScreenRestored() const {
     for (int row = 1; row <= Screen::kRows; ++row) {
