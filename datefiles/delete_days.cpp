@@ -120,9 +120,9 @@ void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handl
   console.Refresh();
 }
 
-void RunDeleteDays(ProgramState& state) {
-  ErrorHandler handler(state.console, HandlerPolicy::Main, &state.marker);
-  DeleteDayRecords(state.console, state.data, handler);
+void RunDeleteDays(DeletionFields deletion) {
+  ErrorHandler handler(deletion.console, HandlerPolicy::Main, &deletion.marker);
+  DeleteDayRecords(deletion.console, deletion.data, handler);
 }
 
 }  // namespace veltrano

@@ -29,6 +29,6 @@ std::vector<std::string> ListStoredDays(DataDirectory& data, std::vector<DayNumb
 void DeleteDayRecords(Console& console, DataDirectory& data, ErrorHandler& handler);
 
 // The main screen's F4: DeleteDayRecords with the main handler.
-void RunDeleteDays(ProgramState& state);
+void RunDeleteDays(DeletionFields deletion);
 
 }  // namespace veltrano

@@ -149,27 +149,28 @@ Next MoveBy(Session& session, int days) {
   return Next::Redisplay;
 }
 
-Next HandOver(Session& session, const std::function<void(ProgramState&)>& command,
+// A command without a function refuses; otherwise it gets the fields it works with.
+template <typename Fields>
+Next HandOver(Session& session, const std::function<void(Fields)>& command, Fields fields,
               Next afterwards) {
   if (!command) return Refuse(session);
-  command(session.state);
+  command(fields);
   return afterwards;
 }
 
 Next PrintDay(Session& session) {
   if (session.dayUnread) return Refuse(session);
-  return HandOver(session, session.state.sub.printDay, Next::Restart);
+  return HandOver<ProgramState&>(session, session.state.sub.printDay, session.state, Next::Restart);
 }
 
 Next SearchDays(Session& session) {
-  const auto& search = session.state.sub.search;
-  if (!search) return Refuse(session);
-  search(SearchFieldsOf(session.state));
-  return Next::Redisplay;
+  return HandOver(session, session.state.sub.search, SearchFieldsOf(session.state),
+                  Next::Redisplay);
 }
 
 Next DeleteDays(Session& session) {
-  return HandOver(session, session.state.sub.deleteDays, Next::Restart);
+  return HandOver(session, session.state.sub.deleteDays, DeletionFieldsOf(session.state),
+                  Next::Restart);
 }
 
 Next Calculate(Session& session) {

@@ -25,6 +25,14 @@ struct SearchFields {
   DayNumber& currentDay;
 };
 
+// What the deletion screen works with: vl.dat, and the marker its error
+// handler removes on [A]bort.
+struct DeletionFields {
+  Console& console;
+  DataDirectory& data;
+  MarkerState& marker;
+};
+
 struct CalendarSettings {
   int topRow = 2;
   int leftColumn = 1;
@@ -41,7 +49,7 @@ struct SubFunctions {
   std::function<void(SearchFields)> search;           // F2 on the main screen
   std::function<void(ProgramState&, int top, int left, int foreground, int background)>
       calculator;                                     // F3 main screen, F4 editor
-  std::function<void(ProgramState&)> deleteDays;      // F4 on the main screen
+  std::function<void(DeletionFields)> deleteDays;     // F4 on the main screen
   std::function<void(ProgramState&)> repeatSchedule;  // F8 in the editor
 };
 
@@ -72,6 +80,10 @@ struct ProgramState {
 
 inline SearchFields SearchFieldsOf(ProgramState& state) {
   return {state.console, state.data, state.displayMode, state.currentDay};
+}
+
+inline DeletionFields DeletionFieldsOf(ProgramState& state) {
+  return {state.console, state.data, state.marker};
 }
 
 }  // namespace veltrano

@@ -48,7 +48,7 @@ class DeleteDaysTest : public MainScreenTest {
 
   // Runs the screen with the main handler; true when it returned (F10).
   bool Run() {
-    return RunUntilIdle([](ProgramState& s) { RunDeleteDays(s); });
+    return RunUntilIdle([](ProgramState& s) { RunDeleteDays(DeletionFieldsOf(s)); });
   }
 
   // A click on list row `entry`, long enough after anything before it to be a single one.
@@ -234,7 +234,7 @@ TEST_F(DeleteDaysTest, AbortOnADayInUseLeavesTheFileAndTheOtherCopysMarkerAlone)
   Press(kKeyDown);
   Press(kKeyEnter);
   Press('a');
-  EXPECT_THROW(RunDeleteDays(state), AbortRequested);
+  EXPECT_THROW(RunDeleteDays(DeletionFieldsOf(state)), AbortRequested);
   EXPECT_EQ(Days(), (std::vector<DayNumber>{101, 102}));
   EXPECT_TRUE(std::filesystem::exists(state.data.PathOf(MarkerName(102))));
   EXPECT_EQ(console.pointerHides, 1);  // the pointer hidden again

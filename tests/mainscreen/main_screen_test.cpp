@@ -541,7 +541,7 @@ TEST_F(MovedMainScreenTest, HandOversAndWhereTheyComeBack) {
     called.push_back("search");
     s.currentDay = ParseDate("07-04-1996");
   };
-  state.sub.deleteDays = [&](ProgramState&) { called.push_back("delete"); };
+  state.sub.deleteDays = [&](DeletionFields) { called.push_back("delete"); };
   state.sub.calculator = [&](ProgramState& s, int top, int left, int fg, int bg) {
     called.push_back("calc " + std::to_string(top) + " " + std::to_string(left) + " " +
                      std::to_string(fg) + " " + std::to_string(bg));
