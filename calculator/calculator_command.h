@@ -1,12 +1,12 @@
 // The calculator as the main screen (F3) and the day editor (F4) open it,
-// through ProgramState::sub.calculator: the thin step from the program-wide
-// state to what the calculator needs (the console, the printer destination).
+// through the session's calculator command: the thin step from the fields it is
+// handed to what the calculator needs (the console, the printer destination).
 #pragma once
 
 #include "session/program_state.h"
 
 namespace veltrano {
 
-void OpenCalculator(ProgramState& state, int top, int left, int foreground, int background);
+void OpenCalculator(CalculatorFields calculator, int top, int left, int foreground, int background);
 
 }  // namespace veltrano

@@ -33,6 +33,14 @@ struct DeletionFields {
   MarkerState& marker;
 };
 
+// What the calculator works with: the console, and where its tape prints (the
+// printer destination, and the data directory its print file goes beside).
+struct CalculatorFields {
+  Console& console;
+  const std::string& printerPath;
+  const DataDirectory& data;
+};
+
 struct CalendarSettings {
   int topRow = 2;
   int leftColumn = 1;
@@ -47,7 +55,7 @@ struct SubFunctions {
   std::function<void(ProgramState&)> editDay;         // Enter, after the marker is made
   std::function<void(ProgramState&)> printDay;        // F1 (main screen and editor)
   std::function<void(SearchFields)> search;           // F2 on the main screen
-  std::function<void(ProgramState&, int top, int left, int foreground, int background)>
+  std::function<void(CalculatorFields, int top, int left, int foreground, int background)>
       calculator;                                     // F3 main screen, F4 editor
   std::function<void(DeletionFields)> deleteDays;     // F4 on the main screen
   std::function<void(ProgramState&)> repeatSchedule;  // F8 in the editor
@@ -84,6 +92,10 @@ inline SearchFields SearchFieldsOf(ProgramState& state) {
 
 inline DeletionFields DeletionFieldsOf(ProgramState& state) {
   return {state.console, state.data, state.marker};
+}
+
+inline CalculatorFields CalculatorFieldsOf(ProgramState& state) {
+  return {state.console, state.printerPath, state.data};
 }
 
 }  // namespace veltrano

@@ -30,7 +30,7 @@ void PaintDateTexts(ProgramState& state) {
 bool RunCalculatorOverScreen(ProgramState& state) {
   if (!state.sub.calculator) return false;
   const SavedArea under(state.console.screen, kWholeScreen);
-  state.sub.calculator(state, 5, 30, 15, 4);
+  state.sub.calculator(CalculatorFieldsOf(state), 5, 30, 15, 4);
   return true;
 }
 

@@ -1,5 +1,5 @@
 // The calculator as the main screen (F3) and the day editor (F4) open it
-// through ProgramState::sub.calculator: the screen under it back cell by cell
+// through the session's calculator command: the screen under it back cell by cell
 // after Q and after Esc, and a device fault's [A]bort that neither restarts
 // the main screen nor lets go of the day being edited.
 #include <gtest/gtest.h>

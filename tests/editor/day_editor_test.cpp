@@ -252,7 +252,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
   };
   int printed = 0, calculated = 0, repeated = 0;
   state.sub.printDay = [&](ProgramState&) { ++printed; };
-  state.sub.calculator = [&](ProgramState&, int, int, int, int) { ++calculated; };
+  state.sub.calculator = [&](CalculatorFields, int, int, int, int) { ++calculated; };
   state.sub.repeatSchedule = [&](ProgramState&) { ++repeated; };
   for (const LabelClick& test : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << test.row << ", column " << test.col);
@@ -341,7 +341,7 @@ TEST_F(DayEditorTest, LinesNotVisitedKeepTheirBytes) {
 
 TEST_F(DayEditorTest, CalculatorEditsTheSameLineAgain) {
   int calls = 0;
-  state.sub.calculator = [&](ProgramState& calculating, int top, int left, int fg, int bg) {
+  state.sub.calculator = [&](CalculatorFields calculating, int top, int left, int fg, int bg) {
     ++calls;
     EXPECT_EQ((std::vector<int>{top, left, fg, bg}), (std::vector<int>{5, 30, 15, 4}));
     FillRect(calculating.console.screen, {5, 30, 20, 60}, 0x4F, '#');
@@ -355,7 +355,7 @@ TEST_F(DayEditorTest, CalculatorEditsTheSameLineAgain) {
 
 // The calculator's Ins leaves a block cursor: the next edit starts in insert mode.
 TEST_F(DayEditorTest, BlockCursorLeftByTheCalculatorStartsTheLineInInsertMode) {
-  state.sub.calculator = [](ProgramState& calculating, int, int, int, int) {
+  state.sub.calculator = [](CalculatorFields calculating, int, int, int, int) {
     calculating.console.screen.cursorShape = CursorShape::Block;
   };
   terminal.Key(kKeyDown).Type("ab").Key(kKeyF4).Type("Z").Key(kKeyF10);

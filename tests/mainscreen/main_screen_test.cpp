@@ -542,7 +542,7 @@ TEST_F(MovedMainScreenTest, HandOversAndWhereTheyComeBack) {
     s.currentDay = ParseDate("07-04-1996");
   };
   state.sub.deleteDays = [&](DeletionFields) { called.push_back("delete"); };
-  state.sub.calculator = [&](ProgramState& s, int top, int left, int fg, int bg) {
+  state.sub.calculator = [&](CalculatorFields s, int top, int left, int fg, int bg) {
     called.push_back("calc " + std::to_string(top) + " " + std::to_string(left) + " " +
                      std::to_string(fg) + " " + std::to_string(bg));
     s.console.screen.At(11, 12).ch = '#';
