@@ -164,7 +164,7 @@ Next SaveAndLeave(Editor& editor) {
 // function it is as if printing had been cancelled.
 Next Print(Editor& editor) {
   SaveDay(editor.state, editor.handler);
-  if (editor.state.sub.printDay) editor.state.sub.printDay(editor.state);
+  if (editor.state.sub.printDay) editor.state.sub.printDay(PrintFieldsOf(editor.state));
   return Next::Reenter;
 }
 

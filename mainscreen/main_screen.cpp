@@ -160,7 +160,8 @@ Next HandOver(Session& session, const std::function<void(Fields)>& command, Fiel
 
 Next PrintDay(Session& session) {
   if (session.dayUnread) return Refuse(session);
-  return HandOver<ProgramState&>(session, session.state.sub.printDay, session.state, Next::Restart);
+  return HandOver(session, session.state.sub.printDay, PrintFieldsOf(session.state),
+                  Next::Restart);
 }
 
 Next SearchDays(Session& session) {

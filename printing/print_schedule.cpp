@@ -57,20 +57,20 @@ std::optional<ReportKind> KindFor(int key, int row, int col) {
 // Found afresh by its day under one lock (another copy's deletion may have
 // moved the records since the record number was taken); a day without a
 // record prints blank and reads nothing.
-DayRecord ReadDay(const ProgramState& state) {
+DayRecord ReadDay(const PrintFields& printing) {
   DayRecord record = DayRecord::Blank();
-  if (state.recordNumber == 0) return record;
-  if (FindDayRecord(state.data, state.currentDay, record) == 0) return DayRecord::Blank();
+  if (printing.recordNumber == 0) return record;
+  if (FindDayRecord(printing.data, printing.currentDay, record) == 0) return DayRecord::Blank();
   return record;
 }
 
 // The box until Esc or a choice; anything else beeps and shows it again.
-std::optional<ReportKind> AskReportKind(ProgramState& state) {
-  Console& console = state.console;
+std::optional<ReportKind> AskReportKind(const PrintFields& printing) {
+  Console& console = printing.console;
   for (;;) {
     MouseShow(console);
     WaitMouseRelease(console);
-    ShowScreen(console, images::PrintChoiceScreen, PresentationFor(state.displayMode));
+    ShowScreen(console, images::PrintChoiceScreen, PresentationFor(printing.displayMode));
     const KeyOrClick pressed = WaitKeyOrClick(console);
     MouseHide(console);
     if (pressed.code == kKeyEsc) return std::nullopt;
@@ -83,13 +83,13 @@ std::optional<ReportKind> AskReportKind(ProgramState& state) {
 
 }  // namespace
 
-void PrintSchedule(ProgramState& state) {
-  ErrorHandler handler(state.console, HandlerPolicy::Main, &state.marker);
-  const DayRecord day = handler.Run([&] { return ReadDay(state); });
-  const std::optional<ReportKind> kind = AskReportKind(state);
+void PrintSchedule(PrintFields printing) {
+  ErrorHandler handler(printing.console, HandlerPolicy::Main, &printing.marker);
+  const DayRecord day = handler.Run([&] { return ReadDay(printing); });
+  const std::optional<ReportKind> kind = AskReportKind(printing);
   if (!kind) return;
-  PrinterOutput printer(state.printerPath, state.data.path());
-  printer.Add(ScheduleReport(day, state.apptText, *kind));
+  PrinterOutput printer(printing.printerPath, printing.data.path());
+  printer.Add(ScheduleReport(day, printing.apptText, *kind));
   handler.Run([&] { printer.Finish(); });
 }
 

@@ -9,6 +9,6 @@
 
 namespace veltrano {
 
-void PrintSchedule(ProgramState& state);
+void PrintSchedule(PrintFields printing);
 
 }  // namespace veltrano

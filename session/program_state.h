@@ -41,6 +41,20 @@ struct CalculatorFields {
   const DataDirectory& data;
 };
 
+// What printing works with: the current day (read afresh from vl.dat when it
+// has a record) and its date text, the printer destination, and the marker its
+// error handler removes on [A]bort.
+struct PrintFields {
+  Console& console;
+  DataDirectory& data;
+  MarkerState& marker;
+  int displayMode;
+  const std::string& printerPath;
+  DayNumber currentDay;
+  int recordNumber;  // 0: the day has no record
+  const std::string& apptText;
+};
+
 struct CalendarSettings {
   int topRow = 2;
   int leftColumn = 1;
@@ -53,7 +67,7 @@ struct CalendarSettings {
 // function (the refusal beep) until its subsystem exists.
 struct SubFunctions {
   std::function<void(ProgramState&)> editDay;         // Enter, after the marker is made
-  std::function<void(ProgramState&)> printDay;        // F1 (main screen and editor)
+  std::function<void(PrintFields)> printDay;          // F1 (main screen and editor)
   std::function<void(SearchFields)> search;           // F2 on the main screen
   std::function<void(CalculatorFields, int top, int left, int foreground, int background)>
       calculator;                                     // F3 main screen, F4 editor
@@ -96,6 +110,11 @@ inline DeletionFields DeletionFieldsOf(ProgramState& state) {
 
 inline CalculatorFields CalculatorFieldsOf(ProgramState& state) {
   return {state.console, state.printerPath, state.data};
+}
+
+inline PrintFields PrintFieldsOf(ProgramState& state) {
+  return {state.console,     state.data,       state.marker,       state.displayMode,
+          state.printerPath, state.currentDay, state.recordNumber, state.apptText};
 }
 
 }  // namespace veltrano

@@ -251,7 +251,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
       {6, 30, kButtonLeft, false, ""},
   };
   int printed = 0, calculated = 0, repeated = 0;
-  state.sub.printDay = [&](ProgramState&) { ++printed; };
+  state.sub.printDay = [&](PrintFields) { ++printed; };
   state.sub.calculator = [&](CalculatorFields, int, int, int, int) { ++calculated; };
   state.sub.repeatSchedule = [&](ProgramState&) { ++repeated; };
   for (const LabelClick& test : cases) {
@@ -286,7 +286,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
 
 TEST_F(DayEditorTest, PrintSavesAndComesBackOnPageOne) {
   int printed = 0;
-  state.sub.printDay = [&](ProgramState& printing) {
+  state.sub.printDay = [&](PrintFields printing) {
     ++printed;
     EXPECT_EQ(printing.recordNumber, 1);
     EXPECT_EQ(StoredSlot(kEditedDay, 40), SlotOf("TEA")) << "written before printing";

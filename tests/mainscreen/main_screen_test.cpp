@@ -480,7 +480,7 @@ TEST_F(FailingReadTest, AbortOnADayFileThatAlwaysFailsLeavesTheMainScreenUsable)
   EditorProbe editor;
   editor.Attach(state);
   int prints = 0;
-  state.sub.printDay = [&](ProgramState&) { ++prints; };
+  state.sub.printDay = [&](PrintFields) { ++prints; };
   bool failing = true;
   std::vector<std::string> answeredOn;
   std::size_t tonesBeforeRight = 0;
@@ -536,7 +536,7 @@ TEST_F(FailingReadTest, AFileClassErrorEndsTheProgramAfterAKey) {
 
 TEST_F(MovedMainScreenTest, HandOversAndWhereTheyComeBack) {
   std::vector<std::string> called;
-  state.sub.printDay = [&](ProgramState&) { called.push_back("print"); };
+  state.sub.printDay = [&](PrintFields) { called.push_back("print"); };
   state.sub.search = [&](SearchFields s) {
     called.push_back("search");
     s.currentDay = ParseDate("07-04-1996");

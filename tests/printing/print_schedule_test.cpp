@@ -48,7 +48,7 @@ class PrintScheduleTest : public testing::EditorTest {
   }
 
   // Runs printing to its end (a wait with the script used up would throw).
-  void Print() { ASSERT_NO_THROW(PrintSchedule(state)); }
+  void Print() { ASSERT_NO_THROW(PrintSchedule(PrintFieldsOf(state))); }
   std::string Printed() const { return ReadFileBytes(state.printerPath); }
   std::string Report(const DayRecord& record, ReportKind kind) const {
     return ScheduleReport(record, kPinnedText, kind);
@@ -87,7 +87,7 @@ TEST_F(PrintScheduleTest, KeysAndClicksChooseTheReport) {
 }
 
 TEST_F(PrintScheduleTest, TheBoxShowsItsTwoChoices) {
-  EXPECT_THROW(PrintSchedule(state), ScriptExhausted);
+  EXPECT_THROW(PrintSchedule(PrintFieldsOf(state)), ScriptExhausted);
   EXPECT_EQ(TextAt(14, 31, 15), "[F]ull Schedule");
   EXPECT_EQ(TextAt(15, 31, 19), "[A]ppointments Only");
 }
@@ -177,7 +177,7 @@ TEST_F(PrintScheduleTest, AbortOnADeviceFaultGoesBackToTheMainScreen) {
   Press('F');
   Press('a');
   try {
-    PrintSchedule(state);
+    PrintSchedule(PrintFieldsOf(state));
     ADD_FAILURE() << "no abort";
   } catch (const AbortRequested& abort) {
     EXPECT_EQ(abort.policy, HandlerPolicy::Main);
