@@ -172,7 +172,7 @@ Next Print(Editor& editor) {
 // meanwhile is not this copy's and stays.
 Next RepeatSchedule(Editor& editor) {
   SaveAndReleaseDay(editor.state, editor.handler);
-  if (editor.state.sub.repeatSchedule) editor.state.sub.repeatSchedule(editor.state);
+  if (editor.state.sub.repeatSchedule) editor.state.sub.repeatSchedule(RepeatFieldsOf(editor.state));
   ReleaseDay(editor.state, editor.handler);
   return Next::Leave;
 }

@@ -45,10 +45,10 @@ constexpr int kListTop = 4, kListLeft = 2, kListRows = 20;
 constexpr int kListFrame = 30, kListFill = 17;
 
 struct Dialog {
-  explicit Dialog(ProgramState& state)
-      : state(state), console(state.console), mode(PresentationFor(state.displayMode)) {}
+  explicit Dialog(const RepeatFields& repeat)
+      : repeat(repeat), console(repeat.console), mode(PresentationFor(repeat.displayMode)) {}
 
-  ProgramState& state;
+  RepeatFields repeat;
   Console& console;
   int mode;
   std::vector<std::string> frequencies = FrequencyEntries();
@@ -64,7 +64,7 @@ struct Dialog {
 bool Leaves(int key) { return key == kKeyEsc || key == kKeyF10; }
 
 std::string Today(const Dialog& dialog) {
-  return dialog.state.systemDate ? dialog.state.systemDate() : MachineDateText();
+  return dialog.repeat.systemDate ? dialog.repeat.systemDate() : MachineDateText();
 }
 
 void WriteValue(Dialog& dialog, int row, std::string_view text) {
@@ -195,7 +195,7 @@ std::string Days(int count) { return std::to_string(count) + (count == 1 ? " Day
 CutForecast Forecast(const Dialog& dialog) {
   return ForecastCuts(RuleForFrequency(dialog.frequency), dialog.time, dialog.description,
                       ParseDate(dialog.startDate), ParseDate(dialog.endDate),
-                      dialog.state.data);
+                      dialog.repeat.data);
 }
 
 // Nothing is cut unseen: when the text, put in front, would push some chosen
@@ -239,7 +239,7 @@ Step Start(Dialog& dialog) {
   const RepeatRule rule = RuleForFrequency(dialog.frequency);
   const ExpansionResult result =
       ExpandRepeatRule(dialog.console, rule, dialog.time, dialog.description,
-                       ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.state.data);
+                       ParseDate(dialog.startDate), ParseDate(dialog.endDate), dialog.repeat.data);
   ShowDaysWritten(dialog, result.daysWritten);
   RestoreScreen(dialog);
   return Step::Done;
@@ -258,12 +258,12 @@ constexpr StepFunction kSteps[] = {PickFrequency, PickTime,   PickStartDate, Pic
 
 }  // namespace
 
-void RunRepeatScheduling(ProgramState& state) {
-  Dialog dialog(state);
-  MouseHide(state.console);
-  SaveRect(state.console.screen, kWholeScreen, dialog.saved);
+void RunRepeatScheduling(RepeatFields repeat) {
+  Dialog dialog(repeat);
+  MouseHide(repeat.console);
+  SaveRect(repeat.console.screen, kWholeScreen, dialog.saved);
   Paint(dialog);
-  MouseShow(state.console);
+  MouseShow(repeat.console);
   for (Step step = Step::Frequency; step != Step::Done;) {
     step = kSteps[static_cast<int>(step)](dialog);
   }

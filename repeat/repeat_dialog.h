@@ -9,8 +9,7 @@
 
 namespace veltrano {
 
-// Uses the state's console, display mode, file name and system date only. The
-// caller deletes its marker afterwards and rebuilds the main screen.
-void RunRepeatScheduling(ProgramState& state);
+// The caller deletes its marker afterwards and rebuilds the main screen.
+void RunRepeatScheduling(RepeatFields repeat);
 
 }  // namespace veltrano

@@ -55,6 +55,14 @@ struct PrintFields {
   const std::string& apptText;
 };
 
+// What repeat scheduling works with: vl.dat, and today for its start date.
+struct RepeatFields {
+  Console& console;
+  DataDirectory& data;
+  int displayMode;
+  const std::function<std::string()>& systemDate;  // empty: the machine's date
+};
+
 struct CalendarSettings {
   int topRow = 2;
   int leftColumn = 1;
@@ -72,7 +80,7 @@ struct SubFunctions {
   std::function<void(CalculatorFields, int top, int left, int foreground, int background)>
       calculator;                                     // F3 main screen, F4 editor
   std::function<void(DeletionFields)> deleteDays;     // F4 on the main screen
-  std::function<void(ProgramState&)> repeatSchedule;  // F8 in the editor
+  std::function<void(RepeatFields)> repeatSchedule;   // F8 in the editor
 };
 
 struct ProgramState {
@@ -115,6 +123,10 @@ inline CalculatorFields CalculatorFieldsOf(ProgramState& state) {
 inline PrintFields PrintFieldsOf(ProgramState& state) {
   return {state.console,     state.data,       state.marker,       state.displayMode,
           state.printerPath, state.currentDay, state.recordNumber, state.apptText};
+}
+
+inline RepeatFields RepeatFieldsOf(ProgramState& state) {
+  return {state.console, state.data, state.displayMode, state.systemDate};
 }
 
 }  // namespace veltrano

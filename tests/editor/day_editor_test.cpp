@@ -253,7 +253,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
   int printed = 0, calculated = 0, repeated = 0;
   state.sub.printDay = [&](PrintFields) { ++printed; };
   state.sub.calculator = [&](CalculatorFields, int, int, int, int) { ++calculated; };
-  state.sub.repeatSchedule = [&](ProgramState&) { ++repeated; };
+  state.sub.repeatSchedule = [&](RepeatFields) { ++repeated; };
   for (const LabelClick& test : cases) {
     SCOPED_TRACE(::testing::Message() << "row " << test.row << ", column " << test.col);
     AppendRawRecord(state.data.DayFilePath(), kEditedDay, {{3, "alpha"}});  // a save changes it
@@ -371,7 +371,7 @@ TEST_F(DayEditorTest, CalculatorMissingEditsTheSameLineAgain) {
 
 TEST_F(DayEditorTest, RepeatSchedulingRunsWithTheDaySavedAndFree) {
   int runs = 0;
-  state.sub.repeatSchedule = [&](ProgramState&) {
+  state.sub.repeatSchedule = [&](RepeatFields) {
     ++runs;
     EXPECT_FALSE(MarkerLeft());
     EXPECT_EQ(StoredSlot(kEditedDay, 1), SlotOf("WEEKLY"));

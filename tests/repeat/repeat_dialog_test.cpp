@@ -46,7 +46,7 @@ class RepeatDialogTest : public RepeatTest {
 
   void Run(const std::vector<int>& keys) {
     Script(keys);
-    ASSERT_NO_THROW(RunRepeatScheduling(state));
+    ASSERT_NO_THROW(RunRepeatScheduling(RepeatFieldsOf(state)));
     EXPECT_TRUE(terminal.ScriptDone());
   }
 
