@@ -87,9 +87,9 @@ TEST_F(VelcalTest, ReadingCommandsNeverCreateTheDayFileAndBadArgumentsAreErrors)
   EXPECT_EQ(Velcal({"agenda", "--to", "2027-01-05", "--days", "3"}).status, 2);
   EXPECT_EQ(Velcal({"agenda", "--within", "5"}).status, 2) << "not an option of agenda";
   EXPECT_EQ(Velcal({"frobnicate"}).status, 2);
-  const VelcalRun missing = Velcal({"--data", "no-such-directory", "agenda"});
+  const VelcalRun missing = Velcal({"--data", In("no-such-directory"), "agenda"});
   EXPECT_EQ(missing.status, 2);
-  EXPECT_NE(missing.err.find("no-such-directory"), std::string::npos) << missing.err;
+  EXPECT_NE(missing.err.find(In("no-such-directory")), std::string::npos) << missing.err;
 }
 
 }  // namespace

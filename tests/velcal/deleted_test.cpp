@@ -17,13 +17,13 @@ DayRecord DeletedRecord() {
   return record;
 }
 
-void KeepAsDeleted(const DayRecord& record, std::int64_t when) {
-  KeepDroppedRecords(DataDirectory("."), {{DeletionKind::DeletedDay, record}}, when, {0644, ::geteuid(), ::getegid()});
+void KeepAsDeleted(const DataDirectory& data, const DayRecord& record, std::int64_t when) {
+  KeepDroppedRecords(data, {{DeletionKind::DeletedDay, record}}, when, {0644, ::geteuid(), ::getegid()});
 }
 
 TEST_F(VelcalTest, RestoreBringsADeletedDayBackByteForByte) {
   Store(Day("01-04-2027"), 1, "OTHER DAY");
-  KeepAsDeleted(DeletedRecord(), 1'800'000'000);
+  KeepAsDeleted(data_, DeletedRecord(), 1'800'000'000);
   const VelcalRun listed = Velcal({"deleted"});
   EXPECT_EQ(listed.status, 0);
   EXPECT_NE(listed.out.find("2027-01-05\tdeleted "), std::string::npos) << listed.out;
@@ -39,7 +39,7 @@ TEST_F(VelcalTest, RestoreBringsADeletedDayBackByteForByte) {
 }
 
 TEST_F(VelcalTest, RestoreIntoADayWrittenSinceJoinsInFront) {
-  KeepAsDeleted(DeletedRecord(), 1'800'000'000);
+  KeepAsDeleted(data_, DeletedRecord(), 1'800'000'000);
   Store(Day("01-05-2027"), 9, "NEW APPOINTMENT");
   ASSERT_EQ(Velcal({"restore", "01-05-2027"}).status, 0);
   EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "DENTIST|NEW APPOINTMENT");
@@ -48,7 +48,7 @@ TEST_F(VelcalTest, RestoreIntoADayWrittenSinceJoinsInFront) {
   // A line that no longer fits keeps the entry for another try.
   DayRecord longer = DeletedRecord();
   longer.At(9).Assign(std::string(40, 'L'));
-  KeepAsDeleted(longer, 1'800'000'100);
+  KeepAsDeleted(data_, longer, 1'800'000'100);
   Store(Day("01-05-2027"), 9, std::string(40, 'N'));
   const VelcalRun partly = Velcal({"restore", "01-05-2027"});
   EXPECT_EQ(partly.status, 1);

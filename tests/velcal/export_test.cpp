@@ -6,6 +6,7 @@
 #include <libical/ical.h>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <map>
@@ -45,11 +46,11 @@ std::set<std::string> UidsOf(const std::string& text) {
 TEST_F(VelcalTest, ExportIsReadByLibicalAsTheDaysHoldThem) {
   Store(Day("01-05-2027"), 1, "LUNCH, BOB; \x03");
   Store(Day("01-04-2027"), 65, "C:\\NOTES\\NEW.TXT");
-  ASSERT_EQ(Velcal({"export", "--ics", "out.ics"}).status, 0);
+  ASSERT_EQ(Velcal({"export", "--ics", In("out.ics")}).status, 0);
   const std::map<std::string, std::string> expected = {
       {"20270104T230000", "C:\\NOTES\\NEW.TXT"}, {"20270105T070000", "LUNCH, BOB; \u2665"}};
-  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("out.ics")), expected);
-  EXPECT_FALSE(fs::exists("out.ics.velcal-" + std::to_string(::getpid()) + ".tmp"));
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes(In("out.ics"))), expected);
+  EXPECT_FALSE(fs::exists(In("out.ics.velcal-" + std::to_string(::getpid()) + ".tmp")));
 }
 
 // An export over an existing file keeps that file's permissions (a calendar
@@ -57,22 +58,22 @@ TEST_F(VelcalTest, ExportIsReadByLibicalAsTheDaysHoldThem) {
 // temporary name is replaced, never written through.
 TEST_F(VelcalTest, ExportReplacesTheTargetKeepingItsPermissionsAndNeverWritesThroughALink) {
   Store(Day("01-05-2027"), 1, "PRIVATE");
-  veltrano::testing::WriteFileBytes("private.ics", "");
-  ASSERT_EQ(::chmod("private.ics", 0600), 0);
-  ASSERT_EQ(Velcal({"export", "--ics", "private.ics"}).status, 0);
+  veltrano::testing::WriteFileBytes(In("private.ics"), "");
+  ASSERT_EQ(::chmod(In("private.ics").c_str(), 0600), 0);
+  ASSERT_EQ(Velcal({"export", "--ics", In("private.ics")}).status, 0);
   struct stat info {};
-  ASSERT_EQ(::stat("private.ics", &info), 0);
+  ASSERT_EQ(::stat(In("private.ics").c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 07777, 0600u);
-  EXPECT_NE(veltrano::testing::ReadFileBytes("private.ics").find("PRIVATE"), std::string::npos);
+  EXPECT_NE(veltrano::testing::ReadFileBytes(In("private.ics")).find("PRIVATE"), std::string::npos);
 
-  veltrano::testing::WriteFileBytes("canary", "not a calendar");
-  fs::create_symlink("canary", "linked.ics");
-  fs::create_symlink("canary", "planted.ics.velcal-" + std::to_string(::getpid()) + ".tmp");
-  for (const char* target : {"linked.ics", "planted.ics"}) {
+  veltrano::testing::WriteFileBytes(In("canary"), "not a calendar");
+  fs::create_symlink(In("canary"), In("linked.ics"));
+  fs::create_symlink(In("canary"), In("planted.ics.velcal-" + std::to_string(::getpid()) + ".tmp"));
+  for (const std::string& target : {In("linked.ics"), In("planted.ics")}) {
     SCOPED_TRACE(target);
     ASSERT_EQ(Velcal({"export", "--ics", target}).status, 0);
     EXPECT_FALSE(fs::is_symlink(target));
-    EXPECT_EQ(veltrano::testing::ReadFileBytes("canary"), "not a calendar");
+    EXPECT_EQ(veltrano::testing::ReadFileBytes(In("canary")), "not a calendar");
   }
 }
 
@@ -84,22 +85,22 @@ TEST_F(VelcalTest, ExportToStandardOutputAndADamagedIdFile) {
   EXPECT_EQ(Velcal({"export", "--ics", "-", "--from", "2027-01-06"}).status, 0)
       << "an empty calendar is still a calendar";
 
-  veltrano::testing::WriteFileBytes("vl.id", "not an id\n");
+  veltrano::testing::WriteFileBytes(In("vl.id"), "not an id\n");
   const VelcalRun damaged = Velcal({"export", "--ics", "-"});
   EXPECT_EQ(damaged.status, 2);
   EXPECT_EQ(damaged.out, "");
-  EXPECT_NE(damaged.err.find("vl.id: not a data directory id"), std::string::npos) << damaged.err;
-  EXPECT_EQ(veltrano::testing::ReadFileBytes("vl.id"), "not an id\n") << "left as it was";
+  EXPECT_NE(damaged.err.find(In("vl.id") + ": not a data directory id"), std::string::npos) << damaged.err;
+  EXPECT_EQ(veltrano::testing::ReadFileBytes(In("vl.id")), "not an id\n") << "left as it was";
 }
 
 TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
   Store(Day("01-05-2027"), 9, "DENTIST");
-  ASSERT_EQ(Velcal({"export", "--ics", "before.ics"}).status, 0);
+  ASSERT_EQ(Velcal({"export", "--ics", In("before.ics")}).status, 0);
   Store(Day("01-05-2027"), 9, "DENTIST, MOVED TO ROOM 4");
-  ASSERT_EQ(Velcal({"export", "--ics", "after.ics"}).status, 0);
-  const auto before = UidsOf(veltrano::testing::ReadFileBytes("before.ics"));
+  ASSERT_EQ(Velcal({"export", "--ics", In("after.ics")}).status, 0);
+  const auto before = UidsOf(veltrano::testing::ReadFileBytes(In("before.ics")));
   ASSERT_EQ(before.size(), 1u);
-  EXPECT_EQ(before, UidsOf(veltrano::testing::ReadFileBytes("after.ics")));
+  EXPECT_EQ(before, UidsOf(veltrano::testing::ReadFileBytes(In("after.ics"))));
 
   veltrano::testing::ScratchDirectory other("velcal-other");
   DataDirectory otherData(other.path().string());
@@ -114,39 +115,40 @@ TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
 
 // With --data, the files named on the command line are still where the user
 // stands, as in any other program: only vl.dat and its side files are the
-// data directory's.
+// data directory's. The names are given relative to the current directory.
 TEST_F(VelcalTest, FilesNamedWithDataGivenAreTheCurrentDirectorysOwn) {
-  fs::create_directories("book");
+  const auto fromHere = [&](const std::string& name) { return fs::relative(In(name)).string(); };
+  fs::create_directories(In("book"));
   veltrano::testing::WriteFileBytes(
-      "in.ics", "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
+      In("in.ics"), "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nBEGIN:VEVENT\r\n"
                 "UID:one\r\nDTSTAMP:20261201T000000Z\r\nDTSTART:20270105T090000\r\n"
                 "SUMMARY:dentist\r\nEND:VEVENT\r\nEND:VCALENDAR\r\n");
-  const VelcalRun imported = Velcal({"--data", "book", "import", "in.ics"});
+  const VelcalRun imported = Velcal({"--data", In("book"), "import", fromHere("in.ics")});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  const VelcalRun exported = Velcal({"--data", "book", "export", "--ics", "out.ics"});
+  const VelcalRun exported = Velcal({"--data", In("book"), "export", "--ics", fromHere("out.ics")});
   EXPECT_EQ(exported.status, 0) << exported.err;
-  EXPECT_EQ(Velcal({"-d", "book", "export", "--vdir", "vdir"}).status, 0);
-  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("out.ics")),
+  EXPECT_EQ(Velcal({"-d", In("book"), "export", "--vdir", fromHere("vdir")}).status, 0);
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes(In("out.ics"))),
             (std::map<std::string, std::string>{{"20270105T090000", "DENTIST"}}));
-  EXPECT_FALSE(fs::exists("book/out.ics"));
-  EXPECT_EQ(std::distance(fs::directory_iterator("vdir"), fs::directory_iterator()), 1);
-  EXPECT_FALSE(fs::exists("book/vdir"));
+  EXPECT_FALSE(fs::exists(In("book/out.ics")));
+  EXPECT_EQ(std::distance(fs::directory_iterator(In("vdir")), fs::directory_iterator()), 1);
+  EXPECT_FALSE(fs::exists(In("book/vdir")));
 }
 
 // A target that is no regular file (a FIFO here; /dev/stdout or a printer
 // device alike) is written into, never replaced by a file of the same name.
 TEST_F(VelcalTest, ExportIntoAFifoWritesThroughIt) {
   Store(Day("01-05-2027"), 1, "STANDUP");
-  ASSERT_EQ(::mkfifo("pipe.ics", 0600), 0);
-  const int reader = ::open("pipe.ics", O_RDONLY | O_NONBLOCK);
+  ASSERT_EQ(::mkfifo(In("pipe.ics").c_str(), 0600), 0);
+  const int reader = ::open(In("pipe.ics").c_str(), O_RDONLY | O_NONBLOCK);
   ASSERT_GE(reader, 0);
-  const VelcalRun run = Velcal({"export", "--ics", "pipe.ics"});
+  const VelcalRun run = Velcal({"export", "--ics", In("pipe.ics")});
   EXPECT_EQ(run.status, 0) << run.err;
   std::string received;
   char buffer[4096];
   for (ssize_t n; (n = ::read(reader, buffer, sizeof buffer)) > 0;) received.append(buffer, n);
   ::close(reader);
-  EXPECT_TRUE(fs::is_fifo("pipe.ics"));
+  EXPECT_TRUE(fs::is_fifo(In("pipe.ics")));
   EXPECT_EQ(EventsOf(received), (std::map<std::string, std::string>{{"20270105T070000", "STANDUP"}}));
 }
 
@@ -174,10 +176,10 @@ std::map<std::string, FileMark> Marks(const fs::path& directory) {
 TEST_F(VelcalTest, VdirRewritesOnlyWhatChangedAndLeavesForeignFiles) {
   for (int slot = 1; slot <= 3; ++slot) Store(Day("01-05-2027"), slot, "MEETING " + std::to_string(slot));
   Store(Day("01-06-2027"), 5, "GONE SOON");
-  fs::create_directories("vdir");
-  veltrano::testing::WriteFileBytes("vdir/someone-else.ics", "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
-  ASSERT_EQ(Velcal({"export", "--vdir", "vdir"}).status, 0);
-  const auto first = Marks("vdir");
+  fs::create_directories(In("vdir"));
+  veltrano::testing::WriteFileBytes(In("vdir/someone-else.ics"), "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n");
+  ASSERT_EQ(Velcal({"export", "--vdir", In("vdir")}).status, 0);
+  const auto first = Marks(In("vdir"));
   ASSERT_EQ(first.size(), 5u);
   for (const auto& [name, mark] : first) {
     if (name != "someone-else.ics") {
@@ -185,14 +187,14 @@ TEST_F(VelcalTest, VdirRewritesOnlyWhatChangedAndLeavesForeignFiles) {
     }
   }
 
-  const VelcalRun again = Velcal({"export", "--vdir", "vdir"});
-  EXPECT_EQ(again.out, "vdir: 0 written, 0 removed, 4 unchanged\n");
-  EXPECT_EQ(Marks("vdir"), first) << "nothing changed, so nothing was written";
+  const VelcalRun again = Velcal({"export", "--vdir", In("vdir")});
+  EXPECT_EQ(again.out, In("vdir") + ": 0 written, 0 removed, 4 unchanged\n");
+  EXPECT_EQ(Marks(In("vdir")), first) << "nothing changed, so nothing was written";
 
   Store(Day("01-05-2027"), 2, "MEETING 2 MOVED");
   Store(Day("01-06-2027"), 5, "");
-  ASSERT_EQ(Velcal({"export", "--vdir", "vdir"}).out, "vdir: 1 written, 1 removed, 2 unchanged\n");
-  auto now = Marks("vdir");
+  ASSERT_EQ(Velcal({"export", "--vdir", In("vdir")}).out, In("vdir") + ": 1 written, 1 removed, 2 unchanged\n");
+  auto now = Marks(In("vdir"));
   ASSERT_EQ(now.size(), 4u);
   for (const auto& [name, mark] : now) {
     if (name.ends_with("20270105-0715.ics")) {
@@ -202,24 +204,24 @@ TEST_F(VelcalTest, VdirRewritesOnlyWhatChangedAndLeavesForeignFiles) {
     }
   }
   // An export of other days answers only for those days' files.
-  ASSERT_EQ(Velcal({"export", "--from", "2027-01-06", "--vdir", "vdir"}).out,
-            "vdir: 0 written, 0 removed, 0 unchanged\n");
-  EXPECT_EQ(Marks("vdir").size(), 4u);
+  ASSERT_EQ(Velcal({"export", "--from", "2027-01-06", "--vdir", In("vdir")}).out,
+            In("vdir") + ": 0 written, 0 removed, 0 unchanged\n");
+  EXPECT_EQ(Marks(In("vdir")).size(), 4u);
 }
 
 TEST_F(VelcalTest, RoundTripThroughAnEmptyDirectoryGivesTheSameEvents) {
   Store(Day("01-05-2027"), 1, "NEW|OLD");
   Store(Day("01-05-2027"), 20, "\xC9\xCD\xBB A\\,B END\\");
   Store(Day("02-10-2027"), 65, std::string(67, 'Z'));
-  ASSERT_EQ(Velcal({"export", "--ics", "first.ics"}).status, 0);
+  ASSERT_EQ(Velcal({"export", "--ics", In("first.ics")}).status, 0);
   veltrano::testing::ScratchDirectory empty("velcal-empty");
   // FILE names are the user's, from the current directory, whatever --data says.
-  const VelcalRun imported = Velcal({"--data", empty.path().string(), "import", "first.ics"});
+  const VelcalRun imported = Velcal({"--data", empty.path().string(), "import", In("first.ics")});
   EXPECT_EQ(imported.status, 0) << imported.err;
-  ASSERT_EQ(Velcal({"--data", empty.path().string(), "export", "--ics", "second.ics"}).status, 0);
-  const auto events = EventsOf(veltrano::testing::ReadFileBytes("first.ics"));
+  ASSERT_EQ(Velcal({"--data", empty.path().string(), "export", "--ics", In("second.ics")}).status, 0);
+  const auto events = EventsOf(veltrano::testing::ReadFileBytes(In("first.ics")));
   EXPECT_EQ(events.size(), 3u);
-  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes("second.ics")), events);
+  EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes(In("second.ics"))), events);
   EXPECT_TRUE(std::filesystem::exists(empty.path() / "vl.dat"));
 }
 

@@ -47,8 +47,8 @@ TEST_F(VelcalTest, EachKindOfStartLandsInItsLocalSlot) {
   };
   std::string events;
   for (const PlacementCase& c : cases) events += Event(c.name, c.properties);
-  veltrano::testing::WriteFileBytes("in.ics", Calendar(events));
-  const VelcalRun run = Velcal({"import", "in.ics"});
+  veltrano::testing::WriteFileBytes(In("in.ics"), Calendar(events));
+  const VelcalRun run = Velcal({"import", In("in.ics")});
   EXPECT_EQ(run.status, 1) << "the cut and the '?' are reported";
   EXPECT_NE(run.err.find("cut to 67"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("code page lacks"), std::string::npos) << run.err;
@@ -57,11 +57,11 @@ TEST_F(VelcalTest, EachKindOfStartLandsInItsLocalSlot) {
 
 TEST_F(VelcalTest, WeeklyRuleWithAnExceptionAndStartsOutsideTheDay) {
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("weekly", "DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
+      In("in.ics"), Calendar(Event("weekly", "DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;COUNT=4\r\n"
                                          "EXDATE:20270111T090000\r\nSUMMARY:standup\r\n") +
                          Event("early", "DTSTART:20270104T063000\r\nSUMMARY:early\r\n") +
                          Event("late", "DTSTART:20270104T233000\r\nSUMMARY:late\r\n")));
-  const VelcalRun run = Velcal({"import", "in.ics"});
+  const VelcalRun run = Velcal({"import", In("in.ics")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("skipped 2027-01-04 06:30 \"early\": starts before 07:00 am"),
             std::string::npos) << run.err;
@@ -74,13 +74,13 @@ TEST_F(VelcalTest, WeeklyRuleWithAnExceptionAndStartsOutsideTheDay) {
 
 TEST_F(VelcalTest, AMovedOccurrenceReplacesItsDayOfTheSeries) {
   veltrano::testing::WriteFileBytes(
-      "in.ics",
+      In("in.ics"),
       Calendar(Event("series", "DTSTART;TZID=Europe/Berlin:20270104T090000\r\n"
                                "RRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:standup\r\n") +
                Event("series", "RECURRENCE-ID;TZID=Europe/Berlin:20270111T090000\r\n"
                                "DTSTART;TZID=Europe/Berlin:20270111T110000\r\n"
                                "SUMMARY:standup moved\r\n")));
-  ASSERT_EQ(Velcal({"import", "in.ics"}).status, 0);
+  ASSERT_EQ(Velcal({"import", In("in.ics")}).status, 0);
   EXPECT_EQ(Velcal({"agenda", "--from", "2027-01-01", "--days", "31"}).out,
             "2027-01-04\t09:00\tSTANDUP\n2027-01-11\t11:00\tSTANDUP MOVED\n"
             "2027-01-18\t09:00\tSTANDUP\n");
@@ -88,7 +88,7 @@ TEST_F(VelcalTest, AMovedOccurrenceReplacesItsDayOfTheSeries) {
 
 TEST_F(VelcalTest, RepeatsAreExpandedOverAYearFromTodayOrTheDaysAsked) {
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("monthly", "DTSTART:20200115T100000\r\nRRULE:FREQ=MONTHLY\r\n"
+      In("in.ics"), Calendar(Event("monthly", "DTSTART:20200115T100000\r\nRRULE:FREQ=MONTHLY\r\n"
                                           "SUMMARY:rent\r\n") +
                          Event("once", "DTSTART:20270301T100000\r\nSUMMARY:once\r\n")));
   std::string yearAhead;
@@ -100,9 +100,9 @@ TEST_F(VelcalTest, RepeatsAreExpandedOverAYearFromTodayOrTheDaysAsked) {
   // Printed day by day: 03-01 comes before 03-15.
   yearAhead.replace(yearAhead.find("2027-03-15\t10:00\tRENT\n2027-03-01\t10:00\tONCE\n"), 44,
                     "2027-03-01\t10:00\tONCE\n2027-03-15\t10:00\tRENT\n");
-  EXPECT_EQ(Velcal({"import", "--dry-run", "in.ics"}).out, yearAhead)
+  EXPECT_EQ(Velcal({"import", "--dry-run", In("in.ics")}).out, yearAhead)
       << "from today (2027-01-01) a year ahead, and the single event";
-  const VelcalRun asked = Velcal({"import", "--from", "2030-05-01", "--days", "46", "in.ics"});
+  const VelcalRun asked = Velcal({"import", "--from", "2030-05-01", "--days", "46", In("in.ics")});
   EXPECT_EQ(asked.status, 0) << asked.err;
   EXPECT_EQ(Velcal({"agenda", "--from", "2030-01-01", "--to", "2030-12-31"}).out,
             "2030-05-15\t10:00\tRENT\n2030-06-15\t10:00\tRENT\n")
@@ -114,9 +114,9 @@ TEST_F(VelcalTest, RepeatsAreExpandedOverAYearFromTodayOrTheDaysAsked) {
 // no day in the window.
 TEST_F(VelcalTest, ARuleTooFrequentToFollowIsSaidToBe) {
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("tick", "DTSTART:20261201T070000\r\nRRULE:FREQ=SECONDLY\r\n"
+      In("in.ics"), Calendar(Event("tick", "DTSTART:20261201T070000\r\nRRULE:FREQ=SECONDLY\r\n"
                                        "SUMMARY:tick\r\n")));
-  const VelcalRun run = Velcal({"import", "--dry-run", "in.ics"});
+  const VelcalRun run = Velcal({"import", "--dry-run", In("in.ics")});
   EXPECT_EQ(run.status, 1);
   EXPECT_NE(run.err.find("\"tick\": repeats more often than velcal follows"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("repeats, but not from"), std::string::npos) << run.err;
@@ -125,20 +125,20 @@ TEST_F(VelcalTest, ARuleTooFrequentToFollowIsSaidToBe) {
 TEST_F(VelcalTest, SameFileTwiceChangesNothingAndOtherTextsStayBehind) {
   Store(Day("01-05-2027"), 9, "DENTIST");
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n") +
+      In("in.ics"), Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n") +
                          Event("b", "DTSTART:20270106T090000\r\nSUMMARY:new\r\n")));
-  ASSERT_EQ(Velcal({"import", "in.ics"}).status, 0);
+  ASSERT_EQ(Velcal({"import", In("in.ics")}).status, 0);
   EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "REVIEW|DENTIST");
   const std::string before = veltrano::testing::ReadFileBytes(DayFile());
-  const VelcalRun again = Velcal({"import", "in.ics"});
+  const VelcalRun again = Velcal({"import", In("in.ics")});
   EXPECT_EQ(again.status, 0) << again.err;
   EXPECT_EQ(veltrano::testing::ReadFileBytes(DayFile()), before);
 
   // A join past 67 characters is refused and said, the slot kept whole.
   Store(Day("01-07-2027"), 9, std::string(60, 'O'));
   veltrano::testing::WriteFileBytes(
-      "long.ics", Calendar(Event("c", "DTSTART:20270107T090000\r\nSUMMARY:too long\r\n")));
-  const VelcalRun refused = Velcal({"import", "long.ics"});
+      In("long.ics"), Calendar(Event("c", "DTSTART:20270107T090000\r\nSUMMARY:too long\r\n")));
+  const VelcalRun refused = Velcal({"import", In("long.ics")});
   EXPECT_EQ(refused.status, 1);
   EXPECT_NE(refused.err.find("would pass 67 characters"), std::string::npos) << refused.err;
   EXPECT_EQ(SlotText(Day("01-07-2027"), 9), std::string(60, 'O'));
@@ -148,8 +148,8 @@ TEST_F(VelcalTest, DryRunPrintsWhatWouldBeWrittenAndWritesNothing) {
   Store(Day("01-05-2027"), 9, "DENTIST");
   const std::string before = veltrano::testing::ReadFileBytes(DayFile());
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
-  const VelcalRun run = Velcal({"import", "--dry-run", "in.ics"});
+      In("in.ics"), Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
+  const VelcalRun run = Velcal({"import", "--dry-run", In("in.ics")});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "2027-01-05\t09:00\tREVIEW|DENTIST\n");
   EXPECT_EQ(veltrano::testing::ReadFileBytes(DayFile()), before);
@@ -159,12 +159,12 @@ TEST_F(VelcalTest, ADayOpenInAnotherEditorIsSkippedUntilForced) {
   MarkerState editing;  // this process plays the other copy: it holds the marker's lock
   CreateMarker(data_, editing, Day("01-05-2027"));
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
-  const VelcalRun skipped = Velcal({"import", "in.ics"});
+      In("in.ics"), Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n")));
+  const VelcalRun skipped = Velcal({"import", In("in.ics")});
   EXPECT_EQ(skipped.status, 1);
   EXPECT_NE(skipped.err.find("open in another copy's editor"), std::string::npos) << skipped.err;
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
-  EXPECT_EQ(Velcal({"import", "--force", "in.ics"}).status, 0);
+  EXPECT_EQ(Velcal({"import", "--force", In("in.ics")}).status, 0);
   EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "REVIEW");
   DeleteOwnMarker(editing);
 }
@@ -173,10 +173,10 @@ TEST_F(VelcalTest, ADayOpenInAnotherEditorIsSkippedUntilForced) {
 // allows) has nothing to write: it is said, and the file's other events go in.
 TEST_F(VelcalTest, AnEventWithoutTextIsReportedAndTheOthersImported) {
   veltrano::testing::WriteFileBytes(
-      "in.ics", Calendar(Event("titled", "DTSTART:20270105T090000\r\nSUMMARY:call\r\n") +
+      In("in.ics"), Calendar(Event("titled", "DTSTART:20270105T090000\r\nSUMMARY:call\r\n") +
                          Event("untitled", "DTSTART:20270105T100000\r\n") +
                          Event("empty", "DTSTART:20270105T110000\r\nSUMMARY:\r\n")));
-  const VelcalRun run = Velcal({"import", "in.ics"});
+  const VelcalRun run = Velcal({"import", In("in.ics")});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.err.find("skipped 2027-01-05 10:00: the event has no text"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("skipped 2027-01-05 11:00: the event has no text"), std::string::npos) << run.err;
@@ -188,23 +188,23 @@ TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
   const std::string bad =
       Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:fine\r\n") +
                Event("b", "DTSTART:2027XX05\r\nSUMMARY:broken\r\n"));
-  veltrano::testing::WriteFileBytes("bad.ics", bad);
-  const VelcalRun run = Velcal({"import", "bad.ics"});
+  veltrano::testing::WriteFileBytes(In("bad.ics"), bad);
+  const VelcalRun run = Velcal({"import", In("bad.ics")});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find("bad.ics: line 13:"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("nothing imported"), std::string::npos) << run.err;
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
 
-  veltrano::testing::WriteFileBytes("cut.ics", bad.substr(0, bad.find("END:VEVENT")));
-  EXPECT_EQ(Velcal({"import", "cut.ics"}).status, 2);
-  veltrano::testing::WriteFileBytes("text.txt", "just some notes\n");
-  const VelcalRun notCalendar = Velcal({"import", "text.txt"});
+  veltrano::testing::WriteFileBytes(In("cut.ics"), bad.substr(0, bad.find("END:VEVENT")));
+  EXPECT_EQ(Velcal({"import", In("cut.ics")}).status, 2);
+  veltrano::testing::WriteFileBytes(In("text.txt"), "just some notes\n");
+  const VelcalRun notCalendar = Velcal({"import", In("text.txt")});
   EXPECT_EQ(notCalendar.status, 2);
   EXPECT_NE(notCalendar.err.find("not an iCalendar file"), std::string::npos) << notCalendar.err;
-  std::filesystem::create_directory("folder.ics");
-  const VelcalRun folder = Velcal({"import", "folder.ics"});
+  std::filesystem::create_directory(In("folder.ics"));
+  const VelcalRun folder = Velcal({"import", In("folder.ics")});
   EXPECT_EQ(folder.status, 2);
-  EXPECT_EQ(folder.err, "velcal: folder.ics: " + std::string(std::strerror(EISDIR)) + "\n");
+  EXPECT_EQ(folder.err, "velcal: " + In("folder.ics") + ": " + std::string(std::strerror(EISDIR)) + "\n");
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
 }
 

@@ -1,11 +1,10 @@
-// velcal run in-process on a data directory of the test's own, with the
-// clock pinned, its output and messages captured; vl.dat read and written
-// through the store.
+// velcal run in-process on a data directory of the test's own, named with
+// --data (the current directory is left alone, so file arguments are given
+// as absolute paths through In), with the clock pinned, its output and
+// messages captured; vl.dat read and written through the store.
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -32,18 +31,24 @@ inline DayNumber Day(const char* mmddyyyy) { return ParseDate(mmddyyyy); }
 class VelcalTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_EQ(::chdir(directory_.path().c_str()), 0);
     ::setenv("TZ", "Europe/Berlin", 1);
     ::tzset();
   }
 
+  // Runs on the test's directory unless the arguments name a data directory.
   VelcalRun Velcal(std::vector<std::string> arguments) const {
+    if (arguments.empty() || (arguments.front() != "--data" && arguments.front() != "-d")) {
+      arguments.insert(arguments.begin(), {"--data", directory_.path().string()});
+    }
     std::FILE* out = std::tmpfile();
     std::FILE* err = std::tmpfile();
     const int status = RunVelcal(arguments, now_, out, err);
     std::string outText = veltrano::testing::DrainedText(out);
     return {status, outText, veltrano::testing::DrainedText(err)};
   }
+
+  // A file of the test's directory, by absolute path.
+  std::string In(const std::string& name) const { return (directory_.path() / name).string(); }
 
   std::string DayFile() const { return (directory_.path() / "vl.dat").string(); }
 
