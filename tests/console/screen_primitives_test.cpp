@@ -6,6 +6,9 @@
 
 #include <functional>
 #include <stdexcept>
+#include <string>
+
+#include "tests/support/screen_rows.h"
 
 namespace veltrano {
 namespace {
@@ -79,17 +82,21 @@ TEST_F(PrimitivesTest, FrameStylesAndTheirPieces) {
       {219, 219, 219, 219, 219, 219, 219},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "style " << c.style);
+    SCOPED_TRACE(::testing::Message() << "style " << c.style);
     SetUp();
     DrawBox(screen, {10, 20, 14, 30}, c.style, 0x4E);
-    EXPECT_EQ(screen.At(10, 20), (Cell{c.topLeft, 0x4E}));
-    EXPECT_EQ(screen.At(10, 25), (Cell{c.horizontal, 0x4E}));
-    EXPECT_EQ(screen.At(10, 30), (Cell{c.topRight, 0x4E}));
-    EXPECT_EQ(screen.At(12, 20), (Cell{c.vertical, 0x4E}));
-    EXPECT_EQ(screen.At(12, 30), (Cell{c.vertical, 0x4E}));
-    EXPECT_EQ(screen.At(14, 20), (Cell{c.bottomLeft, 0x4E}));
-    EXPECT_EQ(screen.At(14, 25), (Cell{c.horizontal, 0x4E}));
-    EXPECT_EQ(screen.At(14, 30), (Cell{c.bottomRight, 0x4E}));
+    const auto edge = [&](std::uint8_t left, std::uint8_t middle, std::uint8_t right) {
+      return std::string(1, left) + std::string(9, middle) + std::string(1, right);
+    };
+    EXPECT_EQ(screen.Text(10, 20, 11), edge(c.topLeft, c.horizontal, c.topRight));
+    EXPECT_EQ(screen.Text(14, 20, 11), edge(c.bottomLeft, c.horizontal, c.bottomRight));
+    using veltrano::testing::AttributesOf;
+    EXPECT_EQ(AttributesOf(screen, 10, 20, 11), std::string(11, '\x4E'));
+    EXPECT_EQ(AttributesOf(screen, 14, 20, 11), std::string(11, '\x4E'));
+    for (int row = 11; row <= 13; ++row) {
+      EXPECT_EQ(screen.At(row, 20), (Cell{c.vertical, 0x4E})) << "row " << row;
+      EXPECT_EQ(screen.At(row, 30), (Cell{c.vertical, 0x4E})) << "row " << row;
+    }
     EXPECT_EQ(screen.At(12, 25), PatternCell(12, 25)) << "the inside is not touched";
   }
 }
@@ -170,7 +177,7 @@ TEST_F(PrimitivesTest, ScrollUpByNothingOrByEverything) {
   };
   const Case cases[] = {{0, false}, {-3, false}, {4, true}, {9, true}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "n = " << c.n);
+    SCOPED_TRACE(::testing::Message() << "n = " << c.n);
     SetUp();
     ScrollRectUp(screen, {3, 3, 6, 8}, c.n);
     for (int row = 3; row <= 6; ++row) {
@@ -272,7 +279,7 @@ TEST_F(PrimitivesTest, ReadScreenTextKeepsTheLengthAndWraps) {
       {25, 79, "wxyz", PatternText(25, 79, 2) + "yz"},  // the screen ends after two cells
   };
   for (Case c : cases) {
-    SCOPED_TRACE(testing::Message() << "row " << c.row << ", column " << c.col);
+    SCOPED_TRACE(::testing::Message() << "row " << c.row << ", column " << c.col);
     ReadScreenText(screen, c.row, c.col, c.text);
     EXPECT_EQ(c.text, c.want);
   }
@@ -290,7 +297,7 @@ TEST_F(PrimitivesTest, NoPrimitiveMovesTheCursorOrChangesTheColour) {
   };
   int index = 0;
   for (const auto& operation : operations) {
-    SCOPED_TRACE(testing::Message() << "operation " << index++);
+    SCOPED_TRACE(::testing::Message() << "operation " << index++);
     operation();
     EXPECT_EQ(screen.cursorRow, 7);
     EXPECT_EQ(screen.cursorCol, 9);
@@ -319,7 +326,7 @@ TEST(MakeAttributeTest, ForegroundBackgroundAndBlink) {
       {14, 1, 0x1E}, {31, 4, 0xCF}, {7, 0, 0x07}, {16, 0, 0x80}, {15, 7, 0x7F}, {0, 8, 0x00}, {63, 9, 0x9F},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "foreground " << c.foreground << ", background " << c.background);
+    SCOPED_TRACE(::testing::Message() << "foreground " << c.foreground << ", background " << c.background);
     EXPECT_EQ(MakeAttribute(c.foreground, c.background), c.attribute);
   }
 }
