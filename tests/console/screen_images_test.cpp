@@ -15,6 +15,7 @@
 #include "tests/support/scripted_terminal.h"
 #include "console/text_helpers.h"
 #include "tests/console/packed_items.h"
+#include "tests/support/screen_rows.h"
 
 namespace veltrano {
 namespace {
@@ -68,7 +69,7 @@ constexpr Cell kUntouched{'%', 0x2A};
 // difference from `expected` (its attributes passed through `attributeFor`).
 template <typename AttributeFor>
 void ExpectPainted(ScreenImage image, int mode, const ExpectedImage& expected, AttributeFor attributeFor) {
-  SCOPED_TRACE(testing::Message() << "mode " << mode);
+  SCOPED_TRACE(::testing::Message() << "mode " << mode);
   Screen screen;
   FillRect(screen, {1, 1, 25, 80}, kUntouched.attr, kUntouched.ch);
   PaintImage(screen, image, mode);
@@ -230,7 +231,7 @@ TEST(PresentAttributeTest, TheFivePresentationModes) {
       {0x07, 4, 0x07}, {0x4F, 4, 0x0F}, {0xF7, 4, 0x87}, {0x1E, 4, 0x78}, {0x41, 4, 0x70},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "stored " << std::hex << int{c.stored} << std::dec << ", mode " << c.mode);
+    SCOPED_TRACE(::testing::Message() << "stored " << std::hex << int{c.stored} << std::dec << ", mode " << c.mode);
     EXPECT_EQ(PresentAttribute(c.stored, c.mode), c.shown);
   }
 }
@@ -240,11 +241,11 @@ TEST(PaintImageTest, ARunGoesOnAcrossTheRowEnd) {
   const std::uint8_t stored[] = {1, 1, 2, 80, 7, 78, 'A', 0x1F, 7, 1, 'B', 0x4E, 7, 78, 'C', 0x1F};
   Screen screen;
   PaintImage(screen, stored, kPresentationColour);
-  EXPECT_EQ(screen.At(1, 79), (Cell{'A', 0x1F}));
-  EXPECT_EQ(screen.At(1, 80), (Cell{'B', 0x4E}));
-  EXPECT_EQ(screen.At(2, 1), (Cell{'B', 0x4E}));
-  EXPECT_EQ(screen.At(2, 2), (Cell{'C', 0x1F}));
-  EXPECT_EQ(screen.At(2, 80), (Cell{'C', 0x1F}));
+  using veltrano::testing::AttributesOf;
+  EXPECT_EQ(screen.Text(1, 1, 80), std::string(79, 'A') + "B");
+  EXPECT_EQ(AttributesOf(screen, 1, 1, 80), std::string(79, '\x1F') + "\x4E");
+  EXPECT_EQ(screen.Text(2, 1, 80), "B" + std::string(79, 'C'));
+  EXPECT_EQ(AttributesOf(screen, 2, 1, 80), "\x4E" + std::string(79, '\x1F'));
   EXPECT_EQ(screen.At(3, 1), Cell{});
 }
 
