@@ -8,6 +8,7 @@
 
 #include "console/screen_images.h"
 #include "session/glance_bar.h"
+#include "tests/support/screen_rows.h"
 
 namespace veltrano {
 namespace {
@@ -40,17 +41,14 @@ TEST(GlanceBar, MarksFollowTheFilledSlots) {
     DayRecord record = DayRecord::Blank();
     for (int slot : c.filledSlots) record.At(slot).Assign("Meeting");
     DrawGlanceBar(screen, record);
-    for (int col = 33; col <= 65; ++col) {
-      SCOPED_TRACE(col);
-      const auto mark = c.marks.find(col);
-      if (mark == c.marks.end()) {
-        EXPECT_EQ(screen.At(9, col).ch, '|');
-        EXPECT_EQ(screen.At(9, col).attr, 0x1F);
-      } else {
-        EXPECT_EQ(screen.At(9, col).ch, mark->second);
-        EXPECT_EQ(screen.At(9, col).attr, 0x1B);  // bright cyan on blue
-      }
+    std::string marks(33, '|');
+    std::string attributes(33, '\x1F');
+    for (const auto& [col, mark] : c.marks) {
+      marks[col - 33] = static_cast<char>(mark);
+      attributes[col - 33] = '\x1B';  // bright cyan on blue
     }
+    EXPECT_EQ(screen.Text(9, 33, 33), marks);
+    EXPECT_EQ(veltrano::testing::AttributesOf(screen, 9, 33, 33), attributes);
     EXPECT_EQ(screen.textAttr, 0x0E);  // yellow on black afterwards
   }
 }
