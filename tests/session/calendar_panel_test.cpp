@@ -8,9 +8,13 @@
 #include "calendar/day_numbers.h"
 #include "console/screen_primitives.h"
 #include "session/calendar_panel.h"
+#include "tests/support/screen_rows.h"
 
 namespace veltrano {
 namespace {
+
+using veltrano::testing::AttributesOf;
+using veltrano::testing::Colours;
 
 constexpr int kPad = 17;
 constexpr int kText = 27;
@@ -44,25 +48,21 @@ TEST(CalendarPanel, January1994StartsOnSaturdayAndUsesSixRows) {
   const Screen screen = DrawMainPanel(1, 5, 1994);
   EXPECT_EQ(screen.Text(2, 2, 21), " January         1994");
   EXPECT_EQ(screen.Text(3, 2, 22), " Su Mo Tu We Th Fr Sa ");
-  for (int col = 2; col <= 19; ++col) {
-    SCOPED_TRACE(col);
-    EXPECT_EQ(screen.At(4, col), (Cell{' ', kPad}));
-  }
+  EXPECT_EQ(screen.Text(4, 2, 18), std::string(18, ' '));
+  EXPECT_EQ(AttributesOf(screen, 4, 2, 18), std::string(18, kPad));
   EXPECT_EQ(screen.Text(4, 20, 3), "  1");
   EXPECT_EQ(screen.At(4, 21).attr, kText);
   EXPECT_EQ(screen.Text(9, 2, 6), " 30 31");  // the sixth week row
   EXPECT_EQ(screen.Text(5, 11, 3), "  5");
-  EXPECT_EQ(screen.At(5, 11).attr, kText);  // the blank before the digits is not highlighted
-  EXPECT_EQ(screen.At(5, 12).attr, kHighlight);
-  EXPECT_EQ(screen.At(5, 13).attr, kHighlight);
+  // The blank before the digits is not highlighted.
+  EXPECT_EQ(AttributesOf(screen, 5, 11, 3), Colours({kText, kHighlight, kHighlight}));
 }
 
 TEST(CalendarPanel, January1995StartsUnderSunday) {
   const Screen screen = DrawMainPanel(1, 1, 1995);
   EXPECT_EQ(screen.Text(2, 2, 21), " January         1995");
   EXPECT_EQ(screen.Text(4, 2, 3), "  1");
-  EXPECT_EQ(screen.At(4, 2).attr, kText);
-  EXPECT_EQ(screen.At(4, 3).attr, kHighlight);
+  EXPECT_EQ(AttributesOf(screen, 4, 2, 2), Colours({kText, kHighlight}));
   EXPECT_EQ(screen.Text(8, 2, 6), " 29 30");
   EXPECT_EQ(screen.Text(8, 8, 3), " 31");
   EXPECT_EQ(screen.Text(9, 2, 21), std::string(21, ' '));  // five rows only
@@ -130,9 +130,8 @@ TEST(CalendarPanel, PickerColoursAndPlace) {
   EXPECT_EQ(screen.Text(5, 4, 21), " December        1994");
   EXPECT_EQ(screen.At(5, 4).attr, 75);
   // 1 December 1994 is a Thursday: 12 pad cells.
-  EXPECT_EQ(screen.At(7, 4), (Cell{' ', 68}));
-  EXPECT_EQ(screen.At(7, 15), (Cell{' ', 68}));
-  EXPECT_EQ(screen.At(7, 16), (Cell{' ', 75}));
+  EXPECT_EQ(screen.Text(7, 4, 13), std::string(13, ' '));
+  EXPECT_EQ(AttributesOf(screen, 7, 4, 13), std::string(12, 68) + std::string(1, 75));
   const Place christmas = DigitsOf(25, 4, 5, 3);
   EXPECT_EQ(screen.Text(christmas.row, christmas.col, 2), "25");
   EXPECT_EQ(screen.At(christmas.row, christmas.col).attr, 52);

@@ -2,6 +2,7 @@
 // Screen::Text gives the characters, AttributesOf the colours, one byte a cell.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "console/screen.h"
@@ -15,6 +16,13 @@ inline std::string AttributesOf(const Screen& screen, int row, int col, int leng
     attributes.push_back(static_cast<char>(screen.At(row, at).attr));
   }
   return attributes;
+}
+
+// Attributes written as AttributesOf reads them, one byte a cell.
+inline std::string Colours(std::initializer_list<int> attributes) {
+  std::string text;
+  for (int attribute : attributes) text.push_back(static_cast<char>(attribute));
+  return text;
 }
 
 }  // namespace veltrano::testing
