@@ -3,21 +3,31 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <string>
 
 #include "store/day_record.h"
 
 namespace veltrano::bench {
 
-// Days 1..records in `name`, "Appointment <day>" in slot 1 of each.
-inline void WriteNumberedDays(const std::string& name, int records) {
+// Days first..first + count - 1 in `name`, each record's slots filled by
+// `fill(record, i)` for the i-th day (0-based).
+inline void WriteDays(const std::string& name, DayNumber first, int count,
+                      const std::function<void(DayRecord&, int)>& fill) {
   std::ofstream out(name, std::ios::binary | std::ios::trunc);
-  for (int day = 1; day <= records; ++day) {
+  for (int i = 0; i < count; ++i) {
     DayRecord record = DayRecord::Blank();
-    record.SetDay(static_cast<DayNumber>(day));
-    record.At(1).Assign("Appointment " + std::to_string(day));
+    record.SetDay(static_cast<DayNumber>(first + i));
+    fill(record, i);
     out.write(reinterpret_cast<const char*>(&record), sizeof record);
   }
+}
+
+// Days 1..records in `name`, "Appointment <day>" in slot 1 of each.
+inline void WriteNumberedDays(const std::string& name, int records) {
+  WriteDays(name, 1, records, [](DayRecord& record, int i) {
+    record.At(1).Assign("Appointment " + std::to_string(i + 1));
+  });
 }
 
 }  // namespace veltrano::bench

@@ -7,10 +7,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "store/day_record.h"
 #include "velcal/commands.h"
@@ -21,7 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDays = 20000;
-constexpr DayNumber kFirstDay = 9000;  // 08-23-2004
+constexpr DayNumber kFirstDay = 9000;  // 08-21-2004
 
 struct World {
   fs::path root;
@@ -50,14 +50,9 @@ const World& Synced() {
     const fs::path root = fs::temp_directory_path() / ("velcal-sync-bench-" + std::to_string(::getpid()));
     World made{root, root / "data", root / "vdir"};
     fs::create_directories(made.data);
-    std::ofstream out(made.data / "vl.dat", std::ios::binary | std::ios::trunc);
-    for (int i = 0; i < kDays; ++i) {
-      DayRecord record = DayRecord::Blank();
-      record.SetDay(static_cast<DayNumber>(kFirstDay + i));
+    WriteDays((made.data / "vl.dat").string(), kFirstDay, kDays, [](DayRecord& record, int i) {
       record.At(9).Assign("MEETING " + std::to_string(i) + ", ROOM 4");
-      out.write(reinterpret_cast<const char*>(&record), sizeof record);
-    }
-    out.close();
+    });
     VelcalSync(made);
     VelcalSync(made);
     return made;

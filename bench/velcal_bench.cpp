@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
+#include "bench/bench_files.h"
 #include "bench/read_counters.h"
 #include "store/day_file.h"
 #include "store/day_record.h"
@@ -26,7 +26,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr int kDays = 20000;
-constexpr DayNumber kFirstDay = 9000;  // 08-23-2004
+constexpr DayNumber kFirstDay = 9000;  // 08-21-2004
 
 struct Directory {
   fs::path path;
@@ -38,15 +38,11 @@ Directory MakeDirectory(const char* name, int perDay) {
   Directory directory{fs::temp_directory_path() / (std::string("velcal-bench-") + name + "-" +
                                                    std::to_string(::getpid()))};
   fs::create_directories(directory.path);
-  std::ofstream out(directory.DayFile(), std::ios::binary | std::ios::trunc);
-  for (int i = 0; i < kDays; ++i) {
-    DayRecord record = DayRecord::Blank();
-    record.SetDay(static_cast<DayNumber>(kFirstDay + i));
+  WriteDays(directory.DayFile(), kFirstDay, kDays, [perDay](DayRecord& record, int i) {
     for (int k = 0; k < perDay; ++k) {
       record.At(1 + 6 * k).Assign("MEETING " + std::to_string(i) + ", ROOM " + std::to_string(k));
     }
-    out.write(reinterpret_cast<const char*>(&record), sizeof record);
-  }
+  });
   return directory;
 }
 
