@@ -27,6 +27,29 @@ const FilledSlot* FirstFrom(const std::vector<FilledSlot>& slots, const LocalNow
   return nullptr;
 }
 
+// Minutes from `now` to the slot's start (negative once it has started).
+long MinutesUntil(const FilledSlot& slot, const LocalNow& now) {
+  return (long{slot.day} - now.today) * 24 * 60 + ical::SlotStartMinute(slot.slot) - now.minute;
+}
+
+// next --within: every slot that starts after the current minute and at most
+// `minutes` from now. A run every `minutes` minutes thus covers the time from
+// one run to the next exactly once: the run at 08:55 announces 09:00, the run
+// at 09:00 does not announce it again.
+int PrintDueWithin(const Invocation& invocation, int minutes) {
+  const LocalNow now = invocation.now;
+  const int lastDay =
+      std::min<int>(now.today + (now.minute + minutes) / (24 * 60), LastFormattableDay);
+  std::vector<FilledSlot> due =
+      FilledSlotsIn(invocation.Data(), {now.today, static_cast<DayNumber>(lastDay)});
+  std::erase_if(due, [&](const FilledSlot& slot) {
+    const long until = MinutesUntil(slot, now);
+    return until < 1 || until > minutes;
+  });
+  PrintAgendaLines(invocation.out, due);
+  return Listed(!due.empty());
+}
+
 // Every slot of every record that holds `text`, in date order and slot order.
 std::vector<FilledSlot> SlotsHolding(const DataDirectory& data, std::string_view text) {
   std::vector<FilledSlot> found;
@@ -62,22 +85,18 @@ int RunAgenda(const Invocation& invocation) {
 int RunNext(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("next takes no operands");
   const LocalNow now = invocation.now;
-  const bool within = invocation.options.Has("within");
-  const int minutes = within ? NumberOption(invocation, "within", 0, 60 * 24 * 366) : 0;
-  const int lastDay = within ? std::min<int>(now.today + (now.minute + minutes) / (24 * 60),
-                                             LastFormattableDay)
-                             : LastFormattableDay;
-  for (int first = now.today; first <= lastDay; first += kNextStepDays) {
+  if (invocation.options.Has("within")) {
+    return PrintDueWithin(invocation, NumberOption(invocation, "within", 1, 60 * 24 * 366));
+  }
+  for (int first = now.today; first <= LastFormattableDay; first += kNextStepDays) {
     const DayRange step{static_cast<DayNumber>(first),
-                        static_cast<DayNumber>(std::min(first + kNextStepDays - 1, lastDay))};
+                        static_cast<DayNumber>(std::min(first + kNextStepDays - 1,
+                                                        int{LastFormattableDay}))};
     const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), step);
-    const FilledSlot* found = FirstFrom(slots, now);
-    if (found == nullptr) continue;
-    const long startsIn = (long{found->day} - now.today) * 24 * 60 +
-                          ical::SlotStartMinute(found->slot) - now.minute;
-    if (within && startsIn > minutes) return kExitNothing;
-    PrintAgendaLines(invocation.out, {*found});
-    return kExitDone;
+    if (const FilledSlot* found = FirstFrom(slots, now)) {
+      PrintAgendaLines(invocation.out, {*found});
+      return kExitDone;
+    }
   }
   return kExitNothing;
 }

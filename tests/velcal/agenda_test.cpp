@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <map>
 
+#include "ical/local_slot.h"
 #include "tests/velcal/velcal_fixture.h"
 
 namespace veltrano::velcal::testing {
@@ -63,6 +65,36 @@ TEST_F(VelcalTest, NextIsTheFirstSlotFromNowWithinTheMinutesAsked) {
   EXPECT_EQ(tooSoon.out, "");
   now_.minute = 9 * 60;
   EXPECT_EQ(Velcal({"next"}).out, "2027-02-20\t07:00\tFAR AWAY\n") << "weeks ahead";
+}
+
+// The cron line: a run every N minutes, at the minutes cron gives, announces
+// every appointment exactly once, however N and the quarter hours line up.
+TEST_F(VelcalTest, NextWithinRunEveryThoseMinutesAnnouncesEachAppointmentOnce) {
+  const DayNumber today = Day("01-01-2027");
+  for (SlotIndex slot = 5; slot <= 9; ++slot) {  // 08:00 .. 09:00, each quarter
+    Store(today, slot, "MEETING " + std::to_string(slot));
+  }
+  for (const int every : {5, 7, 15, 20, 60}) {
+    std::map<std::string, int> announced;
+    for (int minute = 7 * 60 + 30; minute <= 9 * 60 + 30; minute += every) {
+      now_.minute = minute;
+      const VelcalRun run = Velcal({"next", "--within", std::to_string(every)});
+      EXPECT_EQ(run.status, run.out.empty() ? 1 : 0);
+      for (std::size_t at = 0, end; (end = run.out.find('\n', at)) != std::string::npos;
+           at = end + 1) {
+        ++announced[run.out.substr(at, end - at)];
+      }
+    }
+    std::map<std::string, int> once;
+    for (SlotIndex slot = 5; slot <= 9; ++slot) {
+      once["2027-01-01\t" + ical::SlotClockText(slot) + "\tMEETING " + std::to_string(slot)] = 1;
+    }
+    EXPECT_EQ(announced, once) << "every " << every << " minutes";
+  }
+  now_.minute = 9 * 60;
+  EXPECT_EQ(Velcal({"next", "--within", "5"}).status, 1) << "09:00 was the 08:55 run's";
+  EXPECT_EQ(Velcal({"next"}).out, "2027-01-01\t09:00\tMEETING 9\n") << "plain next still shows it";
+  EXPECT_EQ(Velcal({"next", "--within", "0"}).status, 2) << "a window of no minutes";
 }
 
 TEST_F(VelcalTest, SearchMatchesAsTheSearchScreenDoes) {
