@@ -469,12 +469,14 @@ class Planner {
   }
 
   // A file that is there keeps all it holds but its text (a start off the
-  // quarter-hour grid, a description, alarms), unless the event must move to
-  // the slot it is kept in; a new one is written whole.
+  // quarter-hour grid, a description, alarms), its start moved to the slot it
+  // is kept in when it says another; a new one is written whole.
   std::string FileContent(const Tracked& t, const Slot& slot) const {
     const std::string summary = ical::SlotTextToUtf8(slot.View());
-    if (t.item != nullptr && !FileElsewhere(t)) {
-      if (auto kept = ical::WithNewSummary(t.item->content, t.event.uid, summary, in_.stamp)) return *kept;
+    if (t.item != nullptr) {
+      ical::EventRewrite change{summary, in_.stamp, std::nullopt};
+      if (FileElsewhere(t)) change.moveTo = ical::SlotPlace{t.event.day, t.event.slot};
+      if (auto kept = ical::RewrittenEvent(t.item->content, t.event.uid, change)) return *kept;
     }
     return ical::CalendarOfOneEvent({t.event.day, t.event.slot, summary}, t.event.uid, in_.stamp);
   }

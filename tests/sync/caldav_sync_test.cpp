@@ -11,7 +11,10 @@
 #include <ctime>
 #include <thread>
 
+#include <libical/ical.h>
+
 #include "ical/calendar_reader.h"
+#include "ical/slot_event.h"
 #include "tests/e2e/veltrano_session.h"
 #include "tests/sync/caldav_fixture.h"
 #include "tests/sync/sync_world.h"
@@ -34,6 +37,18 @@ std::string StartText(DayNumber day, const char* clock) {
   const CalendarDate date = CalendarDateOf(day);
   char text[32];
   std::snprintf(text, sizeof text, "%04d%02d%02dT%s", date.year, date.month, date.day, clock);
+  return text;
+}
+
+// The value of the first `kind` property of `object`'s event, as written.
+std::string PropertyOf(const std::string& object, icalproperty_kind kind) {
+  icalcomponent* root = icalparser_parse_string(object.c_str());
+  if (root == nullptr) return "";
+  icalcomponent* event = icalcomponent_get_first_component(root, ICAL_VEVENT_COMPONENT);
+  icalproperty* property = event ? icalcomponent_get_first_property(event, kind) : nullptr;
+  const char* value = property ? icalproperty_get_value_as_string(property) : nullptr;
+  std::string text = value ? value : "";
+  icalcomponent_free(root);
   return text;
 }
 
@@ -191,6 +206,53 @@ TEST_F(CaldavSyncTest, AnEventEditedOnBothSidesKeepsBothTextsAndSaysSo) {
   Round();
   EXPECT_EQ(ServerTextAt(kMonday, k0900), "MEETING ROOM 2|MEETING AT 10");
   EXPECT_EQ(SlotText(kMonday, k0900), "MEETING ROOM 2|MEETING AT 10");
+  EXPECT_EQ(ServerEvents().size(), 1u);
+}
+
+// A phone's event, in a zone of its own and with an alarm, edited in the book:
+// the server's copy says when it changed, and counts a move of its start.
+TEST_F(CaldavSyncTest, APhoneEventRewrittenHereCarriesFreshChangeMarks) {
+  const std::string berlin =
+      "BEGIN:VTIMEZONE\nTZID:Europe/Berlin\nBEGIN:STANDARD\nDTSTART:19701025T030000\n"
+      "RRULE:FREQ=YEARLY;BYMONTH=10;BYDAY=-1SU\nTZOFFSETFROM:+0200\nTZOFFSETTO:+0100\nEND:STANDARD\n"
+      "BEGIN:DAYLIGHT\nDTSTART:19700329T020000\nRRULE:FREQ=YEARLY;BYMONTH=3;BYDAY=-1SU\n"
+      "TZOFFSETFROM:+0100\nTZOFFSETTO:+0200\nEND:DAYLIGHT\nEND:VTIMEZONE\n";
+  const auto phoneEvent = [&](const char* clock, const char* endClock, int sequence) {
+    return "BEGIN:VCALENDAR\nVERSION:2.0\nPRODID:-//Phone//Calendar//EN\n" + berlin +
+           "BEGIN:VEVENT\nUID:dentist@phone\nDTSTAMP:20270103T040000Z\nLAST-MODIFIED:20270103T040000Z\n"
+           "SEQUENCE:" + std::to_string(sequence) + "\nDTSTART;TZID=Europe/Berlin:20240108T" + clock +
+           "\nDTEND;TZID=Europe/Berlin:20240108T" + endClock +
+           "\nSUMMARY:Dentist\nLOCATION:Room 4\nDESCRIPTION:Bring the card\n"
+           "BEGIN:VALARM\nACTION:DISPLAY\nDESCRIPTION:Soon\nTRIGGER:-PT10M\nEND:VALARM\nEND:VEVENT\nEND:VCALENDAR\n";
+  };
+  const std::string started = ical::UtcStampText(std::time(nullptr));
+  ASSERT_NO_FATAL_FAILURE(PhonePuts("dentist.ics", phoneEvent("100000", "103000", 1)));
+  Round();
+  ASSERT_EQ(SlotText(kMonday, k0900), "DENTIST");  // 10:00 in Berlin is 09:00 here (UTC)
+
+  PutSlot(kMonday, k0900, "DENTIST DR. KIM");
+  Round();
+  std::string object = Server().Get("dentist.ics").body;
+  EXPECT_EQ(PropertyOf(object, ICAL_SUMMARY_PROPERTY), "DENTIST DR. KIM");
+  EXPECT_GE(PropertyOf(object, ICAL_LASTMODIFIED_PROPERTY), started) << object;
+  EXPECT_EQ(PropertyOf(object, ICAL_SEQUENCE_PROPERTY), "1") << "the start did not move:\n" << object;
+  EXPECT_EQ(PropertyOf(object, ICAL_LOCATION_PROPERTY), "Room 4");
+  EXPECT_EQ(PropertyOf(object, ICAL_DESCRIPTION_PROPERTY), "Bring the card");
+  EXPECT_NE(object.find("TRIGGER:-PT10M"), std::string::npos) << object;
+  EXPECT_NE(object.find("DTEND;TZID=Europe/Berlin:20240108T103000"), std::string::npos) << object;
+
+  // The phone moves it an hour on while the book changes its text: the book
+  // keeps both texts at 09:00, so the server's copy moves back, counted.
+  ASSERT_NO_FATAL_FAILURE(PhonePuts("dentist.ics", phoneEvent("110000", "113000", 2)));
+  PutSlot(kMonday, k0900, "DENTIST AT NINE");
+  Round();
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "DENTIST AT NINE|DENTIST");
+  object = Server().Get("dentist.ics").body;
+  EXPECT_EQ(PropertyOf(object, ICAL_SEQUENCE_PROPERTY), "3") << object;
+  EXPECT_NE(object.find("DTSTART;TZID=Europe/Berlin:20240108T100000"), std::string::npos) << object;
+  EXPECT_NE(object.find("DTEND;TZID=Europe/Berlin:20240108T103000"), std::string::npos) << object;
+  EXPECT_NE(object.find("TRIGGER:-PT10M"), std::string::npos) << object;
   EXPECT_EQ(ServerEvents().size(), 1u);
 }
 
