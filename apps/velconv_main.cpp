@@ -1,5 +1,5 @@
 // velconv: converts the previous version's day files (*.apt) of the data
-// directory (--data=DIR, else the current one) into vl.dat. On a terminal it shows its progress screen; otherwise
+// directory (--data=DIR, else $VELTRANO_DATA, else the current one) into vl.dat. On a terminal it shows its progress screen; otherwise
 // (a script, a log, a dumb terminal) plain lines. Exit status: 0 every file converted, 1 some
 // left in place (the reasons printed), 2 an I/O failure (file and cause named).
 // Invariant: every way out restores the terminal before anything is printed.
@@ -18,6 +18,7 @@
 #include "converter/conversion.h"
 #include "converter/conversion_progress.h"
 #include "options/command_line.h"
+#include "options/data_directory_rule.h"
 #include "store/data_directory.h"
 #include "store/file_size_limit.h"
 
@@ -29,9 +30,9 @@ using namespace veltrano;
 constexpr const char* kUsage = "Usage: velconv [--data=DIR]";
 
 constexpr OptionSpec kOptions[] = {
-    {"data", 0, "DIR", "the data directory (default: the current directory)"},
-    kHelpOption,
-    kVersionOption,
+    kDataOption,
+    kShortHelpOption,
+    kShortVersionOption,
 };
 
 void PrintHelp() {
@@ -121,7 +122,7 @@ int main(int argc, char** argv) {
     PrintVersion(stdout, "velconv");
     return 0;
   }
-  const std::string path = options.Value("data").value_or(".");
+  const std::string path = ChosenDataDirectory(options.Value("data"));
   const DataDirectoryOpening data = OpenDataDirectory(path);
   if (!data.data) {
     std::fprintf(stderr, "velconv: %s: %s\n", path.c_str(), std::strerror(data.error));

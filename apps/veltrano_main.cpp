@@ -28,6 +28,7 @@
 #include "session/program_state.h"
 #include "mainscreen/startup.h"
 #include "options/command_line.h"
+#include "options/data_directory_rule.h"
 #include "printing/kept_files.h"
 #include "printing/print_schedule.h"
 #include "printing/printer_output.h"
@@ -96,10 +97,10 @@ std::string AnchoredPrinter(const std::string& destination) {
   return (std::filesystem::current_path() / destination).string();
 }
 
-// The data directory (--data, else the current one), opened once; nothing
-// (the cause said) when it cannot be.
+// The data directory (--data, else $VELTRANO_DATA, else the current one),
+// opened once; nothing (the cause said) when it cannot be.
 std::unique_ptr<DataDirectory> OpenGivenDirectory(const std::string& given) {
-  const std::string path = given.empty() ? "." : given;
+  const std::string path = ChosenDataDirectory(given);
   DataDirectoryOpening opening = OpenDataDirectory(path);
   if (!opening.data) std::fprintf(stderr, "veltrano: %s: %s\n", path.c_str(), std::strerror(opening.error));
   return std::move(opening.data);

@@ -3,6 +3,9 @@
 // options are taken out before that rule is applied.
 #include "mainscreen/startup.h"
 
+#include <cctype>
+#include <string_view>
+
 #include "console/adapter.h"
 #include "console/input.h"
 #include "console/screen_images.h"
@@ -10,16 +13,17 @@
 #include "mainscreen/main_screen.h"
 #include "session/screen_kit.h"
 #include "options/command_line.h"
+#include "options/data_directory_rule.h"
 
 namespace veltrano {
 
 namespace {
 
 constexpr OptionSpec kStartOptions[] = {
-    {"data", 0, "DIR", "the data directory: vl.dat and the in-use markers (default: here)"},
+    kDataOption,
     {"printer", 0, "DEST", "where reports and the tape go: a file or device, or |COMMAND"},
-    kHelpOption,
-    kVersionOption,
+    kShortHelpOption,
+    kShortVersionOption,
 };
 
 struct LastCharacterRule {
@@ -32,6 +36,28 @@ constexpr LastCharacterRule kLastCharacterRules[] = {
     {'C', DisplayChoice::Colour},
     {'?', DisplayChoice::Help},
 };
+
+char LastCharacter(std::string_view word) {
+  return static_cast<char>(std::toupper(static_cast<unsigned char>(word.back())));
+}
+
+bool HasRuleFor(char last) {
+  for (const LastCharacterRule& rule : kLastCharacterRules) {
+    if (rule.last == last) return true;
+  }
+  return false;
+}
+
+// A dash word the parser left is an option veltrano does not know, unless the
+// last-character rule gives it a meaning ("-b" is monochrome): a typo such as
+// "-x" must not start the book as if nothing had been said.
+void RefuseUnknownDashWords(const std::vector<std::string>& operands) {
+  for (const std::string& word : operands) {
+    if (word.size() > 1 && word[0] == '-' && !HasRuleFor(LastCharacter(word))) {
+      throw UsageError("unknown option '" + word + "'");
+    }
+  }
+}
 
 DisplayChoice ChoiceForDisplayText(std::string text) {
   const std::size_t start = text.find_first_not_of(' ');
@@ -46,10 +72,11 @@ DisplayChoice ChoiceForDisplayText(std::string text) {
 
 }  // namespace
 
-const char* const kVeltranoUsage = "Usage: veltrano [/B | /C | /?] [--data=DIR] [--printer=DEST]";
+const char* const kVeltranoUsage = "Usage: veltrano [/B | /C | /?] [-d DIR | --data=DIR] [--printer=DEST]";
 
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   const ParsedOptions parsed = ParseOptions(kStartOptions, arguments, DashWords::AreOperands);
+  RefuseUnknownDashWords(parsed.operands);
   StartOptions options;
   options.printerPath = parsed.Value("printer").value_or("");
   options.dataDirectory = parsed.Value("data").value_or("");
@@ -98,6 +125,7 @@ void PrintFullHelp(std::FILE* out) {
              "Without --printer: $VELTRANO_PRINTER; else /dev/lp0 where it can be written;\n"
              "else '|lp -s -o raw' when lp is installed; else /dev/lp0 (a device fault).\n"
              "\nEnvironment:\n"
+             "  VELTRANO_DATA      the data directory when --data is not given\n"
              "  VELTRANO_PRINTER   the printer destination when --printer is not given\n"
              "  ESCDELAY           milliseconds to wait after Esc for the rest of a key's\n"
              "                     sequence (default 100; raise it over a slow link)\n"

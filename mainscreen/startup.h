@@ -25,10 +25,11 @@ struct StartOptions {
   bool version = false;
 };
 
-// `arguments` without the program name. --printer, --data, --help and
-// --version (with "=VALUE" or the value as the next argument) are taken out;
-// the rest, joined with single blanks, decides the display by its last
-// character. Throws UsageError for an option it does not know.
+// `arguments` without the program name. --printer, --data (-d), --help (-h)
+// and --version (-V) (with "=VALUE" or the value as the next argument) are
+// taken out; the rest, joined with single blanks, decides the display by its
+// last character. Throws UsageError for an option it does not know, and for a
+// word that starts with "-" unless its last character is B, C or ?.
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments);
 // The usage line a refused command line is answered with.
 extern const char* const kVeltranoUsage;

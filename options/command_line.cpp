@@ -58,7 +58,9 @@ class Parser {
 
  private:
   bool IsShortWord(const std::string& argument) const {
-    return dashWords_ == DashWords::AreOptions && argument.size() > 1 && argument[0] == '-';
+    if (argument.size() < 2 || argument[0] != '-') return false;
+    if (dashWords_ == DashWords::AreOptions) return true;
+    return argument.size() == 2 && FindShort(options_, argument[1]) != nullptr;
   }
 
   void TakeRestAsOperands() {

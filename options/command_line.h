@@ -44,6 +44,9 @@ struct OptionSpec {
 
 inline constexpr OptionSpec kHelpOption{"help", 0, "", "show this help and exit"};
 inline constexpr OptionSpec kVersionOption{"version", 0, "", "show the program's version and exit"};
+// The same with the short names the programs take: -h and -V.
+inline constexpr OptionSpec kShortHelpOption{"help", 'h', "", "show this help and exit"};
+inline constexpr OptionSpec kShortVersionOption{"version", 'V', "", "show the program's version and exit"};
 
 struct GivenOption {
   std::string name;   // the long name, also when the short one was typed
@@ -60,8 +63,8 @@ struct ParsedOptions {
 };
 
 // How a word like "-b" is read. Veltrano's display words ("/B", "-b", "b":
-// only the last character counts) are operands; the other programs' are
-// short options.
+// only the last character counts) are operands, but for a dash and one
+// declared short name ("-d DIR", "-h"); the other programs' are short options.
 enum class DashWords { AreOptions, AreOperands };
 
 struct UsageError : std::runtime_error {

@@ -9,6 +9,9 @@
 #include <array>
 
 #include "ical/calendar_reader.h"
+#include "options/data_directory_rule.h"
+#include "store/deleted_days.h"
+#include "store/file_ops.h"
 #include "store/io_error.h"
 #include "velcal/agenda_commands.h"
 #include "velcal/deleted_commands.h"
@@ -22,7 +25,7 @@ namespace {
 constexpr std::string_view kProgram = "velcal";
 
 const std::array<OptionSpec, 12> kOptions = {{
-    {"data", 'd', "DIR", "the data directory (default: the current directory)"},
+    kDataOption,
     {"from", 0, "DATE", "the first day (default: today; export: every day)"},
     {"to", 0, "DATE", "the last day"},
     {"days", 0, "N", "N days from the first"},
@@ -32,8 +35,8 @@ const std::array<OptionSpec, 12> kOptions = {{
     {"vdir", 0, "DIR", "export into, or sync with, a vdir: one <uid>.ics per event"},
     {"dry-run", 'n', "", "import: print what would be written, write nothing"},
     {"force", 0, "", "import, restore: write days that another copy is editing too"},
-    kHelpOption,
-    kVersionOption,
+    kShortHelpOption,
+    kShortVersionOption,
 }};
 
 const std::vector<Command>& Table() {
@@ -69,7 +72,8 @@ std::string Usage() {
 
 void PrintHelp(std::FILE* out) {
   std::string help = Usage();
-  help += "\nThe appointment book from the command line, run in the data directory.\n";
+  help += "\nThe appointment book from the command line, on the data directory: --data DIR,\n"
+          "else $VELTRANO_DATA, else the current directory.\n";
   for (const Command& command : Table()) {
     help += "  " + std::string(command.name) +
             std::string(std::max<std::size_t>(2, 10 - command.name.size()), ' ') +
@@ -97,6 +101,29 @@ void RefuseForeignOptions(const Command& command, const ParsedOptions& options) 
       throw UsageError("--" + given.name + " is not an option of " + std::string(command.name));
     }
   }
+}
+
+// The commands that may make a book where there is none; every other one
+// reads the book and refuses a directory without one.
+constexpr std::string_view kCommandsThatMakeABook[] = {"import", "sync"};
+// These find their way back in vl.del, which may outlive a vl.dat lost.
+constexpr std::string_view kCommandsOnDeletedDays[] = {"deleted", "restore"};
+
+bool Among(std::span<const std::string_view> names, std::string_view name) {
+  return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+bool Holds(const DataDirectory& data, const char* name) {
+  return StatLinkAt(data.directory(), name).has_value();
+}
+
+// A reading command run where there is no book says so, instead of listing
+// nothing or exporting an empty calendar.
+void RequireBook(const Command& command, const DataDirectory& data) {
+  if (Among(kCommandsThatMakeABook, command.name) || Holds(data, kDayFileName)) return;
+  if (Among(kCommandsOnDeletedDays, command.name) && Holds(data, kDeletedDaysFileName)) return;
+  throw CommandError("no appointment book in " + ShownDataDirectory(data.path()) + " (no " +
+                     kDayFileName + "): give --data DIR or set " + kDataEnvironmentVariable);
 }
 
 int Fail(std::FILE* err, const std::string& message) {
@@ -129,8 +156,9 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     RefuseForeignOptions(*command, invocation.options);
     invocation.operands.assign(operands.begin() + 1, operands.end());
     // Opened once; a FILE or DIR on the command line still means one from here.
-    DataDirectory data(invocation.options.Value("data").value_or("."));
+    DataDirectory data(ChosenDataDirectory(invocation.options.Value("data")));
     invocation.data = &data;
+    RequireBook(*command, data);
     const int status = command->run(invocation);
     // A listing that did not reach its reader (a full disk, a closed pipe) is no success.
     if (std::fflush(out) != 0 || std::ferror(out)) ThrowErrno(errno ? errno : EIO, "standard output: write");

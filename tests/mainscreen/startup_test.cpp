@@ -46,6 +46,9 @@ TEST(CommandLine, OnlyTheLastCharacterCounts) {
       {{"--printer=/tmp/out"}, 0, 0},
       {{"/B", "--printer", "/tmp/out"}, 1, 1},  // nor does the value after one
       {{"--data", "/tmp/b", "/C"}, 0, 0},
+      {{"-d", "/tmp/b", "-b"}, 1, 1},  // a dash word with a meaning for its last character
+      {{"-xc"}, 0, 0},
+      {{"-?"}, -1, -1},
   };
   for (const CommandLineCase& c : cases) {
     std::string shown;
@@ -73,8 +76,12 @@ TEST(CommandLine, LongOptions) {
   EXPECT_EQ(given.dataDirectory, "/srv/book");
   EXPECT_TRUE(ParseCommandLine({"/B", "--help"}).fullHelp);
   EXPECT_TRUE(ParseCommandLine({"--version"}).version);
+  EXPECT_TRUE(ParseCommandLine({"-h"}).fullHelp);
+  EXPECT_TRUE(ParseCommandLine({"-V"}).version);
+  EXPECT_EQ(ParseCommandLine({"-d", "../other"}).dataDirectory, "../other");
   for (const std::vector<std::string>& refused :
-       {std::vector<std::string>{"--printer="}, {"--printer"}, {"--data"}, {"--colour"}, {"--help=x"}}) {
+       {std::vector<std::string>{"--printer="}, {"--printer"}, {"--data"}, {"--colour"}, {"--help=x"},
+        {"-x"}, {"-zz"}, {"/B", "-d"}, {"-dfoo"}}) {
     SCOPED_TRACE(refused.front());
     EXPECT_THROW(ParseCommandLine(refused), UsageError);
   }
@@ -87,7 +94,7 @@ TEST(CommandLine, FullHelpNamesEveryOptionAndTheEnvironment) {
     EXPECT_NE(text.find(named), std::string::npos) << named;
   }
   // The display words and the long options are one table: one column of help texts.
-  const std::size_t dataRow = text.find("\n      --data=DIR") + 1;
+  const std::size_t dataRow = text.find("\n  -d, --data=DIR") + 1;
   const std::size_t column = text.find("the data directory", dataRow) - dataRow;
   for (const char* word : {"  /B ", "  /C ", "  /? "}) {
     const std::size_t at = text.find(word);

@@ -50,6 +50,8 @@ TEST(CommandLineOptions, AcceptedForms) {
       {{"-"}, DashWords::AreOptions, "(-)"},
       {{"--", "--data", "-q"}, DashWords::AreOptions, "(--data)(-q)"},
       {{"/B", "-b", "--help"}, DashWords::AreOperands, "[help=](/B)(-b)"},
+      // Among display words only a dash and a declared short name is an option.
+      {{"-d", "/x", "-q", "-qb", "-db", "-x"}, DashWords::AreOperands, "[data=/x][quiet=](-qb)(-db)(-x)"},
   };
   for (const Case& c : cases) {
     std::string shown;

@@ -108,11 +108,16 @@ TEST_F(VelcalTest, SearchMatchesAsTheSearchScreenDoes) {
 }
 
 TEST_F(VelcalTest, ReadingCommandsNeverCreateTheDayFileAndBadArgumentsAreErrors) {
-  EXPECT_EQ(Velcal({"agenda"}).status, 1);
-  EXPECT_EQ(Velcal({"next"}).status, 1);
-  EXPECT_EQ(Velcal({"search", "X"}).status, 1);
-  EXPECT_EQ(Velcal({"deleted"}).status, 1);
+  // No book here: each says so (exit 2) rather than listing nothing.
+  for (const std::vector<std::string>& reading :
+       {std::vector<std::string>{"agenda"}, {"next"}, {"search", "X"}, {"deleted"}}) {
+    const VelcalRun run = Velcal(reading);
+    EXPECT_EQ(run.status, 2) << reading.front();
+    EXPECT_NE(run.err.find("no appointment book in " + directory_.path().string() + " (no vl.dat)"),
+              std::string::npos) << run.err;
+  }
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
+  Store(Day("01-05-2027"), 1, "");  // a book, but nothing today
   const VelcalRun badDate = Velcal({"agenda", "--from", "2027-13-01"});
   EXPECT_EQ(badDate.status, 2);
   EXPECT_NE(badDate.err.find("'2027-13-01' is not a date"), std::string::npos) << badDate.err;
