@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstring>
 #include <thread>
+#include <tuple>
 #include <unordered_map>
 
 #include "store/file_lock.h"
@@ -175,9 +176,9 @@ class Part {
   // Best effort, past the seam: the first failure is the one to report.
   void Undo() {
     for (auto piece = overwritten_.rbegin(); piece != overwritten_.rend(); ++piece) {
-      (void)::pwrite(file_.fd(), piece->bytes.data(), piece->bytes.size(), piece->offset);
+      std::ignore = ::pwrite(file_.fd(), piece->bytes.data(), piece->bytes.size(), piece->offset);
     }
-    if (appended_) (void)::ftruncate(file_.fd(), before_.size);
+    if (appended_) std::ignore = ::ftruncate(file_.fd(), before_.size);
     if (!overwritten_.empty() || appended_) (void)::fsync(file_.fd());
   }
 

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <tuple>
 #include <vector>
 
 #include "store/io_error.h"
@@ -73,7 +74,7 @@ void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
     SyncFile(file);
   } catch (const IoError&) {
     if (RecordOffset(recordNumber) + kRecordSize > length) {
-      (void)::ftruncate(file.fd(), length);  // best effort: the first failure is the one to report
+      std::ignore = ::ftruncate(file.fd(), length);  // best effort: the first failure is the one to report
     }
     throw;
   }

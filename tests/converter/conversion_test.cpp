@@ -275,7 +275,7 @@ TEST_F(ConversionTest, ANameSwappedAfterTheListingIsNeitherReadNorDeleted) {
        "directory"},
       {"a second name for the file",
        [](const std::string& name) {
-         ::link(name.c_str(), (std::filesystem::path(name).parent_path() / "other").c_str());
+         ASSERT_EQ(::link(name.c_str(), (std::filesystem::path(name).parent_path() / "other").c_str()), 0);
        },
        "hard links"},
   };

@@ -95,7 +95,7 @@ const OtherProcessCase kCases[] = {
      "day 100", false},
     {"compacts by renaming a shorter copy over vl.dat", CompactAwayTheFirstHundred, 250, 150, "day 250",
      true},
-    {"truncates the file", [] { (void)::truncate(DayFile().c_str(), 200 * kRecordSize); }, 250, 0, "", true},
+    {"truncates the file", [] { ASSERT_EQ(::truncate(DayFile().c_str(), 200 * kRecordSize), 0); }, 250, 0, "", true},
     {"renames a longer file of other days over it",
      [] {
        WriteFileBytes(PathIn("vl.tmp"), OtherDays(400));
@@ -108,7 +108,7 @@ const OtherProcessCase kCases[] = {
      [] {
        const int fd = ::open(DayFile().c_str(), O_WRONLY);
        const DayRecord blank = DayRecord::Blank();
-       (void)::pwrite(fd, &blank, sizeof blank, RecordOffset(150));
+       ASSERT_EQ(::pwrite(fd, &blank, sizeof blank, RecordOffset(150)), static_cast<ssize_t>(sizeof blank));
        ::close(fd);
      },
      150, kSecondOf150, "second 150", true},

@@ -19,6 +19,7 @@
 #include <random>
 #include <set>
 #include <thread>
+#include <tuple>
 
 #include "store/compaction.h"
 #include "store/deleted_days.h"
@@ -107,8 +108,8 @@ TEST_F(HostileDirectoryTest, ASwapBetweenALinkAndTheFileNeverTouchesAFileOutside
     std::uniform_int_distribution<int> fileTime(0, 1500);
     for (;;) {
       ::rename(dayFile.c_str(), held.c_str());
-      ::symlink(target.c_str(), dayFile.c_str());
-      if (::geteuid() == 0) ::lchown(dayFile.c_str(), kNobody, kNobody);
+      std::ignore = ::symlink(target.c_str(), dayFile.c_str());
+      if (::geteuid() == 0) std::ignore = ::lchown(dayFile.c_str(), kNobody, kNobody);
       std::this_thread::sleep_for(std::chrono::microseconds(50));
       ::rename(held.c_str(), dayFile.c_str());  // replaces the link
       std::this_thread::sleep_for(std::chrono::microseconds(fileTime(random)));

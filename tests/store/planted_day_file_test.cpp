@@ -14,6 +14,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <tuple>
 
 #include "store/compaction.h"
 #include "store/day_file.h"
@@ -107,10 +108,10 @@ TEST_F(PlantedDayFileTest, ASwapBetweenAFollowedLinkAndAForeignOneNeverReachesOu
     const std::string foreign = data.PathOf("foreign");
     const std::string own = data.PathOf("own");
     for (;;) {
-      ::symlink(planted.c_str(), foreign.c_str());
-      ::lchown(foreign.c_str(), kNobody, kNobody);
+      std::ignore = ::symlink(planted.c_str(), foreign.c_str());
+      std::ignore = ::lchown(foreign.c_str(), kNobody, kNobody);
       ::rename(foreign.c_str(), dayFile.c_str());
-      ::symlink("real.dat", own.c_str());
+      std::ignore = ::symlink("real.dat", own.c_str());
       ::rename(own.c_str(), dayFile.c_str());
     }
   }
