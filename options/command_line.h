@@ -86,7 +86,7 @@ std::string OptionTable(std::span<const OptionSpec> options);
 // `err`; returns the exit status for a usage error, 2.
 int RefuseUsage(std::FILE* err, std::string_view program, std::string_view usage, const UsageError& error);
 
-// "prog (Veltrano) 2.0.0" and a line end.
+// "prog (Veltrano) 4.0.0" (the project's version) and a line end.
 void PrintVersion(std::FILE* out, std::string_view program);
 
 }  // namespace veltrano
