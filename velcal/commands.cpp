@@ -6,13 +6,13 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <array>
 
 #include "ical/calendar_reader.h"
 #include "options/data_directory_rule.h"
 #include "store/deleted_days.h"
 #include "store/file_ops.h"
 #include "store/io_error.h"
+#include "velcal/add_command.h"
 #include "velcal/agenda_commands.h"
 #include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
@@ -24,7 +24,7 @@ namespace {
 
 constexpr std::string_view kProgram = "velcal";
 
-const std::array<OptionSpec, 12> kOptions = {{
+constexpr OptionSpec kOptions[] = {
     kDataOption,
     {"from", 0, "DATE", "the first day (default: today; export: every day)"},
     {"to", 0, "DATE", "the last day"},
@@ -34,10 +34,11 @@ const std::array<OptionSpec, 12> kOptions = {{
     {"ics", 0, "FILE", "export into one iCalendar file (- for standard output)"},
     {"vdir", 0, "DIR", "export into, or sync with, a vdir: one <uid>.ics per event"},
     {"dry-run", 'n', "", "import: print what would be written, write nothing"},
-    {"force", 0, "", "import, restore: write days that another copy is editing too"},
+    {"force", 0, "", "import, restore, add: write days that another copy is editing too"},
+    {"at-next-free", 0, "", "add: into the first blank line from TIME on"},
     kShortHelpOption,
     kShortVersionOption,
-}};
+};
 
 const std::vector<Command>& Table() {
   static const std::vector<Command> table = {
@@ -58,6 +59,8 @@ const std::vector<Command>& Table() {
        {"force"}, RunRestore},
       {"sync", "sync --vdir DIR", "two-way sync with a vdir that vdirsyncer pairs with a server",
        {"vdir"}, RunSyncCommand},
+      {"add", "add DATE TIME TEXT... [--at-next-free] [--force]",
+       "one appointment into the line of TIME (HH:MM or 9:30am)", {"at-next-free", "force"}, RunAdd},
   };
   return table;
 }
@@ -105,7 +108,7 @@ void RefuseForeignOptions(const Command& command, const ParsedOptions& options) 
 
 // The commands that may make a book where there is none; every other one
 // reads the book and refuses a directory without one.
-constexpr std::string_view kCommandsThatMakeABook[] = {"import", "sync"};
+constexpr std::string_view kCommandsThatMakeABook[] = {"import", "sync", "add"};
 // These find their way back in vl.del, which may outlive a vl.dat lost.
 constexpr std::string_view kCommandsOnDeletedDays[] = {"deleted", "restore"};
 
