@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
   const std::string path = ChosenDataDirectory(options.Value("data"));
   const DataDirectoryOpening data = OpenDataDirectory(path);
   if (!data.data) {
-    std::fprintf(stderr, "velconv: %s: %s\n", path.c_str(), std::strerror(data.error));
+    std::fprintf(stderr, "velconv: %s\n", data.failure.c_str());
     return 2;
   }
   try {

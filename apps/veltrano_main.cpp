@@ -102,7 +102,7 @@ std::string AnchoredPrinter(const std::string& destination) {
 std::unique_ptr<DataDirectory> OpenGivenDirectory(const std::string& given) {
   const std::string path = ChosenDataDirectory(given);
   DataDirectoryOpening opening = OpenDataDirectory(path);
-  if (!opening.data) std::fprintf(stderr, "veltrano: %s: %s\n", path.c_str(), std::strerror(opening.error));
+  if (!opening.data) std::fprintf(stderr, "veltrano: %s\n", opening.failure.c_str());
   return std::move(opening.data);
 }
 

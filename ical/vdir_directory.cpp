@@ -9,15 +9,25 @@
 #include <cerrno>
 
 #include "store/io_error.h"
+#include "store/named_path.h"
 
 namespace veltrano::ical {
 
-VdirDirectory::VdirDirectory(const std::string& path) : path_(path) {
-  if (::mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) ThrowErrno(errno, path + ": mkdir");
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, path);
-  dir_ = FileHandle(fd, path);
+namespace {
+
+// The vdir `path` names, made first when it does not exist.
+Directory OpenVdir(const std::string& path) {
+  NamedPath named = ResolveNamedPath(path);
+  if (!named.info) {
+    MakeDirectoryAt(named.directory, named.name, 0700);
+    named = ResolveNamedPath(path);
+  }
+  return EnterNamedDirectory(named);
 }
+
+}  // namespace
+
+VdirDirectory::VdirDirectory(const std::string& path) : path_(path), dir_(OpenVdir(path)) {}
 
 std::optional<std::string> VdirDirectory::Read(const std::string& file, std::size_t largest) const {
   const int fd = ::openat(dir_.fd(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
@@ -89,8 +99,7 @@ std::vector<std::string> VdirDirectory::ItemFiles() const {
 }
 
 void VdirDirectory::Finish() {
-  if (changed_) SyncFile(dir_);
-  dir_.Close();
+  if (changed_) SyncDirectory(dir_);
 }
 
 }  // namespace veltrano::ical

@@ -23,12 +23,14 @@ inline constexpr std::size_t kLargestItem = 64 * 1024;
 
 class VdirDirectory {
  public:
-  // Opens `path` (made, private to this user, when absent); IoError when it
-  // cannot be opened as a directory.
+  // Opens `path` (made, private to this user, when absent), each link on the
+  // way under the owner rule (store/named_path.h); IoError when it cannot be
+  // opened as a directory.
   explicit VdirDirectory(const std::string& path);
 
   const std::string& path() const { return path_; }
-  const FileHandle& handle() const { return dir_; }
+  // The directory held open, for the files kept beside the items (the lock).
+  const Directory& directory() const { return dir_; }
   // `file` as messages name it.
   std::string Name(std::string_view file) const { return path_ + "/" + std::string(file); }
 
@@ -48,7 +50,7 @@ class VdirDirectory {
 
  private:
   std::string path_;
-  FileHandle dir_;
+  Directory dir_;
   bool changed_ = false;
 };
 

@@ -1,13 +1,16 @@
 // The data directory's one open descriptor and the memory of its vl.dat.
 #include "store/data_directory.h"
 
+#include <cstring>
 #include <utility>
 
 #include "store/file_memory.h"
+#include "store/io_error.h"
+#include "store/named_path.h"
 
 namespace veltrano {
 
-DataDirectory::DataDirectory(const std::string& path) : directory_(Directory::Open(path)) {}
+DataDirectory::DataDirectory(const std::string& path) : directory_(OpenNamedDirectory(path)) {}
 
 DataDirectory::DataDirectory(Directory directory) : directory_(std::move(directory)) {}
 
@@ -19,10 +22,13 @@ FileMemory& DataDirectory::DayFile() {
 }
 
 DataDirectoryOpening OpenDataDirectory(const std::string& path) {
-  Directory::Attempt attempt = Directory::TryOpen(path);
-  if (!attempt.directory) return {nullptr, attempt.error};
-  if (const int error = attempt.directory->SearchError()) return {nullptr, error};
-  return {std::make_unique<DataDirectory>(std::move(*attempt.directory)), 0};
+  try {
+    Directory directory = OpenNamedDirectory(path);
+    if (const int error = directory.SearchError()) return {nullptr, path + ": " + std::strerror(error)};
+    return {std::make_unique<DataDirectory>(std::move(directory)), {}};
+  } catch (const IoError& error) {
+    return {nullptr, error.what()};
+  }
 }
 
 }  // namespace veltrano

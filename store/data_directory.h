@@ -42,7 +42,8 @@ inline constexpr const char* kCompactionFileName = "vl.tmp";
 
 class DataDirectory {
  public:
-  // Opens `path` as a directory; throws IoError when that fails.
+  // Opens `path` as a directory, each link on the way under the owner rule
+  // (store/named_path.h); throws IoError when that fails.
   explicit DataDirectory(const std::string& path = ".");
   explicit DataDirectory(Directory directory);
   ~DataDirectory();
@@ -65,11 +66,12 @@ class DataDirectory {
   std::unique_ptr<FileMemory> dayFile_;  // made at the first lookup or save
 };
 
-// The data directory at `path`, or the errno of why it cannot be opened or
-// searched, for a program that says "path: cause" itself.
+// The data directory at `path`, or why it cannot be opened or searched
+// ("path: cause", a link refused by the owner rule included), for a program
+// that says it itself.
 struct DataDirectoryOpening {
   std::unique_ptr<DataDirectory> data;
-  int error = 0;
+  std::string failure;
 };
 DataDirectoryOpening OpenDataDirectory(const std::string& path);
 

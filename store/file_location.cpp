@@ -4,11 +4,11 @@
 #include "store/file_location.h"
 
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 
 #include "store/io_error.h"
+#include "store/named_path.h"
 
 namespace veltrano {
 namespace {
@@ -17,7 +17,7 @@ namespace {
 constexpr int kMostLinks = 8;
 
 bool IsForeignLink(const struct stat& link) {
-  return S_ISLNK(link.st_mode) && link.st_uid != ::geteuid() && link.st_uid != 0;
+  return S_ISLNK(link.st_mode) && !IsTrustedLinkOwner(link.st_uid);
 }
 
 [[noreturn]] void ThrowNotFollowed(const std::string& name, const std::string& why) {

@@ -92,6 +92,10 @@ Directory Directory::OpenAt(const Directory& base, const std::string& path) {
   return Directory(FileHandle(static_cast<int>(fd), shown), shown);
 }
 
+Directory Directory::Adopt(FileHandle handle, std::string path) {
+  return Directory(std::move(handle), std::move(path));
+}
+
 int Directory::SearchError() const {
   return static_cast<int>(-Unseen([&] { return ::faccessat(fd(), ".", X_OK, 0); }));
 }
@@ -194,28 +198,60 @@ std::optional<struct stat> StatLinkAt(const Directory& directory, const std::str
   return StatName(directory, name, AT_SYMLINK_NOFOLLOW);
 }
 
-NamedEntry EntryAt(const Directory& directory, const std::string& name) {
+namespace {
+
+// The entry `name` held as itself, its stat and link target taken from that
+// one descriptor; `open` is Attempt or Unseen.
+template <class OpenCall>
+HeldEntry HoldEntry(const Directory& directory, const std::string& name, OpenCall&& open) {
   const std::string shown = directory.NameOf(name);
-  const long fd = Attempt([&] {
+  const long fd = open([&] {
     return ::openat(directory.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   });
   if (fd < 0) {
     if (IsAbsence(static_cast<int>(-fd))) return {};
     ThrowErrno(static_cast<int>(-fd), shown + ": stat");
   }
-  const FileHandle entry(static_cast<int>(fd), shown);
+  FileHandle entry(static_cast<int>(fd), shown);
   struct stat info {};
   const long looked = Unseen([&] { return ::fstatat(entry.fd(), "", &info, AT_EMPTY_PATH); });
   if (looked < 0) ThrowErrno(static_cast<int>(-looked), shown + ": stat");
-  NamedEntry named{info, {}};
-  if (!S_ISLNK(info.st_mode)) return named;
-  std::string target(PATH_MAX, '\0');
-  const long length = Checked(shown + ": read link", [&] {
-    return ::readlinkat(entry.fd(), "", target.data(), target.size());
-  });
-  target.resize(static_cast<std::size_t>(length));
-  named.linkTarget = std::move(target);
-  return named;
+  HeldEntry held{std::nullopt, {info, {}}};
+  if (S_ISLNK(info.st_mode)) {
+    std::string target(PATH_MAX, '\0');
+    const long length = open([&] {
+      return ::readlinkat(entry.fd(), "", target.data(), target.size());
+    });
+    if (length < 0) ThrowErrno(static_cast<int>(-length), shown + ": read link");
+    target.resize(static_cast<std::size_t>(length));
+    held.entry.linkTarget = std::move(target);
+  }
+  held.handle = std::move(entry);
+  return held;
+}
+
+}  // namespace
+
+NamedEntry EntryAt(const Directory& directory, const std::string& name) {
+  return HoldEntry(directory, name, [](auto&& call) { return Attempt(call); }).entry;
+}
+
+HeldEntry HoldEntryAt(const Directory& directory, const std::string& name) {
+  return HoldEntry(directory, name, [](auto&& call) { return Unseen(call); });
+}
+
+struct stat StatDirectory(const Directory& directory) {
+  struct stat info {};
+  const long looked = Unseen([&] { return ::fstatat(directory.fd(), "", &info, AT_EMPTY_PATH); });
+  if (looked < 0) ThrowErrno(static_cast<int>(-looked), directory.path() + ": stat");
+  return info;
+}
+
+bool MakeDirectoryAt(const Directory& directory, const std::string& name, mode_t mode) {
+  const long made = Attempt([&] { return ::mkdirat(directory.fd(), name.c_str(), mode); });
+  if (made >= 0) return true;
+  if (made == -EEXIST) return false;
+  ThrowErrno(static_cast<int>(-made), directory.NameOf(name) + ": make directory");
 }
 
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {
@@ -229,6 +265,11 @@ std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off
     done += static_cast<std::size_t>(got);
   }
   return done;
+}
+
+std::size_t ReadNext(const FileHandle& file, void* buffer, std::size_t length) {
+  return static_cast<std::size_t>(
+      Checked(file.name() + ": read", [&] { return ::read(file.fd(), buffer, length); }));
 }
 
 void WriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset) {

@@ -54,6 +54,9 @@ class Directory {
   int SearchError() const;
   // `path` taken from `base` (an absolute path from the root), in one lookup.
   static Directory OpenAt(const Directory& base, const std::string& path);
+  // A directory already held open (an O_PATH handle the caller checked is a
+  // directory), named `path` in messages.
+  static Directory Adopt(FileHandle handle, std::string path);
 
   int fd() const { return handle_.fd(); }
   const std::string& path() const { return path_; }
@@ -120,9 +123,24 @@ struct NamedEntry {
   std::string linkTarget;
 };
 NamedEntry EntryAt(const Directory& directory, const std::string& name);
+// As EntryAt, unseen by the seam, keeping the entry held open (O_PATH, never
+// followed) for a walk that goes on from it; no `handle` when there is no
+// such name.
+struct HeldEntry {
+  std::optional<FileHandle> handle;
+  NamedEntry entry;
+};
+HeldEntry HoldEntryAt(const Directory& directory, const std::string& name);
+// What the held directory itself is (its owner and mode), unseen by the seam.
+struct stat StatDirectory(const Directory& directory);
+// Makes directory `name` in `directory`; false when the name already exists.
+bool MakeDirectoryAt(const Directory& directory, const std::string& name, mode_t mode);
 
 // Reads up to `length` bytes at `offset`; fewer only at the end of the file.
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);
+// Reads up to `length` bytes from where the file stands (a pipe or FIFO
+// included); 0 at its end.
+std::size_t ReadNext(const FileHandle& file, void* buffer, std::size_t length);
 void WriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset);
 void SyncFile(const FileHandle& file);
 // Sets the permission bits (a file that replaces another keeps its sharing).

@@ -24,13 +24,12 @@ constexpr int kMostRounds = 5;
 // A slot no longer holds what the plan read, or its day became busy.
 struct ChangedUnderUs {};
 
-LockedFile TakeSyncLock(const std::string& vdirPath) {
-  const Directory vdir = Directory::Open(vdirPath);
+LockedFile TakeSyncLock(const ical::VdirDirectory& vdir) {
   try {
-    return std::move(*LockedFile::Open(vdir, kSyncLockFileName, LockKind::Exclusive, /*create=*/true));
+    return std::move(*LockedFile::Open(vdir.directory(), kSyncLockFileName, LockKind::Exclusive, /*create=*/true));
   } catch (const IoError& error) {
     if (error.number() != kErrorLocked) throw;
-    throw IoError(kErrorLocked, vdirPath + ": another velcal sync is running on this vdir; try again later");
+    throw IoError(kErrorLocked, vdir.path() + ": another velcal sync is running on this vdir; try again later");
   }
 }
 
@@ -103,7 +102,7 @@ void WriteFiles(ical::VdirDirectory& vdir, const SyncPlan& plan) {
 
 SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber today) {
   ical::VdirDirectory vdir(vdirPath);
-  LockedFile lock = TakeSyncLock(vdirPath);
+  LockedFile lock = TakeSyncLock(vdir);
   const std::string directoryId = DataDirectoryId(data);
   SyncState state = LoadState(vdir, directoryId);
   SyncReport report;

@@ -1,6 +1,8 @@
 // Export. An .ics file is written under a temporary name beside it and
 // renamed over it, so a reader sees the old calendar or the new one whole;
-// standard output, a FIFO or a device is written as it goes. The vdir export
+// standard output, a FIFO or a device is written as it goes. The path is
+// walked under the owner rule of links (store/named_path.h) and everything
+// after works from the directory that walk reached. The vdir export
 // claims only files of this data directory's UIDs whose day lies in the range
 // exported.
 #include "velcal/export_command.h"
@@ -10,12 +12,14 @@
 #include <unistd.h>
 
 #include <ctime>
+#include <optional>
 
 #include "ical/slot_event.h"
 #include "ical/slot_text.h"
 #include "store/directory_id.h"
 #include "store/file_ops.h"
 #include "store/io_error.h"
+#include "store/named_path.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -30,28 +34,38 @@ ical::SlotEvent EventOf(const FilledSlot& slot) {
 // replaces the target whole, or the command's standard output as it goes.
 class CalendarSink {
  public:
-  CalendarSink(const std::string& target, std::FILE* standardOutput) : target_(target) {
+  CalendarSink(const std::string& target, std::FILE* standardOutput) {
     if (target == "-") {
       stream_ = standardOutput;
       return;
     }
+    // A link there (one the owner rule lets be followed) is replaced like a
+    // file, unless it leads to a FIFO or device.
+    target_ = ResolveNamedPath(target, LastLink::Keep);
+    if (target_->info && S_ISLNK(target_->info->st_mode)) {
+      NamedPath followed = ResolveNamedPath(target);
+      if (followed.IsSpecial()) {
+        out_ = OpenSpecial(followed);
+        return;
+      }
+    }
+    if (target_->info && S_ISDIR(target_->info->st_mode)) ThrowErrno(EISDIR, target);
     // A FIFO or a device (/dev/stdout, a printer) is written into: renaming a
     // file over it would take its name away from everyone else.
-    if (const auto existing = StatPath(target); existing && !S_ISREG(existing->st_mode)) {
-      out_ = OpenFile(target, O_WRONLY | O_CLOEXEC);
+    if (target_->IsSpecial()) {
+      out_ = OpenSpecial(*target_);
       return;
     }
-    temporary_ = target + ".velcal-" + std::to_string(::getpid()) + ".tmp";
-    RemoveFile(temporary_);
-    out_ = OpenFile(temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    const Directory& directory = target_->directory;
+    temporary_ = target_->name + ".velcal-" + std::to_string(::getpid()) + ".tmp";
+    RemoveFileAt(directory, temporary_);
+    out_ = OpenFileAt(directory, temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
     // A calendar kept private stays private: the new file takes the read and
     // write bits of the file it replaces.
-    if (const auto replaced = StatLink(target); replaced && S_ISREG(replaced->st_mode)) {
-      SetFileMode(out_, replaced->st_mode & 0666);
-    }
+    if (target_->info && S_ISREG(target_->info->st_mode)) SetFileMode(out_, target_->info->st_mode & 0666);
   }
   ~CalendarSink() {
-    if (!temporary_.empty() && !committed_) ::unlink(temporary_.c_str());
+    if (!temporary_.empty() && !committed_) RemoveFileQuietlyAt(target_->directory, temporary_);
   }
 
   std::string& Buffer() { return buffer_; }
@@ -70,7 +84,7 @@ class CalendarSink {
     }
     SyncFile(out_);
     out_.Close();
-    RenameFile(temporary_, target_);
+    RenameFileAt(target_->directory, temporary_, target_->name);
     committed_ = true;
   }
 
@@ -87,13 +101,34 @@ class CalendarSink {
     while (done < buffer_.size()) {
       const ssize_t n = ::write(out_.fd(), buffer_.data() + done, buffer_.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowErrno(errno, target_ + ": write");
+      if (n < 0) ThrowErrno(errno, target_->given + ": write");
       done += static_cast<std::size_t>(n);
     }
     buffer_.clear();
   }
 
-  std::string target_;
+  // Opens the FIFO or device the walk found, refused where another user's
+  // link led to it, and only when the name still names what the walk saw.
+  static FileHandle OpenSpecial(const NamedPath& target) {
+    if (!target.NamedDirectly()) {
+      throw CommandError(target.given + ": a " + std::string(KindOf(*target.info)) +
+                         " reached through another user's symbolic link: not written");
+    }
+    FileHandle out = OpenFileAt(target.directory, target.name, O_WRONLY | O_NOFOLLOW);
+    const struct stat opened = StatOpenFile(out);
+    if (opened.st_dev != target.info->st_dev || opened.st_ino != target.info->st_ino) {
+      throw CommandError(target.given + ": replaced while it was opened: not written");
+    }
+    return out;
+  }
+
+  static const char* KindOf(const struct stat& info) {
+    if (S_ISFIFO(info.st_mode)) return "FIFO";
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "device";
+    return "special file";
+  }
+
+  std::optional<NamedPath> target_;
   std::string temporary_;
   std::FILE* stream_ = nullptr;
   FileHandle out_;

@@ -3,12 +3,10 @@
 // is said on stderr with its date, time and text, and makes the exit status 1.
 #include "velcal/import_command.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstring>
-#include <filesystem>
-#include <fstream>
 #include <iostream>
 #include <map>
 #include <sstream>
@@ -20,6 +18,7 @@
 #include "store/day_file.h"
 #include "store/io_error.h"
 #include "store/markers.h"
+#include "store/named_path.h"
 #include "velcal/agenda_output.h"
 #include "velcal/day_slots.h"
 #include "velcal/slot_merge.h"
@@ -74,13 +73,12 @@ class Importer {
       bytes << std::cin.rdbuf();
       return bytes.str();
     }
-    // A directory opens as a stream and reads as nothing: say what it is.
-    if (std::filesystem::is_directory(name)) throw CommandError(name + ": " + std::strerror(EISDIR));
-    std::ifstream file(name, std::ios::binary);
-    if (!file) throw CommandError(name + ": " + std::strerror(errno));
-    bytes << file.rdbuf();
-    if (file.bad()) throw CommandError(name + ": read failed");
-    return bytes.str();
+    // Walked under the owner rule of links; a directory is refused by name.
+    const FileHandle file = OpenNamedFile(name, O_RDONLY);
+    std::string text;
+    char piece[64 * 1024];
+    while (const std::size_t got = ReadNext(file, piece, sizeof piece)) text.append(piece, got);
+    return text;
   }
 
   void Report(const std::string& what) {
