@@ -184,6 +184,8 @@ class EventExpander {
     const char* summary = icalcomponent_get_summary(c);
     event_.uid = uid ? uid : "";
     event_.summary = summary ? summary : "";
+    event_.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
+    event_.withdrawn = icalcomponent_get_method(source_.calendar) == ICAL_METHOD_CANCEL;
     icalproperty* start = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
     if (start == nullptr) throw CalendarParseError(source_.line, "a VEVENT without DTSTART");
     dtstart_ = Zoned(icalproperty_get_dtstart(start), start, source_.calendar, event_.notes);

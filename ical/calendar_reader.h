@@ -32,6 +32,8 @@ struct CalendarEvent {
   std::vector<LocalStart> starts;  // recurring: those in the window, in time order
   std::vector<std::string> notes;  // what was taken on trust (an unknown zone, ...)
   bool stepsRunOut = false;        // recurring: its rule was followed only so far (said in notes)
+  bool cancelled = false;          // STATUS:CANCELLED
+  bool withdrawn = false;          // in a METHOD:CANCEL calendar: takes back what was sent before
 };
 
 // Local days, both included, over which recurring events are expanded.

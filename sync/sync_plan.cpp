@@ -116,6 +116,13 @@ class Planner {
 
   void Note(NoteKind kind, std::string text) { notes_.push_back({kind, std::move(text)}); }
 
+  // What the book's code page and width made of a file's text, said once for
+  // each reading of the file that changes the book.
+  void NoteTextTaken(const VdirEvent& item, const std::string& where) {
+    if (item.substituted) Note(NoteKind::Changed, where + ": a character the code page lacks became ?");
+    if (item.cut) Note(NoteKind::Changed, where + ": the text was cut at 67 characters");
+  }
+
   // ---- the events the last run knew ----
 
   VdirSide SideOf(Tracked& t) {
@@ -173,6 +180,9 @@ class Planner {
           Set(place, BlankSlot());
           ++toBook_;
         }
+        if (t.item->kind == ItemKind::Cancelled)
+          Note(NoteKind::Changed, PlaceText(place) + ": " + t.item->file + " was cancelled: " +
+                                      (book == BookSide::Unchanged ? "taken out of the book" : "the book keeps its text, changed here"));
         Drop(index, false);
         return;
       case VdirSide::Changed:
@@ -191,6 +201,7 @@ class Planner {
     t.event.file = t.item->file;
     t.event.fileHash = t.item->hash;
     t.fileSlotHash = SlotHash(incoming);
+    NoteTextTaken(*t.item, PlaceText(target));
     if (!bothChanged) {
       MoveOrRetext(index, place, target, incoming, book == BookSide::Unchanged);
       return;
@@ -275,9 +286,12 @@ class Planner {
   void PlaceIncoming(const VdirEvent& item) {
     if (item.unchanged || duplicates_.count(&item)) return;
     if (item.kind == ItemKind::Recurring && !TrimBlanks(item.text).empty()) {
-      if (!HandledAsSeries(item)) PlaceSeries(item, {});
+      if (HandledAsSeries(item)) return;
+      NoteTextTaken(item, item.file);
+      PlaceSeries(item, {});
       return;
     }
+    if (item.kind == ItemKind::Cancelled && Handled(item)) return;  // said where its slot was decided
     const bool usable = item.kind == ItemKind::Slot && !TrimBlanks(item.text).empty();
     if (!usable && item.kind != ItemKind::Unreadable) {
       const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
@@ -298,8 +312,7 @@ class Planner {
     SyncedEvent event{item.uid, item.file, item.day, item.slot, 0, item.hash, false};
     const Slot incoming = SlotOf(item.text);
     tracked_.push_back({event, &item, SlotHash(incoming)});
-    if (item.substituted) Note(NoteKind::Changed, PlaceText(target) + ": a character the code page lacks became ?");
-    if (item.cut) Note(NoteKind::Changed, PlaceText(target) + ": the text was cut at 67 characters");
+    NoteTextTaken(item, PlaceText(target));
     PutInto(tracked_.size() - 1, target, incoming);
   }
 
@@ -326,10 +339,17 @@ class Planner {
 
   void DecideSeries(const std::string& uid, const std::vector<std::size_t>& occurrences) {
     const VdirEvent* item = SeriesItem(uid);
+    const auto file = byUid_.find(uid);
+    const VdirEvent* cancelled =
+        file != byUid_.end() && file->second->kind == ItemKind::Cancelled ? file->second : nullptr;
+    if (cancelled != nullptr)
+      Note(NoteKind::Changed, cancelled->file + " was cancelled: its occurrences are taken out of the book "
+                                                "where it did not change them");
     std::map<Place, const Occurrence*> now;
     if (item != nullptr)
       for (const Occurrence& o : item->occurrences) now[{o.day, o.slot}] = &o;
     std::set<Place> known;
+    bool textNoted = false;
     for (const std::size_t index : occurrences) {
       Tracked& t = tracked_[index];
       const Place place{t.event.day, t.event.slot};
@@ -337,11 +357,14 @@ class Planner {
       const auto still = now.find(place);
       const bool past = place.first < in_.window.first;
       if (item == nullptr || (still == now.end() && !past)) {
+        if (cancelled != nullptr) t.item = cancelled;  // its file is answered for
         EndOccurrence(index);  // the event, or this occurrence of it, is gone
         continue;
       }
       t.item = item;
       const bool fileChanged = item->hash != t.event.fileHash;
+      if (fileChanged && !textNoted) NoteTextTaken(*item, item->file);
+      textNoted = textNoted || fileChanged;
       t.event.fileHash = item->hash;
       if (t.event.leftOut) continue;
       const Slot slot = Current(place);

@@ -12,6 +12,9 @@
 namespace veltrano::sync {
 namespace {
 
+// A cancellation is no appointment, whether its status or its message says so.
+bool IsCancelled(const ical::CalendarEvent& event) { return event.cancelled || event.withdrawn; }
+
 void PlaceSingleStart(VdirEvent& item, const ical::CalendarEvent& event) {
   const ical::LocalStart& start = event.starts.front();
   const auto slot = ical::SlotOfStart(start);
@@ -35,11 +38,14 @@ void ExpandSeries(VdirEvent& item, const std::vector<ical::CalendarEvent>& event
   item.why = "it repeats; its occurrences are in the book, and the sync leaves the file as it is";
   item.text = ical::SlotTextFromUtf8(events.front().summary).bytes;
   for (const ical::CalendarEvent& event : events) {
-    const std::string text = ical::SlotTextFromUtf8(event.summary).bytes;
+    if (IsCancelled(event)) continue;
+    const ical::SlotTextResult text = ical::SlotTextFromUtf8(event.summary);
+    item.substituted = item.substituted || text.substituted;
+    item.cut = item.cut || text.cut;
     for (const ical::LocalStart& start : event.starts) {
       const auto slot = ical::SlotOfStart(start);
       if (slot && start.day != InvalidDayNumber && start.day != 0 && start.day <= LastFormattableDay) {
-        item.occurrences.push_back({start.day, *slot, text});
+        item.occurrences.push_back({start.day, *slot, text.bytes});
       } else {
         ++item.outsideOccurrences;
       }
@@ -72,6 +78,11 @@ VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window) 
   if (!oneUid) {
     item.kind = ItemKind::Several;
     item.why = "it holds several events";
+    return item;
+  }
+  if (std::all_of(events.begin(), events.end(), IsCancelled)) {
+    item.kind = ItemKind::Cancelled;
+    item.why = "it is cancelled";
     return item;
   }
   if (event.recurring) {

@@ -2,8 +2,8 @@
 // bytes' hash, and what it holds for the appointment book: one event in one
 // slot (its UID, day, slot and text as the editor would have taken it typed),
 // or why the book cannot hold it (a start outside the slots, a recurrence,
-// several events, a text that does not parse); a repeating event with its
-// occurrences over the window. A file whose bytes are those of the last sync is
+// several events, a text that does not parse, a cancellation); a repeating
+// event with its occurrences over the window, less those cancelled. A file whose bytes are those of the last sync is
 // not parsed again (its UID and place come from the state), unless it repeats:
 // the window moves on with the days.
 #pragma once
@@ -24,6 +24,7 @@ enum class ItemKind {
   Outside,     // its start has no slot (before 07:00 am, after 11:00 pm, a day out of range)
   Recurring,   // repeats: its occurrences go into the book, its file is never written
   Several,     // the file holds several events: left alone
+  Cancelled,   // STATUS:CANCELLED (or a METHOD:CANCEL): not booked
   Unreadable,  // does not parse, or holds no event
 };
 
@@ -44,8 +45,8 @@ struct VdirEvent {
   SlotIndex slot = 1;
   std::string text;      // CP437, at most 67 bytes, not padded
   std::string summary;   // UTF-8, as the file has it
-  bool substituted = false;  // a character the code page lacks became '?'
-  bool cut = false;          // longer than a slot
+  bool substituted = false;  // a character the code page lacks became '?' (in any occurrence)
+  bool cut = false;          // longer than a slot (any occurrence)
   std::string why;           // for the kinds the book cannot hold
   // Recurring: the occurrences over the window that have a slot, in time order,
   // and how many have none (before 07:00 am, after 11:00 pm).

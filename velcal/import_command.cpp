@@ -33,6 +33,7 @@ struct Placement {
   SlotIndex slot;
   std::string text;     // CP437
   std::string summary;  // as the file gave it, for messages
+  bool withdraw = false;  // take `text` back out of the slot (a METHOD:CANCEL)
 };
 
 // The placements of one day, in the order the file gave them.
@@ -81,8 +82,11 @@ class Importer {
     return text;
   }
 
+  // A note of what was done as asked: said, but no reason for exit status 1.
+  void Tell(const std::string& what) { std::fprintf(in_.err, "velcal: %s\n", what.c_str()); }
+
   void Report(const std::string& what) {
-    std::fprintf(in_.err, "velcal: %s\n", what.c_str());
+    Tell(what);
     reported_ = true;
   }
 
@@ -112,21 +116,50 @@ class Importer {
                (start.minute < 7 * 60 ? "before 07:00 am" : "after 11:00 pm"));
         continue;
       }
+      if (event.cancelled && !event.withdrawn) {
+        Report("skipped " + what + ": cancelled");
+        continue;
+      }
       if (event.summary.find_first_not_of(" \t") == std::string::npos) {
-        Report("skipped " + Where(start) + ": the event has no text");
+        Report((event.withdrawn ? "left alone " : "skipped ") + Where(start) +
+               ": the event has no text" + (event.withdrawn ? " to take out of its slot" : ""));
         continue;
       }
       const ical::SlotTextResult text = ical::SlotTextFromUtf8(event.summary);
+      if (event.withdrawn) {
+        plan_[start.day].push_back({*slot, text.bytes, event.summary, /*withdraw=*/true});
+        continue;
+      }
       if (text.substituted) Report(what + ": a character the code page lacks became ?");
       if (text.cut) Report(what + ": cut to 67 characters");
       plan_[start.day].push_back({*slot, text.bytes, event.summary});
     }
   }
 
+  // A cancellation takes out the text that importing its event put in: the
+  // same text (as import makes it from the SUMMARY) in the slot of the same
+  // start, alone or as one "|"-part. Import keeps no record of what it wrote,
+  // so a slot whose text was changed since no longer holds it and stays.
+  bool Withdraw(DayRecord& record, const Placement& p, bool report) {
+    const bool removed = RemoveFromSlot(record.At(p.slot), p.text) == RemovalOutcome::Removed;
+    if (!report) return removed;
+    const std::string what = IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " \"" + p.summary + "\"";
+    if (removed) {
+      takenOut_.push_back(what + ": cancelled, taken out of its slot");
+    } else {
+      Report("left alone " + what + ": cancelled, but the slot does not hold its text (changed since it was imported?)");
+    }
+    return removed;
+  }
+
   // Merges the day's placements into `record`; says what could not go in.
   bool MergeDay(DayRecord& record, const std::vector<Placement>& placements, bool report) {
     bool changed = false;
     for (const Placement& p : placements) {
+      if (p.withdraw) {
+        changed = Withdraw(record, p, report) || changed;
+        continue;
+      }
       const MergeOutcome outcome = MergeIntoSlot(record.At(p.slot), p.text);
       changed = changed || outcome == MergeOutcome::Written;
       if (outcome == MergeOutcome::TooLong && report) {
@@ -143,11 +176,13 @@ class Importer {
     DayRecord now;
     if (FindDayRecord(in_.Data(), day, now) == 0) now.SetDay(day);
     DayRecord merged = now;
+    takenOut_.clear();
     if (!MergeDay(merged, placements, /*report=*/true)) return;  // already there
     if (MarkerInUse(in_.Data(), day) && !in_.options.Has("force")) {
       Report("skipped " + IsoDate(day) + ": the day is open in another copy's editor (--force writes it)");
       return;
     }
+    for (const std::string& note : takenOut_) Tell(note);
     if (in_.options.Has("dry-run")) {
       PrintChangedSlots(now, merged);
       return;
@@ -168,6 +203,7 @@ class Importer {
   const Invocation& in_;
   DayPlan plan_;
   DayChanges changes_;
+  std::vector<std::string> takenOut_;  // the day's cancellations, said once it is written
   bool reported_ = false;
 };
 

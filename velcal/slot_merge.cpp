@@ -2,6 +2,7 @@
 // blanks, exactly and case-sensitively, as repeat scheduling compares.
 #include "velcal/slot_merge.h"
 
+#include <optional>
 #include <string>
 
 #include "console/text_helpers.h"
@@ -9,16 +10,24 @@
 namespace veltrano::velcal {
 namespace {
 
-bool HoldsPart(std::string_view joined, std::string_view text) {
+struct PartSpan {
+  std::size_t start;
+  std::size_t end;  // of the part, before its "|"
+};
+
+// Where the first part of `joined` that is `text` lies.
+std::optional<PartSpan> FindPart(std::string_view joined, std::string_view text) {
   std::size_t start = 0;
   while (start <= joined.size()) {
     std::size_t end = joined.find('|', start);
     if (end == std::string_view::npos) end = joined.size();
-    if (TrimBlanks(joined.substr(start, end - start)) == text) return true;
+    if (TrimBlanks(joined.substr(start, end - start)) == text) return PartSpan{start, end};
     start = end + 1;
   }
-  return false;
+  return std::nullopt;
 }
+
+bool HoldsPart(std::string_view joined, std::string_view text) { return FindPart(joined, text).has_value(); }
 
 }  // namespace
 
@@ -36,6 +45,21 @@ MergeOutcome MergeIntoSlot(Slot& slot, std::string_view text) {
   if (joined.size() > static_cast<std::size_t>(kSlotWidth)) return MergeOutcome::TooLong;
   slot.Assign(joined);
   return MergeOutcome::Written;
+}
+
+RemovalOutcome RemoveFromSlot(Slot& slot, std::string_view text) {
+  const std::string_view wanted = TrimBlanks(text);
+  std::string old = Trim(slot.View());
+  const auto part = wanted.empty() ? std::nullopt : FindPart(old, wanted);
+  if (!part) return RemovalOutcome::Absent;
+  if (part->end < old.size()) {
+    old.erase(part->start, part->end + 1 - part->start);  // the part and the "|" after it
+  } else {
+    const std::size_t from = part->start > 0 ? part->start - 1 : 0;  // the "|" before it, if any
+    old.erase(from);
+  }
+  slot.Assign(old);
+  return RemovalOutcome::Removed;
 }
 
 }  // namespace veltrano::velcal

@@ -240,6 +240,62 @@ TEST_F(SyncRunTest, ARepeatingEventFillsItsSlotsAndStaysReadOnly) {
   EXPECT_EQ(Files().size(), 2u);
 }
 
+// A cancelled event is not booked: one cancelled on the phone leaves its slot
+// (unless the book changed it), one that arrives cancelled stays out, and a
+// series keeps every occurrence but the one cancelled.
+TEST_F(SyncRunTest, CancelledEventsAndOccurrencesLeaveTheBook) {
+  PutFile("dentist.ics", PhoneEvent("dentist@x", "20240108T090000", "Dentist"));
+  PutFile("lunch.ics", PhoneEvent("lunch@x", "20240108T113000", "Lunch"));
+  Round();
+  ASSERT_EQ(SlotText(kMonday, k0900), "DENTIST");
+  PutSlot(kMonday, k1130, "LUNCH WITH ANN");
+  PutFile("dentist.ics", PhoneEvent("dentist@x", "20240108T090000", "Dentist", "STATUS:CANCELLED\n"));
+  PutFile("lunch.ics", PhoneEvent("lunch@x", "20240108T113000", "Lunch", "STATUS:CANCELLED\n"));
+  PutFile("off.ics", PhoneEvent("off@x", "20240108T100000", "Call off", "STATUS:CANCELLED\n"));
+  PutFile("standup.ics", PhoneEvent("standup@x", "20240109T090000", "Standup", "RRULE:FREQ=DAILY;COUNT=3\n") +
+                             PhoneEvent("standup@x", "20240110T090000", "Standup",
+                                        "RECURRENCE-ID:20240110T090000\nSTATUS:CANCELLED\n"));
+  const sync::SyncReport report = Round();
+  EXPECT_TRUE(Reports(report, NoteKind::Changed, "dentist.ics was cancelled: taken out of the book")) << AllNotes(report);
+  EXPECT_TRUE(Reports(report, NoteKind::Changed, "lunch.ics was cancelled: the book keeps its text")) << AllNotes(report);
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "off.ics: left alone: it is cancelled")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "");
+  EXPECT_EQ(SlotText(kMonday, k1130), "LUNCH WITH ANN");
+  EXPECT_EQ(SlotText(kMonday, k1000), "");
+  EXPECT_EQ(SlotText(kMonday + 1, k0900), "STANDUP");
+  EXPECT_EQ(SlotText(kMonday + 2, k0900), "") << "the cancelled occurrence";
+  EXPECT_EQ(SlotText(kMonday + 3, k0900), "STANDUP");
+  EXPECT_TRUE(Files().count("dentist.ics")) << "the phone's file is left as it is";
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+
+  PutFile("standup.ics", PhoneEvent("standup@x", "20240109T090000", "Standup",
+                                    "RRULE:FREQ=DAILY;COUNT=3\nSTATUS:CANCELLED\n"));
+  const sync::SyncReport series = Sync();
+  EXPECT_TRUE(Reports(series, NoteKind::Changed, "standup.ics was cancelled")) << AllNotes(series);
+  EXPECT_FALSE(Reports(series, NoteKind::LeftAlone, "standup.ics")) << "said once: " << AllNotes(series);
+  EXPECT_EQ(SlotText(kMonday + 1, k0900), "");
+  EXPECT_EQ(SlotText(kMonday + 3, k0900), "");
+}
+
+// The '?' of a character the code page lacks is said for every event the book
+// takes in, new or changed, one time or repeating: once for each event.
+TEST_F(SyncRunTest, ACharacterTheCodePageLacksIsSaidOncePerEvent) {
+  PutFile("tea.ics", PhoneEvent("tea@x", "20240108T090000", "Tea"));
+  Round();
+  PutFile("tea.ics", PhoneEvent("tea@x", "20240108T090000", "Tea \u65e5"));
+  PutFile("daily.ics", PhoneEvent("daily@x", "20240109T090000", "Daily \u65e5", "RRULE:FREQ=DAILY;COUNT=3\n"));
+  const sync::SyncReport first = Sync();
+  int said = 0;
+  for (const auto& note : first.notes) said += note.text.find("code page lacks") != std::string::npos;
+  EXPECT_EQ(said, 2) << AllNotes(first);
+  EXPECT_TRUE(Reports(first, NoteKind::Changed, "2024-01-08 09:00: a character the code page lacks")) << AllNotes(first);
+  EXPECT_TRUE(Reports(first, NoteKind::Changed, "daily.ics: a character the code page lacks")) << AllNotes(first);
+  EXPECT_EQ(SlotText(kMonday, k0900), "TEA ?");
+  EXPECT_EQ(SlotText(kMonday + 2, k0900), "DAILY ?");
+  const sync::SyncReport again = Sync();
+  EXPECT_FALSE(Reports(again, NoteKind::Changed, "code page")) << AllNotes(again);
+}
+
 TEST_F(SyncRunTest, ADayOpenInAnotherCopyIsLeftForTheNextSync) {
   PutSlot(kMonday, k0900, "DOCTOR");
   Round();

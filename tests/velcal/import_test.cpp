@@ -184,6 +184,56 @@ TEST_F(VelcalTest, AnEventWithoutTextIsReportedAndTheOthersImported) {
   EXPECT_EQ(SlotText(Day("01-05-2027"), 13), "");
 }
 
+// A cancelled meeting is no appointment: a cancelled event, or one occurrence
+// of a series cancelled by its own component, is skipped and said.
+TEST_F(VelcalTest, CancelledOccurrencesAreSkippedAndSaid) {
+  veltrano::testing::WriteFileBytes(
+      In("in.ics"),
+      Calendar(Event("off", "DTSTART:20270105T090000\r\nSTATUS:CANCELLED\r\nSUMMARY:call off\r\n") +
+               Event("on", "DTSTART:20270105T100000\r\nSTATUS:CONFIRMED\r\nSUMMARY:call on\r\n") +
+               Event("series", "DTSTART:20270104T090000\r\nRRULE:FREQ=WEEKLY;COUNT=3\r\nSUMMARY:standup\r\n") +
+               Event("series", "RECURRENCE-ID:20270111T090000\r\nDTSTART:20270111T090000\r\n"
+                               "STATUS:CANCELLED\r\nSUMMARY:standup\r\n")));
+  const VelcalRun run = Velcal({"import", In("in.ics")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("skipped 2027-01-05 09:00 \"call off\": cancelled"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("skipped 2027-01-11 09:00 \"standup\": cancelled"), std::string::npos) << run.err;
+  EXPECT_EQ(Velcal({"agenda", "--from", "2027-01-01", "--days", "31"}).out,
+            "2027-01-04\t09:00\tSTANDUP\n2027-01-05\t10:00\tCALL ON\n2027-01-18\t09:00\tSTANDUP\n");
+}
+
+// METHOD:CANCEL after METHOD:REQUEST: what the invitation put in goes again,
+// alone or as the part it was joined in front of other text; a slot changed
+// since is left alone and said.
+TEST_F(VelcalTest, ACancellationTakesBackWhatItsInvitationPutInWhereUnchanged) {
+  const auto message = [](const char* method, const char* status) {
+    const std::string extra = std::string("SEQUENCE:") + (status ? "1\r\nSTATUS:" + std::string(status) : "0") + "\r\n";
+    return "BEGIN:VCALENDAR\r\nVERSION:2.0\r\nPRODID:-//test//EN\r\nMETHOD:" + std::string(method) + "\r\n" +
+           Event("joined", "DTSTART:20270105T090000\r\nSUMMARY:review\r\n" + extra) +
+           Event("alone", "DTSTART:20270105T100000\r\nSUMMARY:planning\r\n" + extra) +
+           Event("edited", "DTSTART:20270105T110000\r\nSUMMARY:standup\r\n" + extra) + "END:VCALENDAR\r\n";
+  };
+  const DayNumber day = Day("01-05-2027");
+  Store(day, 9, "DENTIST");
+  veltrano::testing::WriteFileBytes(In("request.ics"), message("REQUEST", nullptr));
+  ASSERT_EQ(Velcal({"import", In("request.ics")}).status, 0);
+  ASSERT_EQ(SlotText(day, 9), "REVIEW|DENTIST");
+  Store(day, 17, "STANDUP IN ROOM 5");
+
+  veltrano::testing::WriteFileBytes(In("cancel.ics"), message("CANCEL", "CANCELLED"));
+  const VelcalRun dry = Velcal({"import", "--dry-run", In("cancel.ics")});
+  EXPECT_EQ(dry.out, "2027-01-05\t09:00\tDENTIST\n2027-01-05\t10:00\t\n");
+  const VelcalRun run = Velcal({"import", In("cancel.ics")});
+  EXPECT_EQ(run.status, 1) << "the edited slot is reported";
+  EXPECT_NE(run.err.find("2027-01-05 10:00 \"planning\": cancelled, taken out of its slot"), std::string::npos)
+      << run.err;
+  EXPECT_NE(run.err.find("left alone 2027-01-05 11:00 \"standup\": cancelled, but the slot does not hold"),
+            std::string::npos) << run.err;
+  EXPECT_EQ(SlotText(day, 9), "DENTIST");
+  EXPECT_EQ(SlotText(day, 13), "");
+  EXPECT_EQ(SlotText(day, 17), "STANDUP IN ROOM 5");
+}
+
 TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
   const std::string bad =
       Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:fine\r\n") +
