@@ -29,6 +29,8 @@ constexpr OptionSpec kOptions[] = {
     {"from", 0, "DATE", "the first day (default: today; export: every day)"},
     {"to", 0, "DATE", "the last day"},
     {"days", 0, "N", "N days from the first"},
+    {"week", 0, "", "the week, Monday to Sunday, that holds the first day"},
+    {"month", 0, "", "the month that holds the first day"},
     {"json", 0, "", "agenda as a JSON array"},
     {"within", 0, "MINUTES", "next: every slot of the next MINUTES (from the next minute on)"},
     {"ics", 0, "FILE", "export into one iCalendar file (- for standard output)"},
@@ -42,14 +44,14 @@ constexpr OptionSpec kOptions[] = {
 
 const std::vector<Command>& Table() {
   static const std::vector<Command> table = {
-      {"agenda", "agenda [--from DATE] [--to DATE | --days N] [--json]",
+      {"agenda", "agenda [--from DATE] [--to DATE | --days N | --week | --month] [--json]",
        "the appointments of a range of days (default: today)",
-       {"from", "to", "days", "json"}, RunAgenda},
+       {"from", "to", "days", "week", "month", "json"}, RunAgenda},
       {"next", "next [--within MINUTES]", "the first appointment from now on, or all of the next MINUTES", {"within"},
        RunNext},
       {"search", "search TEXT", "every appointment that holds TEXT", {}, RunSearch},
       {"export", "export [--from DATE] [--to DATE] (--ics FILE | --vdir DIR)",
-       "the appointments as iCalendar", {"from", "to", "days", "ics", "vdir"}, RunExport},
+       "the appointments as iCalendar", {"from", "to", "days", "week", "month", "ics", "vdir"}, RunExport},
       {"import", "import FILE|- [--from DATE] [--to DATE] [--dry-run] [--force]",
        "the events of an iCalendar file into their slots",
        {"from", "to", "days", "dry-run", "force"}, RunImport},
@@ -82,7 +84,10 @@ void PrintHelp(std::FILE* out) {
             std::string(std::max<std::size_t>(2, 10 - command.name.size()), ' ') +
             std::string(command.summary) + "\n";
   }
-  help += "\nDATE: YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, +N or -N days.\n\nOptions:\n";
+  help += "\nDATE: YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, yesterday, a weekday (monday\n"
+          "or mon: today when it is a Monday, else the next one), +N or -N days, +Nw\n"
+          "weeks, +Nm months (from the 31st: the last day of a shorter month), +Ny years.\n"
+          "\nOptions:\n";
   help += OptionTable(kOptions);
   help += "\nExit status: 0 done or listed something, 1 nothing to list or something\n"
           "skipped, 2 an error.\n";

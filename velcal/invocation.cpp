@@ -7,13 +7,9 @@
 namespace veltrano::velcal {
 
 DayNumber DateArgument(const Invocation& invocation, std::string_view text) {
-  const auto day = ParseCommandDate(text, invocation.now.today);
-  if (!day) {
-    throw CommandError("'" + std::string(text) +
-                       "' is not a date from 1900-01-01 to 2065-11-17 (YYYY-MM-DD, MM-DD-YYYY, "
-                       "today, tomorrow, +N or -N)");
-  }
-  return *day;
+  DateReading reading = ReadCommandDate(text, invocation.now.today);
+  if (!reading.day) throw CommandError(std::move(reading.problem));
+  return *reading.day;
 }
 
 int NumberOption(const Invocation& invocation, std::string_view name, int least, int most) {
@@ -28,13 +24,26 @@ int NumberOption(const Invocation& invocation, std::string_view name, int least,
   return value;
 }
 
+namespace {
+
+// --to, --days, --week and --month each say where the range ends: at most one.
+void RefuseTwoEnds(const ParsedOptions& options) {
+  constexpr std::string_view kEnds[] = {"to", "days", "week", "month"};
+  int given = 0;
+  for (std::string_view end : kEnds) given += options.Has(end) ? 1 : 0;
+  if (given > 1) throw CommandError("give only one of --to, --days, --week and --month");
+}
+
+}  // namespace
+
 DayRange RangeOption(const Invocation& invocation, DefaultRange fallback) {
   const ParsedOptions& options = invocation.options;
-  if (options.Has("to") && options.Has("days")) {
-    throw CommandError("--to and --days say the same thing: give one of them");
-  }
+  RefuseTwoEnds(options);
   DayRange range{fallback.first, LastFormattableDay};
   if (auto from = options.Value("from")) range.first = DateArgument(invocation, *from);
+  // The week or the month that holds the first day, whole.
+  if (options.Has("week")) return WeekOf(range.first);
+  if (options.Has("month")) return MonthOf(range.first);
   const int days = options.Has("days")
                        ? NumberOption(invocation, "days", 1, LastFormattableDay - FirstFormattableDay + 1)
                        : fallback.days;

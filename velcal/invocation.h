@@ -41,8 +41,10 @@ struct DefaultRange {
   DayNumber first;
   int days;
 };
-// --from / --to / --days as a range of days. --to and --days together, a day
-// that is no date, a range that ends before it starts: a CommandError.
+// --from / --to / --days / --week / --month as a range of days (--week: the
+// Monday-to-Sunday week that holds --from or today; --month: its month). Two
+// of --to, --days, --week, --month, a day that is no date, a range that ends
+// before it starts: a CommandError.
 DayRange RangeOption(const Invocation& invocation, DefaultRange fallback);
 // An option's value as a whole number from `least` to `most`.
 int NumberOption(const Invocation& invocation, std::string_view name, int least, int most);

@@ -120,7 +120,7 @@ TEST_F(VelcalTest, ReadingCommandsNeverCreateTheDayFileAndBadArgumentsAreErrors)
   Store(Day("01-05-2027"), 1, "");  // a book, but nothing today
   const VelcalRun badDate = Velcal({"agenda", "--from", "2027-13-01"});
   EXPECT_EQ(badDate.status, 2);
-  EXPECT_NE(badDate.err.find("'2027-13-01' is not a date"), std::string::npos) << badDate.err;
+  EXPECT_NE(badDate.err.find("2027-13-01: there is no month 13"), std::string::npos) << badDate.err;
   EXPECT_EQ(Velcal({"agenda", "--to", "2027-01-05", "--days", "3"}).status, 2);
   EXPECT_EQ(Velcal({"agenda", "--within", "5"}).status, 2) << "not an option of agenda";
   EXPECT_EQ(Velcal({"frobnicate"}).status, 2);
