@@ -192,4 +192,13 @@ DayRange MonthOf(DayNumber day) {
   return CutToTheScreens(day - (date.day - 1), day - date.day + DaysInMonth(date.year, date.month));
 }
 
+std::string LocalMoment(std::int64_t seconds) {
+  const std::time_t moment = static_cast<std::time_t>(seconds);
+  std::tm local{};
+  ::localtime_r(&moment, &local);
+  char text[32];
+  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
+  return text;
+}
+
 }  // namespace veltrano::velcal

@@ -7,6 +7,7 @@
 // (1900-01-01 .. 2065-11-17).
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today
 
 // "YYYY-MM-DD".
 std::string IsoDate(DayNumber day);
+// "YYYY-MM-DD HH:MM" of a moment (seconds since 1970) by the local clock.
+std::string LocalMoment(std::int64_t seconds);
 
 struct DayRange {
   DayNumber first;

@@ -17,6 +17,7 @@
 #include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
 #include "velcal/import_command.h"
+#include "velcal/remind_command.h"
 #include "velcal/sync_command.h"
 
 namespace veltrano::velcal {
@@ -33,6 +34,8 @@ constexpr OptionSpec kOptions[] = {
     {"month", 0, "", "the month that holds the first day"},
     {"json", 0, "", "agenda as a JSON array"},
     {"within", 0, "MINUTES", "next: every slot of the next MINUTES (from the next minute on)"},
+    {"before", 0, "MINUTES", "remind: this many minutes before the start (default 10)"},
+    {"exec", 0, "COMMAND", "remind: run COMMAND with sh -c; date, time, text as $1 $2 $3"},
     {"ics", 0, "FILE", "export into one iCalendar file (- for standard output)"},
     {"vdir", 0, "DIR", "export into, or sync with, a vdir: one <uid>.ics per event"},
     {"dry-run", 'n', "", "import: print what would be written, write nothing"},
@@ -49,6 +52,8 @@ const std::vector<Command>& Table() {
        {"from", "to", "days", "week", "month", "json"}, RunAgenda},
       {"next", "next [--within MINUTES]", "the first appointment from now on, or all of the next MINUTES", {"within"},
        RunNext},
+      {"remind", "remind [--before MINUTES] [--exec COMMAND]",
+       "announce each appointment once, until stopped", {"before", "exec"}, RunRemind},
       {"search", "search TEXT", "every appointment that holds TEXT", {}, RunSearch},
       {"export", "export [--from DATE] [--to DATE] (--ics FILE | --vdir DIR)",
        "the appointments as iCalendar", {"from", "to", "days", "week", "month", "ics", "vdir"}, RunExport},

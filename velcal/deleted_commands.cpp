@@ -20,15 +20,6 @@
 namespace veltrano::velcal {
 namespace {
 
-std::string LocalMoment(std::int64_t seconds) {
-  const std::time_t moment = static_cast<std::time_t>(seconds);
-  std::tm local{};
-  ::localtime_r(&moment, &local);
-  char text[32];
-  std::strftime(text, sizeof text, "%Y-%m-%d %H:%M", &local);
-  return text;
-}
-
 std::string FirstFilledLine(const DayRecord& record) {
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     if (record.At(k).IsFilled()) {
