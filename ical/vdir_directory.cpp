@@ -8,6 +8,7 @@
 
 #include <cerrno>
 
+#include "store/file_kind.h"
 #include "store/io_error.h"
 #include "store/named_path.h"
 
@@ -29,21 +30,28 @@ Directory OpenVdir(const std::string& path) {
 
 VdirDirectory::VdirDirectory(const std::string& path) : path_(path), dir_(OpenVdir(path)) {}
 
-std::optional<std::string> VdirDirectory::Read(const std::string& file, std::size_t largest) const {
-  const int fd = ::openat(dir_.fd(), file.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    if (errno == ELOOP) return std::string("\0link", 5);  // never equal to an item
-    ThrowErrno(errno, Name(file));
+std::optional<VdirDirectory::File> VdirDirectory::Read(const std::string& file, std::size_t largest) const {
+  OpenAttempt opened = TryOpenAt(dir_, file, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+  if (!opened.file) {
+    if (opened.error == ENOENT) return std::nullopt;
+    if (opened.error == ELOOP) return File{{}, "a symbolic link, not followed"};
+    if (opened.error == ENXIO) return File{{}, "a socket, not a file"};
+    ThrowErrno(opened.error, Name(file));
   }
-  FileHandle handle(fd, Name(file));
+  const FileHandle& handle = *opened.file;
   const struct stat info = StatOpenFile(handle);
-  if (!S_ISREG(info.st_mode) || static_cast<std::size_t>(info.st_size) > largest) {
-    return std::string("\0other", 6);
+  if (!S_ISREG(info.st_mode)) return File{{}, std::string(FileKindText(info.st_mode)) + ", not a file"};
+  if (info.st_nlink > 1 && info.st_uid != ::geteuid()) {
+    return File{{}, "a file with other names (hard links) that belongs to another user (uid " +
+                        std::to_string(info.st_uid) + "), not read"};
   }
-  std::string bytes(static_cast<std::size_t>(info.st_size) + 1, '\0');
-  bytes.resize(ReadAt(handle, bytes.data(), bytes.size(), 0));
-  return bytes;
+  if (static_cast<std::size_t>(info.st_size) > largest) {
+    return File{{}, "larger than " + std::to_string(largest) + " bytes, not read"};
+  }
+  File read;
+  read.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+  read.bytes.resize(ReadAt(handle, read.bytes.data(), read.bytes.size(), 0));
+  return read;
 }
 
 bool VdirDirectory::Exists(const std::string& file) const {

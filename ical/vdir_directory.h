@@ -34,9 +34,17 @@ class VdirDirectory {
   // `file` as messages name it.
   std::string Name(std::string_view file) const { return path_ + "/" + std::string(file); }
 
-  // The file's bytes; nothing when it is absent. A link, a file that is not a
-  // regular one or one bigger than `largest` reads as bytes no item holds.
-  std::optional<std::string> Read(const std::string& file, std::size_t largest = kLargestItem) const;
+  // The file's bytes; nothing when it is absent. What is not read says what
+  // it is instead: a link (never followed), a FIFO, a directory or device, a
+  // file bigger than `largest`, or one with other names (hard links) that
+  // belongs to another user, who may have linked a file the user may not
+  // otherwise reach.
+  struct File {
+    std::string bytes;
+    std::string notRead;  // "a symbolic link, not followed"; empty when read
+    bool WasRead() const { return notRead.empty(); }
+  };
+  std::optional<File> Read(const std::string& file, std::size_t largest = kLargestItem) const;
   // Whether the file exists, of whatever kind.
   bool Exists(const std::string& file) const;
   // Replaces (or makes) `file` by temporary name and rename.

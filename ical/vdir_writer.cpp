@@ -37,7 +37,8 @@ VdirChanges WriteVdir(const std::string& directory, const std::vector<VdirItem>&
   for (const VdirItem& item : items) {
     std::string file = item.uid + std::string(kItemExtension);
     const auto existing = vdir.Read(file);
-    if (existing && SameEventContent(*existing, item.content)) {
+    // What is no file of ours to read (a link, a FIFO) is replaced, never written through.
+    if (existing && existing->WasRead() && SameEventContent(existing->bytes, item.content)) {
       ++changes.unchanged;
     } else {
       vdir.Replace(file, item.content);

@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <optional>
 
+#include "store/file_kind.h"
 #include "store/file_ops.h"
 #include "store/io_error.h"
 
@@ -48,18 +49,21 @@ std::string NewId() {
 
 // The id in vl.id, nothing when there is no vl.id.
 std::optional<std::string> ReadId(const Directory& directory) {
-  auto file = OpenIfExistsAt(directory, kDirectoryIdFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-  if (!file) return std::nullopt;
-  const struct stat info = StatOpenFile(*file);
-  char text[64];
-  const std::size_t length =
-      S_ISREG(info.st_mode) ? ReadAt(*file, text, sizeof text, 0) : 0;
-  std::string_view id(text, length);
-  if (id.ends_with('\n')) id.remove_suffix(1);
-  if (!S_ISREG(info.st_mode) || !IsId(id)) {
-    throw IoError(kErrorBadFile, directory.NameOf(kDirectoryIdFileName) +
-                                     ": not a data directory id (16 hexadecimal digits)");
+  const std::string shown = directory.NameOf(kDirectoryIdFileName);
+  NoFollowOpen opened = OpenWithoutFollowingAt(directory, kDirectoryIdFileName, O_RDONLY | O_NONBLOCK);
+  if (opened.err == ENOENT) return std::nullopt;
+  if (opened.err == ELOOP) {
+    throw IoError(kErrorBadFile, shown + ": a symbolic link, not followed (the id must be a file of its own)");
   }
+  std::optional<FileHandle>& file = opened.file;
+  const struct stat info = StatOpenFile(*file);
+  if (!S_ISREG(info.st_mode)) {
+    throw IoError(kErrorBadFile, shown + ": " + FileKindText(info.st_mode) + ", not a file (the id must be a file of its own)");
+  }
+  char text[64];
+  std::string_view id(text, ReadAt(*file, text, sizeof text, 0));
+  if (id.ends_with('\n')) id.remove_suffix(1);
+  if (!IsId(id)) throw IoError(kErrorBadFile, shown + ": not a data directory id (16 hexadecimal digits)");
   file->Close();
   return std::string(id);
 }

@@ -34,11 +34,15 @@ LockedFile TakeSyncLock(const ical::VdirDirectory& vdir) {
 }
 
 SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& directoryId) {
-  const std::optional<std::string> text = vdir.Read(kSyncStateFileName, kLargestState);
-  if (!text) return SyncState{directoryId, {}};
+  const std::optional<ical::VdirDirectory::File> read = vdir.Read(kSyncStateFileName, kLargestState);
+  if (!read) return SyncState{directoryId, {}};
+  if (!read->WasRead()) {
+    throw SyncRefused(vdir.Name(kSyncStateFileName) + ": " + read->notRead +
+                      "; nothing synced: move it away to sync this vdir afresh");
+  }
   SyncState state;
   try {
-    state = ParseSyncState(*text);
+    state = ParseSyncState(read->bytes);
   } catch (const SyncStateError& error) {
     throw SyncRefused(vdir.Name(kSyncStateFileName) + ": damaged (" + error.what() +
                       "); move it away to sync this vdir afresh");

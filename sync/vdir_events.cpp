@@ -55,6 +55,16 @@ void ExpandSeries(VdirEvent& item, const std::vector<ical::CalendarEvent>& event
             [](const Occurrence& a, const Occurrence& b) { return std::tie(a.day, a.slot) < std::tie(b.day, b.slot); });
 }
 
+// A name that is no file to read: left alone, and said what it is. Its hash
+// is that of bytes no item file holds.
+VdirEvent NotReadItem(const std::string& file, const std::string& notRead) {
+  VdirEvent item;
+  item.file = file;
+  item.hash = ContentHash(std::string(1, '\0') + notRead);
+  item.why = "it is " + notRead;
+  return item;
+}
+
 }  // namespace
 
 VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window) {
@@ -114,8 +124,13 @@ std::vector<VdirEvent> ReadVdirEvents(const ical::VdirDirectory& vdir, const Syn
   std::vector<VdirEvent> items;
   items.reserve(files.size());
   for (const std::string& file : files) {
-    std::optional<std::string> content = vdir.Read(file);
-    if (!content) continue;  // gone since the listing
+    std::optional<ical::VdirDirectory::File> read = vdir.Read(file);
+    if (!read) continue;  // gone since the listing
+    if (!read->WasRead()) {
+      items.push_back(NotReadItem(file, read->notRead));
+      continue;
+    }
+    std::optional<std::string> content = std::move(read->bytes);
     const std::uint64_t hash = ContentHash(*content);
     const auto known = byFile.find(file);
     VdirEvent item;

@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -91,6 +92,31 @@ TEST_F(VelcalTest, ExportToStandardOutputAndADamagedIdFile) {
   EXPECT_EQ(damaged.out, "");
   EXPECT_NE(damaged.err.find(In("vl.id") + ": not a data directory id"), std::string::npos) << damaged.err;
   EXPECT_EQ(veltrano::testing::ReadFileBytes(In("vl.id")), "not an id\n") << "left as it was";
+}
+
+// A vl.id that is no file of its own is said for what it is; nothing is
+// followed, read or made in its place.
+TEST_F(VelcalTest, AnIdFileThatIsALinkOrAFifoIsSaidForWhatItIs) {
+  Store(Day("01-05-2027"), 1, "STANDUP");
+  veltrano::testing::WriteFileBytes(In("other.id"), "0123456789abcdef\n");
+  const struct {
+    const char* what;
+    std::function<void()> plant;
+    const char* said;
+  } cases[] = {
+      {"link", [&] { fs::create_symlink(In("other.id"), In("vl.id")); }, ": a symbolic link, not followed"},
+      {"FIFO", [&] { ASSERT_EQ(::mkfifo(In("vl.id").c_str(), 0600), 0); }, ": a FIFO, not a file"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(In("vl.id"));
+    c.plant();
+    const VelcalRun run = Velcal({"export", "--ics", "-"});
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find(In("vl.id") + c.said + " (the id must be a file of its own)"), std::string::npos)
+        << run.err;
+  }
 }
 
 TEST_F(VelcalTest, UidsStayAcrossAnEditAndDifferBetweenDirectories) {
