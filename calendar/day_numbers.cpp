@@ -127,6 +127,15 @@ std::string FormatDate(int n) {
   return Pad2(date.month) + "-" + Pad2(date.day) + "-" + std::to_string(date.year);
 }
 
+std::string IsoDate(int n) {
+  const CalendarDate date = CalendarDateOf(n);
+  return std::to_string(date.year) + "-" + Pad2(date.month) + "-" + Pad2(date.day);
+}
+
+std::string BookDaysText() {
+  return IsoDate(FirstFormattableDay) + " .. " + IsoDate(LastFormattableDay) + ", not " + IsoDate(EmptiedRecordDay);
+}
+
 int WeekdayOf(int day) {
   int remainder = (day + 1) % 7;
   if (remainder < 0) remainder += 7;

@@ -15,6 +15,14 @@ inline constexpr DayNumber InvalidDayNumber = -32768;
 inline constexpr DayNumber FirstFormattableDay = -29219;  // 01-01-1900
 inline constexpr DayNumber LastFormattableDay = 31368;    // 11-17-2065
 inline constexpr DayNumber LastParsableDay = 31412;       // 12-31-2065
+// Day 0's word marks a record emptied for deletion, so no record of day 0 is
+// ever kept: 12-31-1979 is not a day of the book.
+inline constexpr DayNumber EmptiedRecordDay = 0;
+
+// A day the book can hold: one the dates show, other than EmptiedRecordDay.
+constexpr bool IsBookDay(int day) {
+  return day >= FirstFormattableDay && day <= LastFormattableDay && day != EmptiedRecordDay;
+}
 
 // "mm-dd-yyyy" (and the looser forms the separator rules allow) to a day number.
 DayNumber ParseDate(std::string_view text);
@@ -27,6 +35,10 @@ struct CalendarDate {
 CalendarDate CalendarDateOf(int day);
 // Ten characters "mm-dd-yyyy", or ten '%' outside FirstFormattableDay..LastFormattableDay.
 std::string FormatDate(int day);
+// "yyyy-mm-dd" of a day in FirstFormattableDay..LastFormattableDay.
+std::string IsoDate(int day);
+// The book's days for messages: "1900-01-01 .. 2065-11-17, not 1979-12-31".
+std::string BookDaysText();
 // 1 = Sunday .. 7 = Saturday.
 int WeekdayOf(int day);
 int WeekdayOfDate(std::string_view text);

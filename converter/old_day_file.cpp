@@ -100,13 +100,10 @@ std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why) {
   int value = 0;
   std::from_chars(digits.data(), digits.data() + digits.size(), value);
   if (negative) value = -value;
-  if (value == 0) {
-    why = "day 0 (12-31-1979) cannot be stored";
-    return std::nullopt;
-  }
-  if (value < FirstFormattableDay || value > LastFormattableDay) {
-    why = "day " + std::to_string(value) + " lies outside " + FormatDate(FirstFormattableDay) +
-          " .. " + FormatDate(LastFormattableDay);
+  if (!IsBookDay(value)) {
+    why = value == EmptiedRecordDay ? "day 0 (" + FormatDate(EmptiedRecordDay) + ") cannot be stored"
+                                    : "day " + std::to_string(value) + " lies outside " +
+                                          FormatDate(FirstFormattableDay) + " .. " + FormatDate(LastFormattableDay);
     return std::nullopt;
   }
   return static_cast<DayNumber>(value);

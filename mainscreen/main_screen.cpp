@@ -181,9 +181,7 @@ Next Calculate(Session& session) {
 // Day 0 cannot be stored (its day word marks an emptied record), and a day the
 // date texts cannot show (a machine clock outside their range) would be saved
 // under a number no date names, so neither is opened for editing.
-bool CanBeEdited(DayNumber day) {
-  return day != 0 && day >= FirstFormattableDay && day <= LastFormattableDay;
-}
+bool CanBeEdited(DayNumber day) { return IsBookDay(day); }
 
 Next EditDay(Session& session) {
   ProgramState& state = session.state;

@@ -12,7 +12,7 @@ CutForecast ForecastCuts(const RepeatRule& rule, SlotIndex slot, std::string_vie
                          int firstDay, int lastDay, DataDirectory& data) {
   CutForecast forecast;
   for (int day = firstDay; day <= lastDay; ++day) {
-    if (day == 0 || !RuleSelectsDay(rule, day)) continue;
+    if (!IsBookDay(day) || !RuleSelectsDay(rule, day)) continue;
     ++forecast.chosenDays;
     DayRecord record;
     if (FindDayRecord(data, static_cast<DayNumber>(day), record) == 0) continue;

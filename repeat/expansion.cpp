@@ -67,8 +67,7 @@ ExpansionResult ExpandRepeatRule(Console& console, const RepeatRule& rule, SlotI
   try {
     for (int day = firstDay; day <= lastDay; ++day) {
       ShowProgress(console, pacer, FormatDate(day));
-      // Day 0's word marks a deleted record: that day cannot be stored.
-      if (day == 0 || !RuleSelectsDay(rule, day)) continue;
+      if (!IsBookDay(day) || !RuleSelectsDay(rule, day)) continue;
       const auto selected = static_cast<DayNumber>(day);
       if (handler.Run([&] { return InUseElsewhere(selected, data); })) {
         WriteDays(handler, pending, data, result);

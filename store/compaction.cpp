@@ -96,7 +96,7 @@ CopyPass WriteCompactedCopy(const FileHandle& from, off_t length, int listed, Da
     if (isTheDay) {
       pass.dropped = number;
       deleted = record;
-    } else if (record.Day() == 0) {
+    } else if (record.Day() == EmptiedRecordDay) {
       if (HoldsText(record)) pass.toKeep.push_back({DeletionKind::EmptiedRecord, record});
     } else {
       writer.Add(record);
@@ -109,7 +109,7 @@ CopyPass WriteCompactedCopy(const FileHandle& from, off_t length, int listed, Da
   SyncFile(to);
   pass.written = StateOf(to);
   if (deleted) {
-    const bool emptied = deleted->Day() == 0;
+    const bool emptied = deleted->Day() == EmptiedRecordDay;
     if (!emptied || HoldsText(*deleted)) {
       pass.toKeep.push_back({emptied ? DeletionKind::EmptiedRecord : DeletionKind::DeletedDay, *deleted});
     }

@@ -70,7 +70,7 @@ int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& n
 int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record) {
   record = DayRecord::Blank();
   // Records with word 0 are deleted ones, not day 0's.
-  if (day == 0) return 0;
+  if (day == EmptiedRecordDay) return 0;
   auto file = OpenForReading(data);
   if (!file) return 0;
   const int found = WithFileMemory(data, [&](FileMemory& memory) {

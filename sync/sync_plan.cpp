@@ -5,7 +5,6 @@
 #include "sync/sync_plan.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <set>
 #include <utility>
@@ -32,14 +31,7 @@ Slot BlankSlot() { return SlotOf(""); }
 
 std::uint64_t SlotHash(const Slot& slot) { return ContentHash(slot.View()); }
 
-std::string DayText(DayNumber day) {
-  const CalendarDate date = CalendarDateOf(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
-}
-
-std::string PlaceText(Place place) { return DayText(place.first) + " " + ical::SlotClockText(place.second); }
+std::string PlaceText(Place place) { return IsoDate(place.first) + " " + ical::SlotClockText(place.second); }
 
 std::string Shown(const Slot& slot) {
   return std::string("\"").append(ical::SlotTextToUtf8(slot.View())).append("\"");
@@ -259,7 +251,7 @@ class Planner {
       Tracked& t = tracked_[index];
       t.event = in_.last.events[index];
       t.deferred = true;
-      Note(NoteKind::Deferred, DayText(day) + ": the day is being edited in another copy; " + t.event.file +
+      Note(NoteKind::Deferred, IsoDate(day) + ": the day is being edited in another copy; " + t.event.file +
                                    " left for the next sync");
       return true;
     }
@@ -411,7 +403,7 @@ class Planner {
       const Place place{o.day, o.slot};
       if (known.count(place)) continue;
       if (InUse(o.day)) {
-        Note(NoteKind::Deferred, DayText(o.day) + ": the day is being edited in another copy; " + item.file +
+        Note(NoteKind::Deferred, IsoDate(o.day) + ": the day is being edited in another copy; " + item.file +
                                      " left for the next sync");
         continue;
       }

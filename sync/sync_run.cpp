@@ -56,7 +56,7 @@ SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& director
 BookDays ReadBook(const DataDirectory& data) {
   BookDays book;
   ScanDayRecords(data, [&](int, const DayRecord& record) {
-    if (record.Day() != 0) book.Take(record);
+    if (IsBookDay(record.Day())) book.Take(record);
     return true;
   });
   return book;

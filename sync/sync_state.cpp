@@ -67,8 +67,7 @@ SyncedEvent ParseEvent(std::string_view line, int number) {
   SyncedEvent event;
   int day = 0;
   const bool good = fields.size() == 7 && !fields[0].empty() && PlainFileName(fields[1]) &&
-                    ParseNumber(fields[2], day) && day >= FirstFormattableDay && day <= LastFormattableDay &&
-                    day != 0 && ParseNumber(fields[3], event.slot) && event.slot >= 1 &&
+                    ParseNumber(fields[2], day) && IsBookDay(day) && ParseNumber(fields[3], event.slot) && event.slot >= 1 &&
                     event.slot <= kSlotCount && ParseNumber(fields[4], event.slotHash, 16) &&
                     ParseNumber(fields[5], event.fileHash, 16) && ParseFlags(fields[6], event);
   if (!good) throw SyncStateError("line " + std::to_string(number) + " is damaged");

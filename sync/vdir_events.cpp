@@ -18,9 +18,9 @@ bool IsCancelled(const ical::CalendarEvent& event) { return event.cancelled || e
 void PlaceSingleStart(VdirEvent& item, const ical::CalendarEvent& event) {
   const ical::LocalStart& start = event.starts.front();
   const auto slot = ical::SlotOfStart(start);
-  if (start.day == InvalidDayNumber || start.day > LastFormattableDay || start.day == 0) {
+  if (!IsBookDay(start.day)) {
     item.kind = ItemKind::Outside;
-    item.why = "its day lies outside the days the book can show";
+    item.why = "its day is not one the book can hold (" + BookDaysText() + ")";
   } else if (!slot) {
     item.kind = ItemKind::Outside;
     item.why = "it starts outside 07:00 am .. 11:00 pm";
@@ -44,7 +44,7 @@ void ExpandSeries(VdirEvent& item, const std::vector<ical::CalendarEvent>& event
     item.cut = item.cut || text.cut;
     for (const ical::LocalStart& start : event.starts) {
       const auto slot = ical::SlotOfStart(start);
-      if (slot && start.day != InvalidDayNumber && start.day != 0 && start.day <= LastFormattableDay) {
+      if (slot && IsBookDay(start.day)) {
         item.occurrences.push_back({start.day, *slot, text.bytes});
       } else {
         ++item.outsideOccurrences;

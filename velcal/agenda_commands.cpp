@@ -54,7 +54,7 @@ int PrintDueWithin(const Invocation& invocation, int minutes) {
 std::vector<FilledSlot> SlotsHolding(const DataDirectory& data, std::string_view text) {
   std::vector<FilledSlot> found;
   ScanDayRecords(data, [&](int, const DayRecord& record) {
-    if (record.Day() == 0) return true;  // emptied for deletion
+    if (!IsBookDay(record.Day())) return true;  // emptied for deletion, or unreadable
     for (SlotIndex k = 1; k <= kSlotCount; ++k) {
       if (record.At(k).View().find(text) != std::string_view::npos) {
         found.push_back({record.Day(), k, record.At(k)});

@@ -9,7 +9,6 @@
 #include <array>
 #include <cctype>
 #include <charconv>
-#include <cstdio>
 #include <ctime>
 
 #include "ical/calendar_reader.h"
@@ -55,7 +54,8 @@ int DaysInMonth(int year, int month) {
 DateReading Refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
 
 DateReading OutsideTheScreens(std::string_view text) {
-  return Refused(std::string(text) + ": the screens show the days from 1900-01-01 to 2065-11-17");
+  return Refused(std::string(text) + ": the screens show the days from " + IsoDate(FirstFormattableDay) + " to " +
+                 IsoDate(LastFormattableDay));
 }
 
 DateReading Found(DayNumber day) { return {day, ""}; }
@@ -173,13 +173,6 @@ DateReading ReadCommandDate(std::string_view text, DayNumber today) {
 
 std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today) {
   return ReadCommandDate(text, today).day;
-}
-
-std::string IsoDate(DayNumber day) {
-  const CalendarDate date = CalendarDateOf(day);
-  char text[16];
-  std::snprintf(text, sizeof text, "%04d-%02d-%02d", date.year, date.month, date.day);
-  return text;
 }
 
 DayRange WeekOf(DayNumber day) {

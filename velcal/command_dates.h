@@ -34,8 +34,6 @@ DateReading ReadCommandDate(std::string_view text, DayNumber today);
 // Nothing for a text that is no such date or lies outside the screens' range.
 std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today);
 
-// "YYYY-MM-DD".
-std::string IsoDate(DayNumber day);
 // "YYYY-MM-DD HH:MM" of a moment (seconds since 1970) by the local clock.
 std::string LocalMoment(std::int64_t seconds);
 

@@ -28,7 +28,7 @@ std::vector<FilledSlot> LookUpEach(DataDirectory& data, const DayRange& range) {
   std::vector<FilledSlot> slots;
   for (int day = range.first; day <= range.last; ++day) {
     DayRecord record;
-    if (day != 0 && FindDayRecord(data, static_cast<DayNumber>(day), record) != 0) {
+    if (IsBookDay(day) && FindDayRecord(data, static_cast<DayNumber>(day), record) != 0) {
       Collect(record, slots);
     }
   }
@@ -41,7 +41,7 @@ std::vector<FilledSlot> ScanOnce(DataDirectory& data, const DayRange& range) {
   auto seen = std::make_unique<std::bitset<kDayNumbers>>();
   ScanDayRecords(data, [&](int, const DayRecord& record) {
     const DayNumber day = record.Day();
-    if (day != 0 && range.Contains(day) && !seen->test(DayKey(day))) {
+    if (IsBookDay(day) && range.Contains(day) && !seen->test(DayKey(day))) {
       seen->set(DayKey(day));
       Collect(record, slots);
     }

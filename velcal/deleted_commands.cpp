@@ -30,8 +30,7 @@ std::string FirstFilledLine(const DayRecord& record) {
 }
 
 std::string DateOrNone(DayNumber day) {
-  return day >= FirstFormattableDay && day <= LastFormattableDay && day != 0 ? IsoDate(day)
-                                                                             : "(no day)  ";
+  return IsBookDay(day) ? IsoDate(day) : "(no day)  ";
 }
 
 // Puts the deleted lines back: a line whose slot is empty now gets its 67

@@ -105,8 +105,8 @@ class Importer {
     }
     for (const ical::LocalStart& start : event.starts) {
       const std::string what = Where(start) + " \"" + event.summary + "\"";
-      if (start.day == InvalidDayNumber) {
-        Report("skipped " + what + ": outside the days the screens show (1900-01-01 .. 2065-11-17)");
+      if (!IsBookDay(start.day)) {
+        Report("skipped " + what + ": not a day the book can hold (" + BookDaysText() + ")");
         continue;
       }
       if (explicitRange && !event.recurring && !range.Contains(start.day)) continue;

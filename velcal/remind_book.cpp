@@ -44,7 +44,7 @@ BookReading ReadAppointments(DataDirectory& data, const ReadWindow& window,
   const int lastDay = std::min<int>(windowLastDay + kLookAheadDays, LastFormattableDay);
   int day = firstDay;
   for (bool wakeFound = false; day <= lastDay && !(wakeFound && day > windowLastDay); ++day) {
-    if (day == 0) continue;  // the word of a record emptied for deletion
+    if (!IsBookDay(day)) continue;
     const DayNumber number = static_cast<DayNumber>(day);
     for (const FilledSlot& filled : FilledSlotsIn(data, {number, number})) {
       Appointment appointment{number, filled.slot, ical::SlotTextToUtf8(filled.text.View()),

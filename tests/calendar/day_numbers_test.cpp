@@ -97,6 +97,21 @@ TEST(FormatDateTest, EdgeCases) {
   }
 }
 
+// The book holds every day the dates show but day 0, whose word marks an
+// emptied record; messages spell the range from the same constants.
+TEST(BookDaysTest, EveryShownDayButDayZero) {
+  const struct {
+    int day;
+    bool held;
+  } cases[] = {{FirstFormattableDay - 1, false}, {FirstFormattableDay, true}, {-1, true}, {0, false},
+               {1, true}, {LastFormattableDay, true}, {LastFormattableDay + 1, false},
+               {LastParsableDay, false}, {InvalidDayNumber, false}};
+  for (const auto& c : cases) EXPECT_EQ(IsBookDay(c.day), c.held) << c.day;
+  EXPECT_EQ(IsoDate(FirstFormattableDay), "1900-01-01");
+  EXPECT_EQ(IsoDate(5453), "1994-12-05");
+  EXPECT_EQ(BookDaysText(), "1900-01-01 .. 2065-11-17, not 1979-12-31");
+}
+
 TEST(WeekdayTest, KnownDays) {
   const struct {
     int day;

@@ -198,6 +198,15 @@ TEST_F(SyncRunTest, WhatTheBookCannotHoldIsReportedAndLeftAlone) {
   EXPECT_FALSE(std::filesystem::exists(InData("vl.dat"))) << "nothing to write into the book";
 }
 
+TEST_F(SyncRunTest, AnEventOnDayZeroIsSaidToBeNoDayOfTheBook) {
+  PutFile("eve.ics", PhoneEvent("eve@x", "19791231T090000", "Day zero"));
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "eve.ics: left alone: its day is not one the book can hold "
+                                                   "(1900-01-01 .. 2065-11-17, not 1979-12-31)"))
+      << AllNotes(report);
+  EXPECT_FALSE(std::filesystem::exists(InData("vl.dat")));
+}
+
 // A weekly event with one date excepted: its occurrences go into blank slots
 // and follow the series, the book's own changes to them stay in the book, and
 // its file is never written, nor any file made for its occurrences.

@@ -184,6 +184,23 @@ TEST_F(VelcalTest, AnEventWithoutTextIsReportedAndTheOthersImported) {
   EXPECT_EQ(SlotText(Day("01-05-2027"), 13), "");
 }
 
+// A date the book cannot hold is skipped like any other event it cannot take;
+// the file's other events go in.
+TEST_F(VelcalTest, AnEventOnADayTheBookCannotHoldIsSkippedAndTheOthersWritten) {
+  veltrano::testing::WriteFileBytes(
+      In("in.ics"), Calendar(Event("eve", "DTSTART:19791231T090000\r\nSUMMARY:new year's eve\r\n") +
+                         Event("old", "DTSTART:18991231T090000\r\nSUMMARY:too old\r\n") +
+                         Event("good", "DTSTART:20240301T090000\r\nSUMMARY:good\r\n")));
+  const VelcalRun run = Velcal({"import", "--from", "1900-01-01", "--to", "2065-11-17", In("in.ics")});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.err.find("skipped 1979-12-31 09:00 \"new year's eve\": not a day the book can hold "
+                         "(1900-01-01 .. 2065-11-17, not 1979-12-31)"),
+            std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("skipped 1899-12-31 09:00 \"too old\": not a day the book can hold"), std::string::npos)
+      << run.err;
+  EXPECT_EQ(SlotText(Day("03-01-2024"), 9), "GOOD");
+}
+
 // A cancelled meeting is no appointment: a cancelled event, or one occurrence
 // of a series cancelled by its own component, is skipped and said.
 TEST_F(VelcalTest, CancelledOccurrencesAreSkippedAndSaid) {
