@@ -87,10 +87,7 @@ std::vector<std::string> EntriesFor(const std::vector<DayNumber>& days) {
 }  // namespace
 
 std::vector<std::string> ListStoredDays(DataDirectory& data, std::vector<DayNumber>& days) {
-  days.clear();
-  VisitKeptTexts(data, [&](const KeptDays& kept) {
-    kept.ForEachDay([&](int, DayNumber day) { days.push_back(day); });
-  });
+  days = StoredDays(data);
   return EntriesFor(days);
 }
 

@@ -29,6 +29,7 @@
 #include "store/deleted_days.h"
 #include "store/file_lock.h"
 #include "store/file_memory.h"
+#include "store/index_file.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
 #include "store/record_scan.h"
@@ -196,7 +197,19 @@ std::optional<DayIndex> IndexInPlace(const FileHandle& held, CopyPass& pass) {
 struct Replacement {
   DeletionOutcome outcome;
   std::optional<DayIndex> index;  // the new file's, proven (IndexInPlace)
+  std::optional<IndexFileView> indexFile;  // vl.idx written for it
 };
+
+// vl.idx of the new file, written while its lock is still held, so that no
+// other copy has written the file before vl.idx describes it. Without the
+// proof the old vl.idx stays: it names the old file, which no longer is.
+std::optional<IndexFileView> IndexFileOfCopy(const DataDirectory& data, const DayIndex& index,
+                                             std::uint64_t counter) {
+  const std::optional<FileState>& state = index.State();
+  if (!state || !state->HasFineTimes()) return std::nullopt;
+  return WriteIndexFile(data.directory(), {state->mode, state->owner, state->group}, index.Days(),
+                        index.KeptTexts(), *state, counter + 1, /*clearLeftovers=*/true);
+}
 
 // Writes the copy whole beside the locked file (a rename cannot cross drives;
 // when vl.dat is a link, that is the file the link names, and the link stays),
@@ -205,7 +218,7 @@ struct Replacement {
 // found (nothing is deleted then).
 Replacement ReplaceByCompactedCopy(const DataDirectory& data, const LockedFile& locked,
                                    off_t length, int listed, DayNumber day,
-                                   const DeletionCheck& check) {
+                                   const DeletionCheck& check, std::uint64_t counter) {
   const FileLocation& where = locked.location();
   RemoveStaleCopies(where.directory());
   CompactionCopy copy(where.directory());
@@ -216,7 +229,7 @@ Replacement ReplaceByCompactedCopy(const DataDirectory& data, const LockedFile& 
   const mode_t mode = dayFile.st_mode & 0666;
   SetFileMode(copy.file(), mode);
   CopyPass pass = WriteCompactedCopy(locked.file(), length, listed, day, copy.file());
-  if (pass.dropped == 0) return {{false, std::move(pass.allDays)}, std::nullopt};
+  if (pass.dropped == 0) return {{false, std::move(pass.allDays)}, std::nullopt, std::nullopt};
   if (check && listed == 0) check(day);
   RefuseIfSwapped(where, locked.file());
   KeepDroppedRecords(data, pass.toKeep, std::time(nullptr), {mode, dayFile.st_uid, dayFile.st_gid});
@@ -229,7 +242,9 @@ Replacement ReplaceByCompactedCopy(const DataDirectory& data, const LockedFile& 
   RefuseIfSwapped(where, locked.file());
   copy.RenameOver(where.name());
   std::optional<DayIndex> index = IndexInPlace(held, pass);
-  return {{true, std::move(pass.copiedDays)}, std::move(index)};
+  std::optional<IndexFileView> indexFile;
+  if (index) indexFile = IndexFileOfCopy(data, *index, counter);
+  return {{true, std::move(pass.copiedDays)}, std::move(index), std::move(indexFile)};
 }
 
 }  // namespace
@@ -247,7 +262,8 @@ DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber
   // and only then is it checked.
   const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
   if (check && listed != 0) check(listedDay);
-  Replacement replaced = ReplaceByCompactedCopy(data, *file, length, listed, listedDay, check);
+  const std::uint64_t counter = data.DayFile().indexFile ? data.DayFile().indexFile->counter : 0;
+  Replacement replaced = ReplaceByCompactedCopy(data, *file, length, listed, listedDay, check, counter);
   if (replaced.outcome.deleted) {
     // The rename is durable only once the directory is.
     SyncDirectory(file->location().directory());
@@ -256,6 +272,7 @@ DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber
     FileMemory& memory = data.DayFile();
     memory.Forget();
     if (replaced.index) memory.index = std::move(*replaced.index);
+    memory.indexFile = std::move(replaced.indexFile);
   }
   file->Close();
   return replaced.outcome;

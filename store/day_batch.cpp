@@ -47,6 +47,7 @@ struct PartDay {
   int recordNumber;  // 0 for a day that gets a new record
   DayRecord original;
   DayRecord record;
+  bool changed = false;  // rewritten in place
 };
 
 // Bytes of the file as they were before the part wrote over them.
@@ -77,15 +78,15 @@ class PartTimer {
 // One hold of the lock over changes Written() .. end of the part.
 class Part {
  public:
-  Part(const LockedFile& file, FileMemory& memory, DayChanges& changes)
-      : file_(file.file()), memory_(memory), changes_(changes) {}
+  Part(const DataDirectory& data, const LockedFile& file, FileMemory& memory, DayChanges& changes)
+      : data_(data), file_(file.file()), memory_(memory), changes_(changes) {}
 
   // Returns how long the writing and the sync took.
   Clock::duration Run(Clock::duration gatherBudget) {
     const auto start = Clock::now();
     memory_.lastSave.reset();
     before_ = StateOf(file_);
-    memory_.index.Refresh(file_, before_);
+    RefreshIndex(data_, memory_, file_, before_, IndexUse::Writing);
     std::size_t next = changes_.Written();
     do {
       const DayNumber day = changes_.DayAt(next);
@@ -95,9 +96,10 @@ class Part {
       ++next;
     } while (next < changes_.Size() && Clock::now() - start < gatherBudget);
     const auto gathered = Clock::now();
+    IndexWrite index = PrepareIndexWrite(data_, memory_, before_, /*growsFirst=*/!newDays_.empty());
     Write();
     changes_.MarkWritten(next);
-    NoteInIndex();
+    NoteInIndex(index);
     return Clock::now() - gathered;
   }
 
@@ -106,17 +108,20 @@ class Part {
     const auto known = byDay_.find(day);
     if (known != byDay_.end()) return days_[known->second];
     DayRecord record = DayRecord::Blank();
-    const int recordNumber = FindThroughIndex(memory_.index, file_, before_, day, record);
+    const int recordNumber =
+        FindThroughIndex(data_, memory_, file_, before_, day, record, IndexUse::Writing);
     if (recordNumber == 0) newDays_.push_back(days_.size());
     byDay_.emplace(day, days_.size());
     days_.push_back(PartDay{recordNumber, record, record});
     return days_.back();
   }
 
+  // The append first: a copy stopped anywhere in a part that appends leaves
+  // a file of another size than vl.idx's stamp says.
   void Write() {
     try {
-      RewriteInPlace();
       Append();
+      RewriteInPlace();
       SyncFile(file_);
     } catch (const IoError&) {
       Undo();
@@ -126,7 +131,7 @@ class Part {
 
   // Only the bytes that changed: less to send over a network, less to tear.
   void RewriteInPlace() {
-    for (const PartDay& day : days_) {
+    for (PartDay& day : days_) {
       if (day.recordNumber == 0) continue;
       const char* was = BytesOf(day.original);
       const char* now = BytesOf(day.record);
@@ -135,6 +140,7 @@ class Part {
       while (first < last && was[first] == now[first]) ++first;
       while (last > first && was[last - 1] == now[last - 1]) --last;
       if (first == last) continue;
+      day.changed = true;
       const off_t offset = RecordOffset(day.recordNumber) + static_cast<off_t>(first);
       overwritten_.push_back({offset, std::string(was + first, last - first)});
       WriteAt(file_, now + first, last - first, offset);
@@ -182,18 +188,30 @@ class Part {
     if (!overwritten_.empty() || appended_) (void)::fsync(file_.fd());
   }
 
-  // In-place records keep their words, so only the new ones teach the index.
-  void NoteInIndex() {
-    if (overwritten_.empty() && !appended_) return;
+  // In-place records keep their words, so only the new ones teach the index;
+  // vl.idx gets every record the part changed.
+  void NoteInIndex(IndexWrite& index) {
     const FileState after = StateOf(file_);
+    if (overwritten_.empty() && !appended_) {
+      // Nothing changed; a mark made in case something would is taken back.
+      if (index.file) KeepIndexFile(data_, memory_, index, {}, after);
+      return;
+    }
+    std::vector<WrittenRecord> written;
     for (const PartDay& day : days_) {
-      if (day.recordNumber != 0) memory_.index.NoteWrite(day.recordNumber, day.record, after);
+      if (day.recordNumber == 0 || !day.changed) continue;
+      memory_.index.NoteWrite(day.recordNumber, day.record, after);
+      written.push_back({day.recordNumber, &day.record});
     }
     for (std::size_t k = 0; k < newDays_.size(); ++k) {
-      memory_.index.NoteWrite(firstNew_ + static_cast<int>(k), days_[newDays_[k]].record, after);
+      const int recordNumber = firstNew_ + static_cast<int>(k);
+      memory_.index.NoteWrite(recordNumber, days_[newDays_[k]].record, after);
+      written.push_back({recordNumber, &days_[newDays_[k]].record});
     }
+    KeepIndexFile(data_, memory_, index, written, after);
   }
 
+  const DataDirectory& data_;
   const FileHandle& file_;
   FileMemory& memory_;
   DayChanges& changes_;
@@ -232,7 +250,7 @@ void UpdateDayRecords(DataDirectory& data, DayChanges& changes) {
     LockedFile file =
         *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/true);
     const bool handOver = WithFileMemory(data, [&](FileMemory& memory) {
-      timer.Note(Part(file, memory, changes).Run(timer.GatherBudget()));
+      timer.Note(Part(data, file, memory, changes).Run(timer.GatherBudget()));
       return !changes.Done() && file.OthersWaiting();
     });
     file.Close();

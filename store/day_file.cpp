@@ -42,31 +42,6 @@ bool TakeLastSave(FileMemory& memory, DayNumber day, const FileState& now, DayRe
 
 }  // namespace
 
-// The first record of `day` through the index, kept or read afresh; the index is
-// rebuilt once when the record no longer holds the day (emptied for deletion
-// by another copy). Runs under the caller's lock.
-int FindThroughIndex(DayIndex& index, const FileHandle& file, const FileState& now, DayNumber day,
-                     DayRecord& record) {
-  index.Refresh(file, now);
-  for (int attempt = 0; attempt < 2; ++attempt) {
-    const int recordNumber = index.FirstRecordOf(day);
-    if (recordNumber == 0) return 0;
-    DayRecord candidate;
-    if (index.KeptRecord(recordNumber, candidate) && candidate.Day() == day) {
-      record = candidate;
-      return recordNumber;
-    }
-    candidate = ReadRecordAt(file, recordNumber);
-    if (candidate.Day() == day) {
-      index.Keep(recordNumber, candidate);
-      record = candidate;
-      return recordNumber;
-    }
-    index.Rebuild(file, now);
-  }
-  return 0;
-}
-
 int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record) {
   record = DayRecord::Blank();
   // Records with word 0 are deleted ones, not day 0's.
@@ -77,7 +52,7 @@ int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record) {
     const FileState now = StateOf(file->file());
     int recordNumber = 0;
     if (TakeLastSave(memory, day, now, record, recordNumber)) return recordNumber;
-    return FindThroughIndex(memory.index, file->file(), now, day, record);
+    return FindThroughIndex(data, memory, file->file(), now, day, record, IndexUse::Reading);
   });
   file->Close();
   return found;
@@ -91,15 +66,17 @@ int UpdateDayRecord(DataDirectory& data, DayNumber day,
     memory.lastSave.reset();
     const FileState before = StateOf(file.file());
     DayRecord record = DayRecord::Blank();
-    const int found = FindThroughIndex(memory.index, file.file(), before, day, record);
+    const int found = FindThroughIndex(data, memory, file.file(), before, day, record, IndexUse::Writing);
     const int recordNumber =
         found != 0 ? found
                    : AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), before.size));
     change(record);
     record.SetDay(day);
+    IndexWrite index = PrepareIndexWrite(data, memory, before, /*growsFirst=*/found == 0);
     WriteRecordDurably(file.file(), before.size, recordNumber, record);
     const FileState after = StateOf(file.file());
     memory.index.NoteWrite(recordNumber, record, after);
+    KeepIndexFile(data, memory, index, {{recordNumber, &record}}, after);
     file.Close();
     // Only time stamps finer than a second can tell another copy's later write
     // from this one (see TakeLastSave).
@@ -112,18 +89,38 @@ bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays
   auto file = OpenForReading(data);
   if (!file) return false;
   WithFileMemory(data, [&](FileMemory& memory) {
+    visit(TextsOfEveryRecord(data, memory, file->file(), StateOf(file->file())));
+  });
+  file->Close();
+  return true;
+}
+
+std::vector<DayNumber> StoredDays(DataDirectory& data) {
+  auto file = OpenForReading(data);
+  if (!file) return {};
+  std::vector<DayNumber> days = WithFileMemory(data, [&](FileMemory& memory) {
+    RefreshIndex(data, memory, file->file(), StateOf(file->file()), IndexUse::Reading);
+    return memory.index.Days();
+  });
+  file->Close();
+  return days;
+}
+
+bool VisitDays(DataDirectory& data, DayNumber first, DayNumber last,
+               const std::function<bool(const DayRecord&)>& visit) {
+  auto file = OpenForReading(data);
+  if (!file) return false;
+  WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
-    // Where nothing is kept (coarse times), one pass, not a refresh and a pass.
-    const KeptDays* texts = nullptr;
-    if (now.HasFineTimes()) {
-      memory.index.Refresh(file->file(), now);
-      texts = memory.index.KeptTexts();
+    for (int day = first; day <= last; ++day) {
+      if (day == 0) continue;
+      DayRecord record;
+      if (FindThroughIndex(data, memory, file->file(), now, static_cast<DayNumber>(day), record,
+                           IndexUse::Reading) != 0 &&
+          !visit(record)) {
+        break;
+      }
     }
-    if (texts == nullptr) {
-      memory.index.Rebuild(file->file(), now);
-      texts = &memory.index.TextsJustRead();
-    }
-    visit(*texts);
   });
   file->Close();
   return true;

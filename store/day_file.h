@@ -5,12 +5,15 @@
 // a file of more records than a record number holds is error 61.
 // Each call works on the vl.dat of the data directory it is given. Lookups by
 // day use the day index that the directory keeps for the run (see
-// store/day_index.h): a lookup reads the one record it returns, and a save
-// holds the exclusive lock for a few record I/Os, whatever the size of the file.
+// store/day_index.h), taken at the first call from vl.idx when that still
+// describes the file (store/index_file.h): a lookup reads the one record it
+// returns, and a save holds the exclusive lock for a few record I/Os and one
+// write of vl.idx, whatever the size of the file.
 #pragma once
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "store/data_directory.h"
 #include "store/day_record.h"
@@ -35,5 +38,15 @@ int UpdateDayRecord(DataDirectory& data, DayNumber day,
 // kept from earlier calls while the file has not changed, read in one pass
 // otherwise. False (and nothing visited) when the file is absent.
 bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays&)>& visit);
+
+// Under a shared lock, every record's day word in file order (the deletion
+// list), from the index: vl.idx when it matches, else one pass.
+std::vector<DayNumber> StoredDays(DataDirectory& data);
+
+// Under one shared lock, the first record of each day from `first` to `last`
+// that has one, in date order, through the index: only those records are
+// read. `visit` returns false to stop. False when the file is absent.
+bool VisitDays(DataDirectory& data, DayNumber first, DayNumber last,
+               const std::function<bool(const DayRecord&)>& visit);
 
 }  // namespace veltrano

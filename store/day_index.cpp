@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 
 #include "store/io_error.h"
 #include "store/record_io.h"
@@ -56,6 +57,9 @@ FileState StateFromStat(const FileHandle& file) {
   state.size = info.st_size;
   state.modified = info.st_mtim;
   state.changed = info.st_ctim;
+  state.mode = info.st_mode;
+  state.owner = info.st_uid;
+  state.group = info.st_gid;
   return state;
 }
 
@@ -72,6 +76,9 @@ FileState StateOf(const FileHandle& file) {
   state.size = static_cast<off_t>(info.stx_size);
   state.modified = TimeOf(info.stx_mtime);
   state.changed = TimeOf(info.stx_ctime);
+  state.mode = info.stx_mode;
+  state.owner = info.stx_uid;
+  state.group = info.stx_gid;
   return state;
 }
 
@@ -166,15 +173,30 @@ const KeptDays* DayIndex::KeptTexts() const {
 
 void DayIndex::Forget() { Clear(); }
 
+void DayIndex::Adopt(const std::vector<DayNumber>& days, const FileState& now) {
+  Clear();
+  days_.reserve(days.size());
+  for (std::size_t r = 0; r < days.size(); ++r) Learn(static_cast<int>(r + 1), days[r]);
+  state_ = now;
+}
+
+void DayIndex::AdoptTexts(KeptDays texts) {
+  if (!Keeping() || !texts.Complete()) return;
+  kept_ = std::move(texts);
+  kept_.MarkComplete(count_);
+}
+
 std::size_t DayIndex::MemoryBytes() const {
-  return sizeof(*this) + first_.capacity() * sizeof(first_[0]) + kept_.MemoryBytes() -
-         sizeof(kept_);
+  return sizeof(*this) + first_.capacity() * sizeof(first_[0]) + days_.capacity() * sizeof(days_[0]) +
+         kept_.MemoryBytes() - sizeof(kept_);
 }
 
 // Records are learned in file order, so the first one seen for a day stays.
 void DayIndex::Learn(int recordNumber, DayNumber day) {
   auto& first = first_[TableEntry(day)];
   if (day != 0 && first == 0) first = recordNumber;
+  if (days_.size() < static_cast<std::size_t>(recordNumber)) days_.resize(static_cast<std::size_t>(recordNumber));
+  days_[static_cast<std::size_t>(recordNumber - 1)] = day;
   count_ = recordNumber;
   lastDay_ = day;
 }
@@ -185,6 +207,7 @@ void DayIndex::Clear() {
   if (count_ != 0) std::fill(first_.begin(), first_.end(), 0);
   kept_.Clear();
   state_.reset();
+  days_.clear();
   count_ = 0;
   lastDay_ = 0;
 }

@@ -36,6 +36,10 @@ struct FileState {
   off_t size = 0;
   timespec modified{};
   timespec changed{};
+  // Who may use it (not part of what tells one state from another).
+  mode_t mode = 0;
+  uid_t owner = 0;
+  gid_t group = 0;
 
   bool SameFile(const FileState& other) const;
   // The same file, with nothing written to it since.
@@ -95,6 +99,15 @@ class DayIndex {
   // Nothing known: the next Refresh rebuilds.
   void Forget();
 
+  // What a trusted vl.idx says of the file standing as `now` (every record's
+  // day word, in file order), taken instead of a pass; no texts are kept.
+  void Adopt(const std::vector<DayNumber>& days, const FileState& now);
+  // Every record's texts, read from vl.idx for the file as it stands now.
+  void AdoptTexts(KeptDays texts);
+  // Every record's day word, in file order, and the file they describe.
+  const std::vector<DayNumber>& Days() const { return days_; }
+  const std::optional<FileState>& State() const { return state_; }
+
   // The memory the index keeps: a fixed table, and the kept texts.
   std::size_t MemoryBytes() const;
 
@@ -108,6 +121,7 @@ class DayIndex {
   std::optional<FileState> state_;
   int count_ = 0;
   DayNumber lastDay_ = 0;  // the day word of record count_
+  std::vector<DayNumber> days_;  // by record number - 1
   // One entry per possible DayNumber (65,536): 0 or the day's first record.
   std::vector<std::int32_t> first_;
   KeptDays kept_;

@@ -4,8 +4,6 @@
 #include "store/deleted_days.h"
 
 #include <fcntl.h>
-#include <grp.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -17,6 +15,7 @@
 
 #include "store/file_lock.h"
 #include "store/file_ops.h"
+#include "store/file_sharing.h"
 #include "store/io_error.h"
 
 namespace veltrano {
@@ -173,38 +172,6 @@ std::uint32_t HighestSequence(const std::vector<std::optional<DeletedDay>>& plac
     if (place) highest = std::max(highest, place->sequence);
   }
   return highest;
-}
-
-// The read bits of vl.del (as `mode` and its group) that let in someone
-// vl.dat does not: the others' when vl.dat is not readable by others, the
-// group's when vl.dat is not readable by vl.del's group.
-mode_t ReadBitsBeyond(mode_t mode, gid_t group, const DayFileAccess& dayFile) {
-  if ((dayFile.mode & S_IROTH) != 0) return 0;
-  mode_t excess = mode & S_IROTH;
-  if ((mode & S_IRGRP) != 0 && ((dayFile.mode & S_IRGRP) == 0 || group != dayFile.group)) excess |= S_IRGRP;
-  return excess;
-}
-
-bool InGroup(uid_t user, gid_t group) {
-  long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
-  std::vector<char> buffer(static_cast<std::size_t>(size > 0 ? size : 16384));
-  struct passwd entry {};
-  struct passwd* found = nullptr;
-  if (::getpwuid_r(user, &entry, buffer.data(), buffer.size(), &found) != 0 || found == nullptr) return false;
-  if (found->pw_gid == group) return true;
-  int count = 64;
-  std::vector<gid_t> groups(static_cast<std::size_t>(count));
-  while (::getgrouplist(found->pw_name, found->pw_gid, groups.data(), &count) < 0) {
-    groups.resize(static_cast<std::size_t>(count) * 2);
-    count = static_cast<int>(groups.size());
-  }
-  return std::find(groups.begin(), groups.begin() + count, group) != groups.begin() + count;
-}
-
-// Whether `user` may read vl.dat itself.
-bool MayReadDayFile(uid_t user, const DayFileAccess& dayFile) {
-  if (user == 0 || user == dayFile.owner || (dayFile.mode & S_IROTH) != 0) return true;
-  return (dayFile.mode & S_IRGRP) != 0 && InGroup(user, dayFile.group);
 }
 
 // What is kept in vl.del is vl.dat's text, so no one who may not read vl.dat

@@ -44,6 +44,7 @@
 
 #include "store/data_directory.h"
 #include "store/day_record.h"
+#include "store/file_sharing.h"
 
 namespace veltrano {
 
@@ -88,14 +89,6 @@ std::optional<DeletedDay> LatestDeletionOf(const DataDirectory& data, DayNumber 
 // vl.dat first and takes the entry out after, so a crash in between leaves the
 // entry to be restored again, never lost.
 bool RemoveDeletedDay(const DataDirectory& data, const DeletedDay& entry);
-
-// Who may read vl.dat (the file the compaction locked), as vl.del must let
-// in no one else.
-struct DayFileAccess {
-  mode_t mode;
-  uid_t owner;
-  gid_t group;
-};
 
 // Keeps `records` in vl.del as its newest entries, deleted at `now`, synced
 // (and the directory synced when the file is new) before it returns. A new

@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <climits>
 #include <memory>
 #include <string_view>
@@ -416,6 +417,63 @@ std::optional<struct flock> QueryRecordLock(const FileHandle& file, int command,
   struct flock answer = wanted;
   if (Unseen([&] { return ::fcntl(file.fd(), command, &answer); }) < 0) return std::nullopt;
   return answer;
+}
+
+}  // namespace veltrano
+
+namespace veltrano {
+
+OpenAttempt QuietOpenAt(const Directory& directory, const std::string& name, int flags, mode_t mode) {
+  const long fd =
+      Unseen([&] { return ::openat(directory.fd(), name.c_str(), flags | O_CLOEXEC, mode); });
+  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
+  return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+}
+
+bool QuietReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {
+  auto* bytes = static_cast<char*>(buffer);
+  for (std::size_t done = 0; done < length;) {
+    const long got = Unseen([&] {
+      return ::pread(file.fd(), bytes + done, length - done, offset + static_cast<off_t>(done));
+    });
+    if (got <= 0) return false;
+    done += static_cast<std::size_t>(got);
+  }
+  return true;
+}
+
+bool QuietWriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  for (std::size_t done = 0; done < length;) {
+    const long put = Unseen([&] {
+      return ::pwrite(file.fd(), bytes + done, length - done, offset + static_cast<off_t>(done));
+    });
+    if (put <= 0) return false;
+    done += static_cast<std::size_t>(put);
+  }
+  return true;
+}
+
+std::optional<struct stat> QuietStat(const FileHandle& file) {
+  struct stat info {};
+  if (Unseen([&] { return ::fstat(file.fd(), &info); }) < 0) return std::nullopt;
+  return info;
+}
+
+int QuietSetFileMode(const FileHandle& file, mode_t mode) {
+  return static_cast<int>(-std::min(0L, Unseen([&] { return ::fchmod(file.fd(), mode); })));
+}
+
+int QuietRenameAt(const Directory& directory, const std::string& from, const std::string& to) {
+  const long result =
+      Unseen([&] { return ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()); });
+  return static_cast<int>(-std::min(0L, result));
+}
+
+int QuietClose(FileHandle& file) {
+  const int fd = file.Release();
+  if (fd < 0) return 0;
+  return ::close(fd) == 0 || errno == EINTR ? 0 : errno;
 }
 
 }  // namespace veltrano

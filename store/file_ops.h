@@ -35,6 +35,8 @@ class FileHandle {
   const std::string& name() const { return name_; }
   // Closes and reports a failure (on network drives a full disk may show only here).
   void Close();
+  // Gives up the descriptor without closing it.
+  int Release() { return std::exchange(fd_, -1); }
 
  private:
   int fd_ = -1;
@@ -188,5 +190,25 @@ void PassFaultSeam(const FileHandle& file, const std::string& operation);
 // system cannot say.
 std::optional<struct flock> QueryRecordLock(const FileHandle& file, int command,
                                             const struct flock& wanted);
+
+}  // namespace veltrano
+
+namespace veltrano {
+
+// Calls for a cache beside vl.dat (vl.idx), whose failures change no outcome:
+// unseen by the seam, retried on EINTR, and the errno returned instead of
+// thrown (0 for success), so that a cache that cannot be read or written is
+// simply not used.
+OpenAttempt QuietOpenAt(const Directory& directory, const std::string& name, int flags,
+                        mode_t mode = 0600);
+// Reads exactly `length` bytes at `offset`: false on an error or a short read.
+bool QuietReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset);
+// Writes all `length` bytes at `offset`: false on an error.
+bool QuietWriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset);
+std::optional<struct stat> QuietStat(const FileHandle& file);
+int QuietSetFileMode(const FileHandle& file, mode_t mode);
+int QuietRenameAt(const Directory& directory, const std::string& from, const std::string& to);
+// Closes; the errno of a failed close (0 when it closed cleanly).
+int QuietClose(FileHandle& file);
 
 }  // namespace veltrano

@@ -14,9 +14,20 @@ void KeptDays::Clear() {
   records_.clear();
   unusedTexts_ = 0;
   complete_ = false;
+  current_ = 0;
 }
 
 void KeptDays::Keep(int recordNumber, const DayRecord& record) {
+  BeginRecord(recordNumber, record.Day());
+  const TextSlots found = FindTextSlots(record);
+  for (int i = 0; i < found.count; ++i) {
+    const std::uint8_t k = found.slot[static_cast<std::size_t>(i)];
+    AddText(k, std::string_view(record.At(k).text.data(), found.length[static_cast<std::size_t>(i)]));
+  }
+}
+
+void KeptDays::BeginRecord(int recordNumber, DayNumber day) {
+  CompactIfWasteful();
   const auto index = static_cast<std::size_t>(recordNumber - 1);
   if (records_.size() <= index) records_.resize(index + 1);
   Entry& entry = records_[index];
@@ -26,16 +37,16 @@ void KeptDays::Keep(int recordNumber, const DayRecord& record) {
       texts_[t].record = 0;
     }
   }
-  entry = Entry{static_cast<std::uint32_t>(texts_.size()), 0, true, record.Day()};
-  const TextSlots found = FindTextSlots(record);
-  for (int i = 0; i < found.count; ++i) {
-    const std::uint8_t k = found.slot[static_cast<std::size_t>(i)];
-    const std::uint8_t length = found.length[static_cast<std::size_t>(i)];
-    texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), recordNumber, k, length});
-    pool_.append(record.At(k).text.data(), length);
-  }
-  entry.texts = static_cast<std::uint8_t>(found.count);
-  CompactIfWasteful();
+  entry = Entry{static_cast<std::uint32_t>(texts_.size()), 0, true, day};
+  current_ = recordNumber;
+}
+
+void KeptDays::AddText(SlotIndex slot, std::string_view text) {
+  Entry& entry = records_[static_cast<std::size_t>(current_ - 1)];
+  texts_.push_back(TextRef{static_cast<std::uint32_t>(pool_.size()), current_,
+                           static_cast<std::uint8_t>(slot), static_cast<std::uint8_t>(text.size())});
+  pool_.append(text);
+  ++entry.texts;
 }
 
 void KeptDays::MarkComplete(int count) {

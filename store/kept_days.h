@@ -25,6 +25,10 @@ class KeptDays {
   void Clear();
   // Keeps `record` as record `recordNumber` (replacing what was kept of it).
   void Keep(int recordNumber, const DayRecord& record);
+  // The same from the texts alone: BeginRecord, then AddText for each filled
+  // slot in slot order (its text without trailing blanks, 1..67 bytes).
+  void BeginRecord(int recordNumber, DayNumber day);
+  void AddText(SlotIndex slot, std::string_view text);
   // The file holds exactly records 1..count, all kept.
   void MarkComplete(int count);
   bool Complete() const { return complete_; }
@@ -47,6 +51,20 @@ class KeptDays {
     }
   }
 
+  // Every kept record in record order: onRecord(recordNumber, day, texts),
+  // then onText(slot, text) for each of its `texts` texts in slot order.
+  template <class OnRecord, class OnText>
+  void ForEachRecordTexts(OnRecord&& onRecord, OnText&& onText) const {
+    for (std::size_t r = 0; r < records_.size(); ++r) {
+      const Entry& entry = records_[r];
+      onRecord(static_cast<int>(r + 1), entry.day, static_cast<int>(entry.texts));
+      for (std::uint32_t t = entry.firstText; t < entry.firstText + entry.texts; ++t) {
+        const TextRef& ref = texts_[t];
+        onText(static_cast<SlotIndex>(ref.slot), std::string_view(pool_.data() + ref.start, ref.length));
+      }
+    }
+  }
+
   // Every kept record's day word, in record order: visit(recordNumber, day).
   template <class Visit>
   void ForEachDay(Visit&& visit) const {
@@ -57,9 +75,14 @@ class KeptDays {
   // one scan over all the kept bytes: visit(day, text).
   template <class Visit>
   void ForEachTextHolding(std::string_view word, Visit&& visit) const {
+    ForEachSlotHolding(word, [&](DayNumber day, SlotIndex, std::string_view text) { visit(day, text); });
+  }
+  // The same with the slot: visit(day, slot, text).
+  template <class Visit>
+  void ForEachSlotHolding(std::string_view word, Visit&& visit) const {
     for (const std::uint32_t t : TextsHolding(word)) {
       const TextRef& ref = texts_[t];
-      visit(records_[static_cast<std::size_t>(ref.record - 1)].day,
+      visit(records_[static_cast<std::size_t>(ref.record - 1)].day, static_cast<SlotIndex>(ref.slot),
             std::string_view(pool_.data() + ref.start, ref.length));
     }
   }
@@ -90,6 +113,7 @@ class KeptDays {
   std::vector<Entry> records_;  // by record number - 1
   std::size_t unusedTexts_ = 0;
   bool complete_ = false;
+  int current_ = 0;  // the record BeginRecord started
 };
 
 }  // namespace veltrano

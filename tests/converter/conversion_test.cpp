@@ -26,6 +26,7 @@
 #include "store/data_directory.h"
 #include "store/day_record.h"
 #include "store/fault_seam.h"
+#include "store/index_file.h"
 #include "store/io_error.h"
 #include "tests/support/killed_child.h"
 #include "tests/support/scratch_directory.h"
@@ -82,10 +83,12 @@ class ConversionTest : public ::testing::Test {
   // `name` in the data directory.
   std::string In(const std::string& name) const { return (scratch_.path() / name).string(); }
 
+  // The day index the store keeps beside vl.dat (vl.idx) is a cache of it,
+  // not a file of the conversion's.
   std::set<std::string> FilesHere() const {
     std::set<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(scratch_.path())) {
-      names.insert(entry.path().filename().string());
+      if (entry.path().filename() != kIndexFileName) names.insert(entry.path().filename().string());
     }
     return names;
   }

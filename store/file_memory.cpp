@@ -1,0 +1,157 @@
+// Keeping the index in memory and vl.idx on disk true to vl.dat. vl.idx is
+// trusted only when its stamp is vl.dat's state exactly and the file's time
+// stamps are finer than a second (on a coarser file system two writes in one
+// second would look the same): otherwise every start does the full pass, as
+// it always did.
+#include "store/file_memory.h"
+
+#include "store/record_io.h"
+
+namespace veltrano {
+namespace {
+
+// Entries past this many bytes (some thousand saves) go into a new base, so
+// that a start reads a few hundred kilobytes at most.
+constexpr std::size_t kMostEntryBytes = 256 * 1024;
+
+DayFileAccess AccessOf(const FileState& state) { return {state.mode, state.owner, state.group}; }
+
+bool Describes(const IndexFileView& view, const FileState& now) {
+  return view.valid && view.stamp.Unchanged(now) &&
+         static_cast<std::int64_t>(view.days.size()) == RecordCountForLength(now.size);
+}
+
+// A new vl.idx of what the index knows (its texts too, when all are kept).
+void WriteFreshIndexFile(const DataDirectory& data, FileMemory& memory, std::uint64_t counter,
+                         const KeptDays* texts, IndexUse use) {
+  const std::optional<FileState>& state = memory.index.State();
+  memory.indexFile.reset();
+  if (!state || !state->HasFineTimes()) return;
+  memory.indexFile = WriteIndexFile(data.directory(), AccessOf(*state), memory.index.Days(), texts, *state,
+                                    counter + 1, use == IndexUse::Writing);
+}
+
+// The pass found vl.idx wrong about a record: the index made from the file.
+void RebuildFromFile(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                     const FileState& now, IndexUse use) {
+  const std::uint64_t counter = memory.indexFile ? memory.indexFile->counter : 0;
+  memory.index.Rebuild(file, now);
+  WriteFreshIndexFile(data, memory, counter, &memory.index.TextsJustRead(), use);
+}
+
+}  // namespace
+
+void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                  const FileState& now, IndexUse use) {
+  DayIndex& index = memory.index;
+  if (index.State() && index.State()->Unchanged(now)) return;
+  memory.indexFile.reset();
+  std::uint64_t counter = 0;
+  if (now.HasFineTimes()) {
+    std::optional<IndexFileView> view = ReadIndexFile(data.directory(), AccessOf(now));
+    if (view && Describes(*view, now)) {
+      index.Adopt(view->days, now);
+      memory.indexFile = std::move(view);
+      return;
+    }
+    if (view) counter = view->counter;
+  }
+  index.Refresh(file, now);
+  // After a pass every text is at hand; after reading another copy's appends
+  // only the day words are.
+  const KeptDays& read = index.TextsJustRead();
+  WriteFreshIndexFile(data, memory, counter, read.Complete() ? &read : nullptr, use);
+}
+
+int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                     const FileState& now, DayNumber day, DayRecord& record, IndexUse use) {
+  RefreshIndex(data, memory, file, now, use);
+  DayIndex& index = memory.index;
+  for (int attempt = 0; attempt < 2; ++attempt) {
+    const int recordNumber = index.FirstRecordOf(day);
+    if (recordNumber == 0) return 0;
+    DayRecord candidate;
+    if (use == IndexUse::Reading && index.KeptRecord(recordNumber, candidate) && candidate.Day() == day) {
+      record = candidate;
+      return recordNumber;
+    }
+    candidate = ReadRecordAt(file, recordNumber);
+    if (candidate.Day() == day) {
+      index.Keep(recordNumber, candidate);
+      record = candidate;
+      return recordNumber;
+    }
+    RebuildFromFile(data, memory, file, now, use);
+  }
+  return 0;
+}
+
+const KeptDays& TextsOfEveryRecord(const DataDirectory& data, FileMemory& memory,
+                                   const FileHandle& file, const FileState& now) {
+  RefreshIndex(data, memory, file, now, IndexUse::Reading);
+  if (const KeptDays* kept = memory.index.KeptTexts()) return *kept;
+  if (memory.indexFile) {
+    if (std::optional<KeptDays> texts = ReadIndexTexts(data.directory(), AccessOf(now), *memory.indexFile)) {
+      memory.index.AdoptTexts(std::move(*texts));
+      if (const KeptDays* kept = memory.index.KeptTexts()) return *kept;
+    }
+  }
+  RebuildFromFile(data, memory, file, now, IndexUse::Reading);
+  return memory.index.TextsJustRead();
+}
+
+IndexWrite PrepareIndexWrite(const DataDirectory& data, FileMemory& memory, const FileState& before,
+                             bool growsFirst) {
+  IndexWrite prepared;
+  if (!before.HasFineTimes()) return prepared;
+  const DayFileAccess access = AccessOf(before);
+  if (memory.indexFile) prepared.file = OpenIndexFileAsViewed(data.directory(), access, *memory.indexFile);
+  if (!prepared.file) {
+    // Another copy may have written a vl.idx of this very state since this
+    // copy last looked: a write must not leave it matching.
+    memory.indexFile = ReadIndexFile(data.directory(), access);
+    if (memory.indexFile && !Describes(*memory.indexFile, before)) memory.indexFile.reset();
+    if (!memory.indexFile) return prepared;
+    prepared.file = OpenIndexFileAsViewed(data.directory(), access, *memory.indexFile);
+    if (!prepared.file) {
+      // One this copy may read but not write: it must go.
+      RemoveIndexFile(data.directory());
+      memory.indexFile.reset();
+      return prepared;
+    }
+  }
+  const IndexFileView& view = *memory.indexFile;
+  const bool laterClock = view.device == before.device &&
+                          (view.changed.tv_sec > before.changed.tv_sec ||
+                           (view.changed.tv_sec == before.changed.tv_sec && view.changed.tv_nsec > before.changed.tv_nsec));
+  if (growsFirst || laterClock) return prepared;
+  if (!AppendIndexMark(*prepared.file, *memory.indexFile)) {
+    RemoveIndexFile(data.directory());
+    prepared.file.reset();
+    memory.indexFile.reset();
+  }
+  return prepared;
+}
+
+void KeepIndexFile(const DataDirectory& data, FileMemory& memory, IndexWrite& prepared,
+                   const std::vector<WrittenRecord>& written, const FileState& after) {
+  if (!after.HasFineTimes()) return;
+  if (prepared.file && memory.indexFile && AppendIndexEntry(*prepared.file, *memory.indexFile, written, after)) {
+    (void)QuietClose(*prepared.file);
+    if (memory.indexFile->entries.size() <= kMostEntryBytes) return;
+    // A new base: the texts this copy keeps, else vl.idx's own.
+    const KeptDays* texts = memory.index.KeptTexts();
+    std::optional<KeptDays> read;
+    if (texts == nullptr) {
+      read = ReadIndexTexts(data.directory(), AccessOf(after), *memory.indexFile);
+      if (read) texts = &*read;
+    }
+    WriteFreshIndexFile(data, memory, memory.indexFile->counter, texts, IndexUse::Writing);
+    return;
+  }
+  if (prepared.file) (void)QuietClose(*prepared.file);
+  const std::uint64_t counter = memory.indexFile ? memory.indexFile->counter : 0;
+  WriteFreshIndexFile(data, memory, counter, memory.index.KeptTexts(), IndexUse::Writing);
+}
+
+}  // namespace veltrano

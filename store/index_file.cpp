@@ -1,0 +1,460 @@
+// vl.idx: the codec, the trust rules and the few calls that read and write it.
+// Every call on the file is one of file_ops' quiet ones: a failure makes the
+// index unused, never an error of the operation it serves.
+#include "store/index_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <random>
+#include <string_view>
+
+#include "store/io_error.h"
+#include "store/record_io.h"
+
+namespace veltrano {
+namespace {
+
+constexpr char kFileSignature[4] = {'V', 'L', 'I', '1'};
+constexpr char kEntrySignature[4] = {'V', 'L', 'I', 'E'};
+constexpr std::size_t kHeaderSize = 48;
+constexpr std::size_t kEntryHead = 8;
+constexpr std::size_t kTrailerSize = 88;
+constexpr std::uint32_t kNoTexts = 0xffffffffu;
+// What a reader takes in: writers start a new file long before (see
+// file_memory.cpp), so more is damage or a plant.
+constexpr std::size_t kMostEntryBytes = 4 << 20;
+constexpr std::size_t kMostTextBytes = 256 << 20;
+// Never a link followed, never a wait on a FIFO, never a terminal taken.
+constexpr int kNoSurprises = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
+
+void Put(std::string& out, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>(value >> (8 * i)));
+}
+
+void PutAt(std::string& out, std::size_t at, std::uint64_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out[at + static_cast<std::size_t>(i)] = static_cast<char>(value >> (8 * i));
+}
+
+std::uint64_t Get(std::string_view in, std::size_t at, int bytes) {
+  std::uint64_t value = 0;
+  for (int i = bytes - 1; i >= 0; --i) {
+    value = (value << 8) | static_cast<unsigned char>(in[at + static_cast<std::size_t>(i)]);
+  }
+  return value;
+}
+
+// A multiply-and-mix hash eight bytes at a time: it tells damage and torn
+// writes from whole data (no secret is involved: trust comes from the owner).
+std::uint64_t ChecksumOf(std::string_view bytes) {
+  std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ bytes.size();
+  std::size_t at = 0;
+  for (; at + 8 <= bytes.size(); at += 8) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    hash = (hash ^ word) * 0x100000001b3ull;
+    hash ^= hash >> 29;
+  }
+  for (; at < bytes.size(); ++at) {
+    hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 0x100000001b3ull;
+  }
+  hash ^= hash >> 32;
+  return hash * 0xff51afd7ed558ccdull;
+}
+
+std::string DayWordBytes(const std::vector<DayNumber>& days) {
+  std::string bytes;
+  bytes.reserve(days.size() * 2);
+  for (const DayNumber day : days) Put(bytes, static_cast<std::uint16_t>(day), 2);
+  return bytes;
+}
+
+void PutRecordTexts(std::string& out, const DayRecord& record) {
+  const TextSlots found = FindTextSlots(record);
+  Put(out, static_cast<std::uint64_t>(found.count), 1);
+  for (int i = 0; i < found.count; ++i) {
+    const std::uint8_t k = found.slot[static_cast<std::size_t>(i)];
+    const std::uint8_t length = found.length[static_cast<std::size_t>(i)];
+    Put(out, k, 1);
+    Put(out, length, 1);
+    out.append(record.At(k).text.data(), length);
+  }
+}
+
+void PutStamp(std::string& out, const FileState& state) {
+  Put(out, state.device, 8);
+  Put(out, state.inode, 8);
+  Put(out, static_cast<std::uint64_t>(state.bornNanoseconds), 8);
+  Put(out, static_cast<std::uint64_t>(state.size), 8);
+  Put(out, static_cast<std::uint64_t>(state.modified.tv_sec), 8);
+  Put(out, static_cast<std::uint64_t>(state.modified.tv_nsec), 8);
+  Put(out, static_cast<std::uint64_t>(state.changed.tv_sec), 8);
+  Put(out, static_cast<std::uint64_t>(state.changed.tv_nsec), 8);
+}
+
+FileState GetStamp(std::string_view in, std::size_t at) {
+  FileState state;
+  state.device = static_cast<dev_t>(Get(in, at, 8));
+  state.inode = static_cast<ino_t>(Get(in, at + 8, 8));
+  state.bornNanoseconds = static_cast<std::int64_t>(Get(in, at + 16, 8));
+  state.size = static_cast<off_t>(Get(in, at + 24, 8));
+  state.modified = {static_cast<time_t>(Get(in, at + 32, 8)), static_cast<long>(Get(in, at + 40, 8))};
+  state.changed = {static_cast<time_t>(Get(in, at + 48, 8)), static_cast<long>(Get(in, at + 56, 8))};
+  return state;
+}
+
+// One entry: a stamp (or a mark, `state` nothing) over the records written.
+std::string EncodeEntry(const std::vector<WrittenRecord>& records, const FileState* state,
+                        std::uint64_t counter) {
+  std::string entry(kEntrySignature, sizeof kEntrySignature);
+  Put(entry, 0, 4);  // the body's length, once known
+  for (const WrittenRecord& written : records) {
+    Put(entry, static_cast<std::uint64_t>(written.recordNumber), 4);
+    entry.append(reinterpret_cast<const char*>(written.record->dayWord.data()), 2);
+    PutRecordTexts(entry, *written.record);
+  }
+  PutAt(entry, 4, entry.size() - kEntryHead, 4);
+  Put(entry, counter, 8);
+  Put(entry, state != nullptr ? 1 : 0, 4);
+  Put(entry, 0, 4);
+  PutStamp(entry, state != nullptr ? *state : FileState{});
+  Put(entry, ChecksumOf(entry), 8);
+  return entry;
+}
+
+// Walks the texts of one record at `at` in `in`; false when they are not well
+// formed (slots in order, 1..65, texts 1..67 bytes). `text(slot, text)`.
+template <class OnText>
+bool ParseRecordTexts(std::string_view in, std::size_t& at, OnText&& text) {
+  if (at >= in.size()) return false;
+  const int count = static_cast<unsigned char>(in[at++]);
+  int lastSlot = 0;
+  for (int i = 0; i < count; ++i) {
+    if (at + 2 > in.size()) return false;
+    const int slot = static_cast<unsigned char>(in[at]);
+    const std::size_t length = static_cast<unsigned char>(in[at + 1]);
+    at += 2;
+    if (slot <= lastSlot || slot > kSlotCount || length == 0 || length > kSlotWidth) return false;
+    if (at + length > in.size()) return false;
+    text(slot, in.substr(at, length));
+    at += length;
+    lastSlot = slot;
+  }
+  return true;
+}
+
+// Walks the records of one entry's body; `record(number, day)` before each
+// record's texts go to `text`. False when the body is not well formed or a
+// record breaks the rules of `days` (an append is the next record; a record
+// written in place keeps its word), which it extends by the appends.
+template <class OnRecord, class OnText>
+bool ParseBody(std::string_view body, std::vector<DayNumber>& days, OnRecord&& record, OnText&& text) {
+  for (std::size_t at = 0; at < body.size();) {
+    if (at + 6 > body.size()) return false;
+    const auto number = static_cast<std::int64_t>(Get(body, at, 4));
+    const auto day = static_cast<DayNumber>(static_cast<std::uint16_t>(Get(body, at + 4, 2)));
+    at += 6;
+    if (number == static_cast<std::int64_t>(days.size()) + 1) {
+      days.push_back(day);
+    } else if (number < 1 || number > static_cast<std::int64_t>(days.size()) ||
+               days[static_cast<std::size_t>(number - 1)] != day) {
+      return false;
+    }
+    record(static_cast<int>(number), day);
+    if (!ParseRecordTexts(body, at, text)) return false;
+  }
+  return true;
+}
+
+struct Opened {
+  FileHandle file;
+  struct stat info;
+};
+
+// A regular file of one name, and either this user's (or root's), or of a user
+// who may write vl.dat anyway and lets in no reader vl.dat does not: another
+// user's index steers this copy's writes, so a user who may only read vl.dat
+// must not be able to plant one.
+bool Trusted(const struct stat& info, const DayFileAccess& dayFile) {
+  if (!S_ISREG(info.st_mode) || info.st_nlink != 1) return false;
+  if (info.st_uid == ::geteuid() || info.st_uid == 0) return true;
+  return MayWriteDayFile(info.st_uid, dayFile) && ReadBitsBeyond(info.st_mode, info.st_gid, dayFile) == 0;
+}
+
+std::optional<Opened> OpenTrusted(const Directory& directory, int access, const DayFileAccess& dayFile) {
+  OpenAttempt attempt = QuietOpenAt(directory, kIndexFileName, access | kNoSurprises);
+  if (!attempt.file) return std::nullopt;
+  const std::optional<struct stat> info = QuietStat(*attempt.file);
+  if (!info || !Trusted(*info, dayFile)) return std::nullopt;
+  return Opened{std::move(*attempt.file), *info};
+}
+
+// The read bits vl.dat's readers have, and the group's write bit only for
+// vl.dat's own group: the copies that share vl.dat keep vl.idx current.
+mode_t ModeLike(const DayFileAccess& dayFile, gid_t group) {
+  mode_t mode = dayFile.mode & 0666;
+  mode &= ~ReadBitsBeyond(mode, group, dayFile);
+  if (group != dayFile.group) mode &= ~static_cast<mode_t>(S_IWGRP);
+  return mode;
+}
+
+void NoteFileItself(IndexFileView& view, const struct stat& info) {
+  view.device = info.st_dev;
+  view.inode = info.st_ino;
+  view.size = info.st_size;
+  view.changed = info.st_ctim;
+}
+
+// The entries of `view` (after the base's day words), parsed into it: the day
+// words of the appends and the entry in force. False when any is damaged.
+bool TakeEntries(IndexFileView& view) {
+  const std::string_view all(view.entries);
+  bool any = false;
+  for (std::size_t at = 0; at < all.size();) {
+    if (at + kEntryHead > all.size() || std::memcmp(all.data() + at, kEntrySignature, 4) != 0) return false;
+    const std::size_t bodyLength = Get(all, at + 4, 4);
+    const std::size_t length = kEntryHead + bodyLength + kTrailerSize;
+    if (bodyLength > all.size() || at + length > all.size()) return false;
+    const std::string_view entry = all.substr(at, length);
+    if (Get(entry, length - 8, 8) != ChecksumOf(entry.substr(0, length - 8))) return false;
+    if (!ParseBody(entry.substr(kEntryHead, bodyLength), view.days, [](int, DayNumber) {},
+                   [](int, std::string_view) {})) {
+      return false;
+    }
+    const std::size_t trailer = kEntryHead + bodyLength;
+    view.counter = Get(entry, trailer, 8);
+    view.valid = Get(entry, trailer + 8, 4) == 1;
+    view.stamp = GetStamp(entry, trailer + 16);
+    any = true;
+    at += length;
+  }
+  return any;
+}
+
+std::string RandomSuffix() {
+  constexpr std::string_view kLetters = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+  std::random_device random;
+  std::string suffix;
+  for (int i = 0; i < 6; ++i) suffix += kLetters[random() % kLetters.size()];
+  return suffix;
+}
+
+// Under the exclusive lock no fresh index of this user's is being written, so
+// every copy of this user's is a crash's leftover.
+void RemoveLeftoverCopies(const Directory& directory) {
+  try {
+    for (const std::string& name : ListOrdinaryFiles(directory)) {
+      if (!name.starts_with(kIndexCopyPrefix)) continue;
+      const auto info = StatLinkAt(directory, name);
+      if (info && S_ISREG(info->st_mode) && info->st_uid == ::geteuid()) {
+        RemoveFileQuietlyAt(directory, name);
+      }
+    }
+  } catch (const IoError&) {
+  }
+}
+
+std::string EncodeBase(const std::vector<DayNumber>& days, const KeptDays* texts) {
+  std::string textBytes;
+  if (texts != nullptr) {
+    texts->ForEachRecordTexts(
+        [&](int, DayNumber, int count) { Put(textBytes, static_cast<std::uint64_t>(count), 1); },
+        [&](SlotIndex slot, std::string_view text) {
+          Put(textBytes, static_cast<std::uint64_t>(slot), 1);
+          Put(textBytes, text.size(), 1);
+          textBytes.append(text);
+        });
+  }
+  std::string bytes(kFileSignature, sizeof kFileSignature);
+  Put(bytes, days.size(), 4);
+  Put(bytes, texts != nullptr ? textBytes.size() : kNoTexts, 4);
+  Put(bytes, 0, 4);
+  const std::string words = DayWordBytes(days);
+  Put(bytes, ChecksumOf(words), 8);
+  Put(bytes, ChecksumOf(textBytes), 8);
+  Put(bytes, 0, 8);
+  Put(bytes, ChecksumOf(bytes), 8);
+  bytes.append(words);
+  bytes.append(textBytes);
+  return bytes;
+}
+
+}  // namespace
+
+std::optional<IndexFileView> ReadIndexFile(const Directory& directory, const DayFileAccess& dayFile) {
+  std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);
+  if (!opened) return std::nullopt;
+  const auto size = static_cast<std::size_t>(opened->info.st_size);
+  std::string header(kHeaderSize, '\0');
+  if (size < kHeaderSize || !QuietReadAt(opened->file, header.data(), kHeaderSize, 0)) return std::nullopt;
+  if (std::memcmp(header.data(), kFileSignature, 4) != 0 || Get(header, 12, 4) != 0 ||
+      Get(header, 32, 8) != 0 || Get(header, 40, 8) != ChecksumOf(std::string_view(header).substr(0, 40))) {
+    return std::nullopt;
+  }
+  IndexFileView view;
+  NoteFileItself(view, opened->info);
+  const std::size_t count = Get(header, 4, 4);
+  const std::uint32_t textsLength = static_cast<std::uint32_t>(Get(header, 8, 4));
+  view.hasTexts = textsLength != kNoTexts;
+  view.textsLength = view.hasTexts ? textsLength : 0;
+  view.textsChecksum = Get(header, 24, 8);
+  view.baseCount = static_cast<int>(count);
+  view.textsOffset = static_cast<off_t>(kHeaderSize + 2 * count);
+  const std::size_t entriesAt = kHeaderSize + 2 * count + view.textsLength;
+  if (count > static_cast<std::size_t>(kMostRecords) || view.textsLength > kMostTextBytes ||
+      entriesAt >= size || size - entriesAt > kMostEntryBytes) {
+    return std::nullopt;
+  }
+  std::string words(2 * count, '\0');
+  if (!QuietReadAt(opened->file, words.data(), words.size(), kHeaderSize) ||
+      ChecksumOf(words) != Get(header, 16, 8)) {
+    return std::nullopt;
+  }
+  view.days.resize(count);
+  for (std::size_t r = 0; r < count; ++r) {
+    view.days[r] = DayFromWordBytes(static_cast<std::uint8_t>(words[2 * r]), static_cast<std::uint8_t>(words[2 * r + 1]));
+  }
+  view.entries.resize(size - entriesAt);
+  if (!QuietReadAt(opened->file, view.entries.data(), view.entries.size(), static_cast<off_t>(entriesAt))) {
+    return std::nullopt;
+  }
+  if (!TakeEntries(view)) return std::nullopt;
+  return view;
+}
+
+std::optional<KeptDays> ReadIndexTexts(const Directory& directory, const DayFileAccess& dayFile,
+                                       const IndexFileView& view) {
+  if (!view.hasTexts) return std::nullopt;
+  std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);
+  if (!opened || opened->info.st_dev != view.device || opened->info.st_ino != view.inode ||
+      opened->info.st_size != view.size) {
+    return std::nullopt;
+  }
+  std::string bytes(view.textsLength, '\0');
+  if (!QuietReadAt(opened->file, bytes.data(), bytes.size(), view.textsOffset) ||
+      ChecksumOf(bytes) != view.textsChecksum) {
+    return std::nullopt;
+  }
+  KeptDays texts;
+  const auto addText = [&](SlotIndex slot, std::string_view text) { texts.AddText(slot, text); };
+  std::size_t at = 0;
+  for (int r = 1; r <= view.baseCount; ++r) {
+    texts.BeginRecord(r, view.days[static_cast<std::size_t>(r - 1)]);
+    if (!ParseRecordTexts(bytes, at, addText)) return std::nullopt;
+  }
+  if (at != bytes.size()) return std::nullopt;
+  // The entries were checked when read: only their texts are taken here.
+  std::vector<DayNumber> days(view.days.begin(), view.days.begin() + view.baseCount);
+  const std::string_view all(view.entries);
+  for (std::size_t entry = 0; entry < all.size();) {
+    const std::size_t bodyLength = Get(all, entry + 4, 4);
+    if (!ParseBody(all.substr(entry + kEntryHead, bodyLength), days,
+                   [&](int number, DayNumber day) { texts.BeginRecord(number, day); }, addText)) {
+      return std::nullopt;
+    }
+    entry += kEntryHead + bodyLength + kTrailerSize;
+  }
+  texts.MarkComplete(static_cast<int>(days.size()));
+  return texts;
+}
+
+std::optional<IndexFileView> WriteIndexFile(const Directory& directory, const DayFileAccess& dayFile,
+                                            const std::vector<DayNumber>& days, const KeptDays* texts,
+                                            const FileState& state, std::uint64_t counter,
+                                            bool clearLeftovers) {
+  if (clearLeftovers) RemoveLeftoverCopies(directory);
+  std::string name;
+  OpenAttempt attempt;
+  for (int tries = 0; tries < 10 && !attempt.file; ++tries) {
+    name = std::string(kIndexCopyPrefix) + RandomSuffix();
+    attempt = QuietOpenAt(directory, name, O_WRONLY | O_CREAT | O_EXCL | kNoSurprises, 0600);
+    if (!attempt.file && attempt.error != EEXIST) return std::nullopt;
+  }
+  if (!attempt.file) return std::nullopt;
+  FileHandle& file = *attempt.file;
+  const std::string base = EncodeBase(days, texts);
+  const std::string entry = EncodeEntry({}, &state, counter);
+  const std::optional<struct stat> made = QuietStat(file);
+  const bool written = made && QuietWriteAt(file, base.data(), base.size(), 0) &&
+                       QuietWriteAt(file, entry.data(), entry.size(), static_cast<off_t>(base.size())) &&
+                       QuietSetFileMode(file, ModeLike(dayFile, made->st_gid)) == 0 &&
+                       QuietRenameAt(directory, name, kIndexFileName) == 0;
+  if (!written) {
+    RemoveFileQuietlyAt(directory, name);
+    return std::nullopt;
+  }
+  // The rename moved the change time: the view takes the file as it stands.
+  const std::optional<struct stat> info = QuietStat(file);
+  if (QuietClose(file) != 0 || !info) return std::nullopt;
+  IndexFileView view;
+  NoteFileItself(view, *info);
+  view.stamp = state;
+  view.counter = counter;
+  view.valid = true;
+  view.days = days;
+  view.hasTexts = texts != nullptr;
+  view.textsOffset = static_cast<off_t>(kHeaderSize + 2 * days.size());
+  view.textsLength = static_cast<std::uint32_t>(base.size() - kHeaderSize - 2 * days.size());
+  view.textsChecksum = Get(base, 24, 8);
+  view.baseCount = static_cast<int>(days.size());
+  view.entries = entry;
+  return view;
+}
+
+std::optional<FileHandle> OpenIndexFileAsViewed(const Directory& directory,
+                                                const DayFileAccess& dayFile,
+                                                const IndexFileView& view) {
+  std::optional<Opened> opened = OpenTrusted(directory, O_RDWR, dayFile);
+  if (!opened || opened->info.st_dev != view.device || opened->info.st_ino != view.inode ||
+      opened->info.st_size != view.size) {
+    return std::nullopt;
+  }
+  // This user's file that came to share more than vl.dat (a umask, a chmod)
+  // is narrowed as a new one would be.
+  const mode_t mode = opened->info.st_mode & 0777;
+  if (opened->info.st_uid == ::geteuid() && (mode & ~ModeLike(dayFile, opened->info.st_gid)) != 0) {
+    if (QuietSetFileMode(opened->file, mode & ModeLike(dayFile, opened->info.st_gid)) != 0) return std::nullopt;
+  }
+  return std::move(opened->file);
+}
+
+namespace {
+
+bool AppendEntry(const FileHandle& file, IndexFileView& view, const std::string& entry) {
+  if (!QuietWriteAt(file, entry.data(), entry.size(), view.size)) return false;
+  const std::optional<struct stat> info = QuietStat(file);
+  if (!info) return false;
+  view.entries += entry;
+  NoteFileItself(view, *info);
+  return true;
+}
+
+}  // namespace
+
+bool AppendIndexEntry(const FileHandle& file, IndexFileView& view,
+                      const std::vector<WrittenRecord>& records, const FileState& after) {
+  const std::string entry = EncodeEntry(records, &after, view.counter + 1);
+  if (!AppendEntry(file, view, entry)) return false;
+  for (const WrittenRecord& written : records) {
+    if (written.recordNumber == static_cast<int>(view.days.size()) + 1) view.days.push_back(written.record->Day());
+  }
+  view.stamp = after;
+  view.counter += 1;
+  view.valid = true;
+  return true;
+}
+
+bool AppendIndexMark(const FileHandle& file, IndexFileView& view) {
+  if (!AppendEntry(file, view, EncodeEntry({}, nullptr, view.counter + 1))) return false;
+  view.counter += 1;
+  view.valid = false;
+  return true;
+}
+
+void RemoveIndexFile(const Directory& directory) { RemoveFileQuietlyAt(directory, kIndexFileName); }
+
+}  // namespace veltrano
