@@ -1,0 +1,21 @@
+// Input quoted in a message: whatever a file or a user gave is shown between
+// double quotes, with every byte that could steer a terminal (C0 and C1
+// controls, DEL, and bytes that are no UTF-8) written visibly as \xNN, and a
+// long text cut with its length said.
+// Invariant: the result holds no control byte and no invalid UTF-8, and is at
+// most a few hundred bytes whatever the input's size.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace veltrano {
+
+// Characters of a quote kept before it is cut.
+inline constexpr std::size_t kMostQuotedCharacters = 80;
+
+// `"text"`, or `"first characters..." (N bytes)` for a longer text.
+std::string Quoted(std::string_view text);
+
+}  // namespace veltrano
