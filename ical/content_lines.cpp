@@ -4,6 +4,7 @@
 #include "ical/content_lines.h"
 
 #include <cstddef>
+#include <cstring>
 
 namespace veltrano::ical {
 namespace {
@@ -59,6 +60,87 @@ void AppendContentLine(std::string& out, std::string_view name, std::string_view
     start = end;
     room = kMostOctets - 1;
   }
+}
+
+std::string_view ContentLineReader::PhysicalLine() {
+  std::size_t end = text_.find('\n', pos_);
+  if (end == std::string_view::npos) end = text_.size();
+  std::string_view line = text_.substr(pos_, end - pos_);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  pos_ = end + 1;
+  ++number_;
+  return line;
+}
+
+bool ContentLineReader::Next(ContentLine& line) {
+  if (pos_ >= text_.size()) return false;
+  line.text.assign(PhysicalLine());
+  line.number = number_;
+  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
+    line.text.append(PhysicalLine().substr(1));  // appended, never rebuilt: linear
+  }
+  return true;
+}
+
+std::optional<ContentLineParts> SplitContentLine(std::string_view line) {
+  const std::size_t nameEnd = line.find_first_of(";:");
+  if (nameEnd == 0 || nameEnd == std::string_view::npos) return std::nullopt;
+  bool quoted = false;
+  for (std::size_t i = nameEnd; i < line.size(); ++i) {
+    if (line[i] == '"') quoted = !quoted;
+    if (line[i] == ':' && !quoted) {
+      return ContentLineParts{line.substr(0, nameEnd), line.substr(nameEnd, i - nameEnd),
+                              line.substr(i + 1)};
+    }
+  }
+  return std::nullopt;
+}
+
+bool NameIs(std::string_view name, std::string_view upper) {
+  if (name.size() != upper.size()) return false;
+  for (std::size_t i = 0; i < name.size(); ++i) {
+    const char c = name[i] >= 'a' && name[i] <= 'z' ? static_cast<char>(name[i] - 'a' + 'A') : name[i];
+    if (c != upper[i]) return false;
+  }
+  return true;
+}
+
+std::optional<std::string_view> ParameterValue(std::string_view parameters, std::string_view name) {
+  std::size_t at = 0;
+  while (at < parameters.size() && parameters[at] == ';') {
+    const std::size_t equals = parameters.find('=', at + 1);
+    if (equals == std::string_view::npos) return std::nullopt;
+    const std::string_view itsName = parameters.substr(at + 1, equals - at - 1);
+    std::size_t end = equals + 1;
+    bool quoted = false;
+    while (end < parameters.size() && (quoted || parameters[end] != ';')) {
+      if (parameters[end] == '"') quoted = !quoted;
+      ++end;
+    }
+    std::string_view value = parameters.substr(equals + 1, end - equals - 1);
+    if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+      value = value.substr(1, value.size() - 2);
+    }
+    if (NameIs(itsName, name)) return value;
+    at = end;
+  }
+  return std::nullopt;
+}
+
+std::string UnescapeText(std::string_view value) {
+  std::string text;
+  text.reserve(value.size());
+  std::size_t plain = 0;  // the start of the run of bytes copied as they stand
+  for (std::size_t i = 0; i + 1 < value.size(); ++i) {
+    if (value[i] != '\\') continue;
+    const char next = value[i + 1];
+    if (next == '\0' || std::strchr("\\;,nN", next) == nullptr) continue;  // not an escape: kept as written
+    text.append(value.substr(plain, i - plain)).append(1, next == 'n' || next == 'N' ? '\n' : next);
+    plain = i + 2;
+    ++i;
+  }
+  text.append(value.substr(plain));
+  return text;
 }
 
 }  // namespace veltrano::ical

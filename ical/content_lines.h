@@ -1,10 +1,14 @@
-// Writing iCalendar content lines: TEXT values escaped (backslash, semicolon,
-// comma, newline), lines folded at 75 octets without splitting a UTF-8
-// character, every line ended by CRLF.
+// iCalendar content lines, both ways. Writing: TEXT values escaped
+// (backslash, semicolon, comma, newline), lines folded at 75 octets without
+// splitting a UTF-8 character, every line ended by CRLF. Reading: folds
+// undone, each line with the number of the line it starts on, split into
+// name, parameters and value, TEXT unescaped exactly as written (blanks kept).
 // Invariant: every line appended is at most 75 octets before its CRLF, and
-// unfolding (dropping each CRLF followed by one blank) gives back "NAME:VALUE".
+// unfolding (dropping each CRLF followed by one blank) gives back "NAME:VALUE";
+// reading touches each input byte a fixed number of times.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,5 +20,48 @@ void AppendEscapedText(std::string& out, std::string_view text);
 
 // Appends "name:value" folded, with its CRLF. `value` is already escaped.
 void AppendContentLine(std::string& out, std::string_view name, std::string_view value);
+
+struct ContentLine {
+  int number = 0;    // of the line it starts on, from 1
+  std::string text;  // folds undone, without its line break
+};
+
+// The content lines of a text, one at a time. A line ends at LF (a CR before
+// it is dropped); a line that starts with a blank or a tab continues the one
+// before it, without that first blank.
+class ContentLineReader {
+ public:
+  explicit ContentLineReader(std::string_view text) : text_(text) {}
+  // False at the end of the text.
+  bool Next(ContentLine& line);
+  // The number of the last line read (0 before the first).
+  int LastLineNumber() const { return number_; }
+
+ private:
+  std::string_view PhysicalLine();
+
+  std::string_view text_;
+  std::size_t pos_ = 0;
+  int number_ = 0;
+};
+
+struct ContentLineParts {
+  std::string_view name;        // as written; compare with NameIs
+  std::string_view parameters;  // from the first ';' on, or empty
+  std::string_view value;
+};
+
+// Nothing when the line has no ':' outside quoted parameter values, or no name.
+std::optional<ContentLineParts> SplitContentLine(std::string_view line);
+
+// Names are case-insensitive: `name` against an upper-case `upper`.
+bool NameIs(std::string_view name, std::string_view upper);
+
+// The value of parameter `name` (upper case) in `parameters`, quotes removed.
+std::optional<std::string_view> ParameterValue(std::string_view parameters, std::string_view name);
+
+// A TEXT value as its writer meant it: \\ \; \, \n and \N undone, every other
+// byte (leading and trailing blanks included) kept.
+std::string UnescapeText(std::string_view value);
 
 }  // namespace veltrano::ical
