@@ -1,8 +1,11 @@
-// Events out of libical's tree. libical is lenient: it keeps going past a
-// fault and leaves an X-LIC-ERROR property where it was. Any such property
-// makes the whole file a parse failure here, located by the text libical
-// quotes from the bad line. Times are turned local with the C library's own
-// zone (localtime_r under TZ), so velcal and the screens agree on "local".
+// Events out of the calendar's structure: each VEVENT's properties through
+// libical (what it cannot read left out), its text from its own lines.
+// Times are turned local with the C library's own zone (localtime_r and
+// mktime under TZ), so velcal and the screens agree on "local"; a time with
+// no zone is a local time, so an exclusion or override in UTC still meets the
+// occurrence at the same moment. A rule is followed from the window's start
+// where libical can start it there (not with COUNT), and every step counts
+// against the event's budget and the file's.
 #include "ical/calendar_reader.h"
 
 #include <libical/ical.h>
@@ -11,116 +14,48 @@
 #include <cstdio>
 #include <ctime>
 #include <map>
-#include <memory>
+#include <optional>
 #include <set>
 #include <string>
+#include <tuple>
 #include <utility>
+
+#include "console/quoted_input.h"
+#include "ical/libical_component.h"
 
 namespace veltrano::ical {
 namespace {
 
-// Occurrences looked at per rule at most: a rule every minute for a year.
-constexpr int kMostRuleSteps = 600'000;
+std::string Upper(std::string_view text) {
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
 
-struct ComponentFree {
-  void operator()(icalcomponent* component) const { icalcomponent_free(component); }
-};
-using ComponentPtr = std::unique_ptr<icalcomponent, ComponentFree>;
+// How notes name an event: by its text.
+std::string EventName(const std::string& summary) {
+  return summary.empty() ? "an event without SUMMARY" : Quoted(summary);
+}
 
-// The text's logical lines (folds undone), each with the number of the
-// physical line it starts on, to say where a fault lies.
-struct LogicalLine {
-  int number;
-  std::string text;
-};
-
-std::vector<LogicalLine> LogicalLines(std::string_view text) {
-  std::vector<LogicalLine> lines;
-  int number = 0;
-  std::size_t pos = 0;
-  while (pos < text.size()) {
-    std::size_t end = text.find('\n', pos);
-    if (end == std::string_view::npos) end = text.size();
-    std::string_view line = text.substr(pos, end - pos);
-    if (line.ends_with('\r')) line.remove_suffix(1);
-    ++number;
-    if (!lines.empty() && !line.empty() && (line[0] == ' ' || line[0] == '\t')) {
-      lines.back().text.append(line.substr(1));
-    } else {
-      lines.push_back({number, std::string(line)});
+// The value of the first property `name` of the component itself (not of a
+// VALARM in it), of the lines libical did not find at fault.
+std::optional<std::string_view> OwnValue(const ComponentText& component, std::string_view name,
+                                         const std::set<int>& dropped) {
+  int depth = 0;
+  for (const ContentLine& line : component.lines) {
+    const auto parts = SplitContentLine(line.text);
+    if (!parts) continue;
+    if (NameIs(parts->name, "BEGIN")) {
+      ++depth;
+    } else if (NameIs(parts->name, "END")) {
+      --depth;
+    } else if (depth == 1 && NameIs(parts->name, name) && !dropped.contains(line.number)) {
+      return parts->value;
     }
-    pos = end + 1;
   }
-  return lines;
-}
-
-// The line that holds what libical quotes after the last ": " of its message.
-int LineOfQuote(const std::vector<LogicalLine>& lines, std::string_view message) {
-  const std::size_t colon = message.rfind(": ");
-  if (colon == std::string_view::npos) return 0;
-  std::string_view quote = message.substr(colon + 2);
-  while (quote.ends_with(' ')) quote.remove_suffix(1);
-  if (quote.empty()) return 0;
-  for (const LogicalLine& line : lines) {
-    if (line.text.find(quote) != std::string::npos) return line.number;
-  }
-  return 0;
-}
-
-// An empty text ("SUMMARY:", an untitled event) is valid iCalendar; libical
-// drops the property and notes that, which leaves the event as if it had none.
-bool IsEmptyTextNote(std::string_view message) {
-  for (std::string_view name : {"SUMMARY", "DESCRIPTION", "LOCATION", "COMMENT"}) {
-    if (message.starts_with("No value for " + std::string(name) + " property.")) return true;
-  }
-  return false;
-}
-
-void ThrowFirstLibicalError(icalcomponent* component, const std::vector<LogicalLine>& lines) {
-  for (icalproperty* p = icalcomponent_get_first_property(component, ICAL_XLICERROR_PROPERTY);
-       p != nullptr; p = icalcomponent_get_next_property(component, ICAL_XLICERROR_PROPERTY)) {
-    const char* message = icalproperty_get_xlicerror(p);
-    const std::string text = message ? message : "unreadable property";
-    if (IsEmptyTextNote(text)) continue;
-    throw CalendarParseError(LineOfQuote(lines, text), text);
-  }
-  for (icalcomponent* c = icalcomponent_get_first_component(component, ICAL_ANY_COMPONENT);
-       c != nullptr; c = icalcomponent_get_next_component(component, ICAL_ANY_COMPONENT)) {
-    ThrowFirstLibicalError(c, lines);
-  }
-}
-
-int LastLineNumber(const std::vector<LogicalLine>& lines) {
-  return lines.empty() ? 0 : lines.back().number;
-}
-
-ComponentPtr ParseWhole(std::string_view text, const std::vector<LogicalLine>& lines) {
-  if (text.find('\0') != std::string_view::npos) {
-    throw CalendarParseError(0, "holds a NUL byte: not an iCalendar text file");
-  }
-  const bool looksLikeCalendar =
-      std::any_of(lines.begin(), lines.end(),
-                  [](const LogicalLine& l) { return l.text == "BEGIN:VCALENDAR"; });
-  if (!looksLikeCalendar) {
-    throw CalendarParseError(lines.empty() ? 0 : 1, "no BEGIN:VCALENDAR: not an iCalendar file");
-  }
-  ComponentPtr root(icalparser_parse_string(std::string(text).c_str()));
-  if (!root) {
-    throw CalendarParseError(LastLineNumber(lines),
-                             "the text ends before its END:VCALENDAR");
-  }
-  ThrowFirstLibicalError(root.get(), lines);
-  return root;
-}
-
-std::vector<icalcomponent*> Calendars(icalcomponent* root) {
-  if (icalcomponent_isa(root) == ICAL_VCALENDAR_COMPONENT) return {root};
-  std::vector<icalcomponent*> calendars;
-  for (icalcomponent* c = icalcomponent_get_first_component(root, ICAL_VCALENDAR_COMPONENT);
-       c != nullptr; c = icalcomponent_get_next_component(root, ICAL_VCALENDAR_COMPONENT)) {
-    calendars.push_back(c);
-  }
-  return calendars;
+  return std::nullopt;
 }
 
 LocalStart CivilStart(int year, int month, int day, int minute, bool allDay) {
@@ -137,9 +72,31 @@ LocalStart ToLocal(const icaltimetype& t) {
                     local.tm_hour * 60 + local.tm_min, false);
 }
 
-// One moment for comparing two times of one event, whatever zones they carry.
+// One moment for comparing two times of one event, whatever zones they carry;
+// a time without one (and a date) is local.
 std::time_t MomentOf(const icaltimetype& t) {
-  return icaltime_as_timet_with_zone(t, t.zone ? t.zone : icaltimezone_get_utc_timezone());
+  if (t.zone != nullptr && !t.is_date) return icaltime_as_timet_with_zone(t, t.zone);
+  std::tm local{};
+  local.tm_year = t.year - 1900;
+  local.tm_mon = t.month - 1;
+  local.tm_mday = t.day;
+  local.tm_hour = t.is_date ? 0 : t.hour;
+  local.tm_min = t.is_date ? 0 : t.minute;
+  local.tm_sec = t.is_date ? 0 : t.second;
+  local.tm_isdst = -1;
+  return std::mktime(&local);
+}
+
+std::time_t StampOf(icalcomponent* event, icalproperty_kind kind) {
+  icalproperty* p = icalcomponent_get_first_property(event, kind);
+  if (p == nullptr) return 0;
+  const icaltimetype t = kind == ICAL_LASTMODIFIED_PROPERTY ? icalproperty_get_lastmodified(p)
+                                                             : icalproperty_get_dtstamp(p);
+  return icaltime_is_null_time(t) ? 0 : MomentOf(t);
+}
+
+void NoteOnce(std::vector<std::string>& notes, std::string note) {
+  if (std::find(notes.begin(), notes.end(), note) == notes.end()) notes.push_back(std::move(note));
 }
 
 // The zone a TZID parameter of `property` names: the calendar's own VTIMEZONE
@@ -152,7 +109,7 @@ const icaltimezone* ZoneNamed(icalproperty* property, icalcomponent* calendar,
   if (tzid == nullptr) return nullptr;
   if (icaltimezone* zone = icalcomponent_get_timezone(calendar, tzid)) return zone;
   if (icaltimezone* zone = icaltimezone_get_builtin_timezone(tzid)) return zone;
-  notes.push_back(std::string("unknown time zone ") + tzid + ": taken as local time");
+  NoteOnce(notes, "unknown time zone " + Quoted(tzid) + ": taken as local time");
   return nullptr;
 }
 
@@ -165,49 +122,108 @@ icaltimetype Zoned(icaltimetype t, icalproperty* property, icalcomponent* calend
   return t;
 }
 
-struct EventSource {
-  icalcomponent* component;
-  icalcomponent* calendar;
+// One VEVENT as read, before its occurrences are worked out.
+struct Candidate {
+  ParsedComponent parsed;
+  icalcomponent* calendar;  // holds the calendar's VTIMEZONEs
   int line;
+  std::string uid, summary, method, status;
+  bool isOverride;
+  bool repeatsUnreadable;  // an RRULE, RDATE or EXDATE was left out
+  bool skipped = false;
+};
+
+struct Budget {
+  long event;
+  long& file;
 };
 
 class EventExpander {
  public:
-  EventExpander(const EventSource& source, const ExpansionWindow& window,
-                const std::set<std::time_t>& overridden)
-      : source_(source), window_(window), overridden_(overridden) {}
+  EventExpander(const Candidate& source, const ExpansionWindow& window,
+                const std::set<std::time_t>& overridden, const OccurrenceBudget& whole, long& fileLeft)
+      : source_(source), window_(window), overridden_(overridden), whole_(whole), budget_{whole.event, fileLeft} {}
 
-  CalendarEvent Expand() {
-    icalcomponent* c = source_.component;
+  // Nothing when the event is over its budget or the file's (said in `notes`).
+  std::optional<CalendarEvent> Expand(std::vector<ReadNote>& notes) {
+    icalcomponent* c = source_.parsed.tree.get();
     event_.line = source_.line;
-    const char* uid = icalcomponent_get_uid(c);
-    const char* summary = icalcomponent_get_summary(c);
-    event_.uid = uid ? uid : "";
-    event_.summary = summary ? summary : "";
-    event_.cancelled = icalcomponent_get_status(c) == ICAL_STATUS_CANCELLED;
-    event_.withdrawn = icalcomponent_get_method(source_.calendar) == ICAL_METHOD_CANCEL;
+    event_.uid = source_.uid;
+    event_.summary = source_.summary;
+    event_.cancelled = source_.status == "CANCELLED";
+    event_.withdrawn = source_.method == "CANCEL";
     icalproperty* start = icalcomponent_get_first_property(c, ICAL_DTSTART_PROPERTY);
-    if (start == nullptr) throw CalendarParseError(source_.line, "a VEVENT without DTSTART");
     dtstart_ = Zoned(icalproperty_get_dtstart(start), start, source_.calendar, event_.notes);
-    const bool isOverride =
-        icalcomponent_get_first_property(c, ICAL_RECURRENCEID_PROPERTY) != nullptr;
-    event_.recurring = isOverride || HasRecurrence();
+    const bool repeats = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr ||
+                         icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY) != nullptr;
+    event_.recurring = source_.isOverride || repeats || source_.repeatsUnreadable;
     if (!event_.recurring) {
       event_.starts.push_back(ToLocal(dtstart_));
       return std::move(event_);
     }
+    // An override stands for one occurrence: a rule in it is not followed.
+    const bool follow = !source_.isOverride && !source_.repeatsUnreadable && RulesCanBeFollowed();
+    if (source_.repeatsUnreadable || (!source_.isOverride && !follow)) {
+      notes.push_back({source_.line, EventName(source_.summary) +
+                                         ": its repeats cannot all be read: only its first occurrence is kept"});
+    }
+    if (follow) CollectExclusions();
     Consider(dtstart_);
-    ExpandRules();
-    AddExtraDates();
+    if (follow && !(ExpandRules() && AddExtraDates())) {
+      notes.push_back({source_.line, OverBudgetNote()});
+      return std::nullopt;
+    }
     Order();
     return std::move(event_);
   }
 
  private:
-  bool HasRecurrence() const {
-    icalcomponent* c = source_.component;
-    return icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY) != nullptr ||
-           icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY) != nullptr;
+  bool RulesCanBeFollowed() const {
+    icalcomponent* c = source_.parsed.tree.get();
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
+      icalrecur_iterator* steps = icalrecur_iterator_new(icalproperty_get_rrule(p), dtstart_);
+      if (steps == nullptr) return false;
+      icalrecur_iterator_free(steps);
+    }
+    return true;
+  }
+
+  std::string OverBudgetNote() const {
+    if (budget_.event <= 0) {
+      return EventName(source_.summary) + ": repeats more often than velcal follows (" +
+             std::to_string(whole_.event) + " occurrences looked at): skipped";
+    }
+    return EventName(source_.summary) + ": skipped: the file's repeating events reach the " +
+           std::to_string(whole_.file) + " occurrences velcal looks at in one file";
+  }
+
+  // False once the budget is spent.
+  bool Step() {
+    --budget_.event;
+    --budget_.file;
+    return budget_.event > 0 && budget_.file > 0;
+  }
+
+  void CollectExclusions() {
+    icalcomponent* c = source_.parsed.tree.get();
+    for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
+         p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
+      const icaltimetype t = Zoned(icalproperty_get_exdate(p), p, source_.calendar, event_.notes);
+      if (icaltime_is_null_time(t)) continue;
+      if (t.is_date) {
+        excludedDates_.insert(std::tuple(t.year, t.month, t.day));
+      } else {
+        excludedMoments_.insert(MomentOf(t));
+      }
+    }
+  }
+
+  bool Excluded(const icaltimetype& t) const {
+    if (!excludedDates_.empty() && excludedDates_.contains(std::tuple(t.year, t.month, t.day))) return true;
+    if (excludedMoments_.empty() && overridden_.empty()) return false;  // mktime is dear
+    const std::time_t moment = MomentOf(t);
+    return excludedMoments_.contains(moment) || overridden_.contains(moment);
   }
 
   // False once the occurrences run past the window.
@@ -216,43 +232,58 @@ class EventExpander {
     if (local.day != InvalidDayNumber && local.day > window_.last) return false;
     if (local.day == InvalidDayNumber && local.year > 2065) return false;  // past every day
     if (local.day == InvalidDayNumber || local.day < window_.first) return true;
-    if (overridden_.contains(MomentOf(t))) return true;
-    if (icalproperty_recurrence_is_excluded(source_.component, &dtstart_, &t)) return true;
-    event_.starts.push_back(local);
+    if (!Excluded(t)) event_.starts.push_back(local);
     return true;
   }
 
-  void ExpandRules() {
-    icalcomponent* c = source_.component;
+  // Where a rule's steps may begin: two days before the window, for any
+  // zone's offset from local time.
+  std::optional<icaltimetype> WindowStart() const {
+    const int first = window_.first - 2;
+    if (first < FirstFormattableDay) return std::nullopt;
+    const CalendarDate date = CalendarDateOf(first);
+    icaltimetype start = dtstart_;
+    start.year = date.year;
+    start.month = date.month;
+    start.day = date.day;
+    if (!start.is_date) start.hour = start.minute = start.second = 0;
+    if (icaltime_compare(start, dtstart_) <= 0) return std::nullopt;
+    return start;
+  }
+
+  // False when over the budget.
+  bool ExpandRules() {
+    icalcomponent* c = source_.parsed.tree.get();
+    const std::optional<icaltimetype> windowStart = WindowStart();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-      icalrecur_iterator* steps = icalrecur_iterator_new(icalproperty_get_rrule(p), dtstart_);
-      if (steps == nullptr) throw CalendarParseError(source_.line, "an RRULE libical cannot expand");
-      int taken = 0;
-      for (icaltimetype t = icalrecur_iterator_next(steps);
-           !icaltime_is_null_time(t) && taken < kMostRuleSteps;
-           t = icalrecur_iterator_next(steps), ++taken) {
+      const icalrecurrencetype rule = icalproperty_get_rrule(p);
+      icalrecur_iterator* steps = icalrecur_iterator_new(rule, dtstart_);
+      if (rule.count == 0 && windowStart) icalrecur_iterator_set_start(steps, *windowStart);
+      bool within = true;
+      for (icaltimetype t = icalrecur_iterator_next(steps); !icaltime_is_null_time(t);
+           t = icalrecur_iterator_next(steps)) {
+        if (!(within = Step())) break;
         t.zone = dtstart_.zone;
         if (!Consider(t)) break;
       }
       icalrecur_iterator_free(steps);
-      if (taken == kMostRuleSteps) {
-        event_.stepsRunOut = true;
-        event_.notes.push_back("repeats more often than velcal follows (" + std::to_string(kMostRuleSteps) +
-                               " steps of its rule): the occurrences after them are left out");
-      }
+      if (!within) return false;
     }
+    return true;
   }
 
-  void AddExtraDates() {
-    icalcomponent* c = source_.component;
+  bool AddExtraDates() {
+    icalcomponent* c = source_.parsed.tree.get();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
+      if (!Step()) return false;
       const icaldatetimeperiodtype value = icalproperty_get_rdate(p);
       const icaltimetype t =
           icaltime_is_null_time(value.time) ? value.period.start : value.time;
       if (!icaltime_is_null_time(t)) Consider(Zoned(t, p, source_.calendar, event_.notes));
     }
+    return true;
   }
 
   // Time order, each start once (DTSTART is also the rule's first step).
@@ -268,43 +299,127 @@ class EventExpander {
                  starts.end());
   }
 
-  EventSource source_;
+  const Candidate& source_;
   ExpansionWindow window_;
   const std::set<std::time_t>& overridden_;
+  OccurrenceBudget whole_;
+  Budget budget_;
   CalendarEvent event_;
   icaltimetype dtstart_{};
+  std::set<std::tuple<int, int, int>> excludedDates_;
+  std::set<std::time_t> excludedMoments_;
 };
 
-std::vector<EventSource> EventSources(icalcomponent* root, const std::vector<LogicalLine>& lines) {
-  std::vector<int> beginLines;
-  for (const LogicalLine& line : lines) {
-    if (line.text == "BEGIN:VEVENT") beginLines.push_back(line.number);
+class CalendarRead {
+ public:
+  CalendarRead(const ExpansionWindow& window, const OccurrenceBudget& budget)
+      : window_(window), budget_(budget) {}
+
+  CalendarReading Read(std::string_view text) {
+    CalendarStructure structure = ReadCalendarStructure(text);
+    reading_.notes = std::move(structure.notes);
+    for (const CalendarParts& calendar : structure.calendars) TakeCalendar(calendar);
+    SkipOlderCopies();
+    const auto overrides = Overrides();
+    const std::set<std::time_t> none;
+    long fileLeft = budget_.file;
+    for (const Candidate& c : candidates_) {
+      if (c.skipped) continue;
+      const auto found = c.isOverride ? overrides.end() : overrides.find(c.uid);
+      auto event = EventExpander(c, window_, found == overrides.end() ? none : found->second, budget_, fileLeft)
+                       .Expand(reading_.notes);
+      if (event) reading_.events.push_back(std::move(*event));
+    }
+    std::stable_sort(reading_.notes.begin(), reading_.notes.end(),
+                     [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
+    return std::move(reading_);
   }
-  std::vector<EventSource> sources;
-  for (icalcomponent* calendar : Calendars(root)) {
-    for (icalcomponent* c = icalcomponent_get_first_component(calendar, ICAL_VEVENT_COMPONENT);
-         c != nullptr; c = icalcomponent_get_next_component(calendar, ICAL_VEVENT_COMPONENT)) {
-      const std::size_t n = sources.size();
-      sources.push_back({c, calendar, n < beginLines.size() ? beginLines[n] : 0});
+
+ private:
+  void Note(int line, std::string text) { reading_.notes.push_back({line, std::move(text)}); }
+
+  void TakeCalendar(const CalendarParts& calendar) {
+    ComponentText own{"VCALENDAR", calendar.line, {}};
+    own.lines.push_back({calendar.line, "BEGIN:VCALENDAR"});
+    own.lines.insert(own.lines.end(), calendar.properties.begin(), calendar.properties.end());
+    own.lines.push_back({0, "END:VCALENDAR"});
+    const ParsedComponent properties = ParseComponent(own, reading_.notes);
+    const std::string method = Upper(OwnValue(own, "METHOD", properties.droppedLines).value_or(""));
+
+    ComponentPtr& shell = shells_.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    for (const ComponentText& zone : calendar.timezones) {
+      icalcomponent_add_component(shell.get(), ParseComponent(zone, reading_.notes).tree.release());
+    }
+    if (method == "REPLY" && !calendar.events.empty()) {
+      Note(calendar.line, "METHOD:REPLY: the calendar answers an invitation; its " +
+                              std::to_string(calendar.events.size()) + " event(s) not taken");
+      return;
+    }
+    for (const ComponentText& event : calendar.events) TakeEvent(event, shell.get(), method);
+  }
+
+  void TakeEvent(const ComponentText& event, icalcomponent* calendar, const std::string& method) {
+    ParsedComponent parsed = ParseComponent(event, reading_.notes);
+    const std::set<int>& dropped = parsed.droppedLines;
+    std::string summary = UnescapeText(OwnValue(event, "SUMMARY", dropped).value_or(""));
+    if (icalcomponent_get_first_property(parsed.tree.get(), ICAL_DTSTART_PROPERTY) == nullptr) {
+      Note(event.line, EventName(summary) + ": no DTSTART that can be read: skipped");
+      return;
+    }
+    const auto& names = parsed.droppedNames;
+    const bool repeatsUnreadable = names.contains("RRULE") || names.contains("RDATE") || names.contains("EXDATE");
+    const bool isOverride =
+        icalcomponent_get_first_property(parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr;
+    std::string uid = UnescapeText(OwnValue(event, "UID", dropped).value_or(""));
+    std::string status = Upper(OwnValue(event, "STATUS", dropped).value_or(""));
+    candidates_.push_back({std::move(parsed), calendar, event.line, std::move(uid), std::move(summary),
+                           method, std::move(status), isOverride, repeatsUnreadable});
+  }
+
+  // Of several events with one UID and no RECURRENCE-ID, the newest: the
+  // highest SEQUENCE, then the latest LAST-MODIFIED, then DTSTAMP, then the
+  // last in the file.
+  void SkipOlderCopies() {
+    std::map<std::string, std::size_t> newest;
+    auto age = [&](std::size_t i) {
+      icalcomponent* c = candidates_[i].parsed.tree.get();
+      return std::tuple(icalcomponent_get_sequence(c), StampOf(c, ICAL_LASTMODIFIED_PROPERTY),
+                        StampOf(c, ICAL_DTSTAMP_PROPERTY), i);
+    };
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      const Candidate& c = candidates_[i];
+      if (c.isOverride || c.uid.empty()) continue;
+      auto [at, fresh] = newest.try_emplace(c.uid, i);
+      if (!fresh && age(i) > age(at->second)) at->second = i;
+    }
+    for (std::size_t i = 0; i < candidates_.size(); ++i) {
+      Candidate& c = candidates_[i];
+      if (c.isOverride || c.uid.empty() || newest.at(c.uid) == i) continue;
+      c.skipped = true;
+      Note(c.line, EventName(c.summary) + ": an older copy of the event of line " +
+                       std::to_string(candidates_[newest.at(c.uid)].line) +
+                       " (one UID; SEQUENCE, LAST-MODIFIED and DTSTAMP tell which is newer): skipped");
     }
   }
-  return sources;
-}
 
-// The moments of the occurrences that an event with RECURRENCE-ID replaces, by UID.
-std::map<std::string, std::set<std::time_t>> Overrides(const std::vector<EventSource>& sources) {
-  std::map<std::string, std::set<std::time_t>> overrides;
-  for (const EventSource& source : sources) {
-    icalproperty* id =
-        icalcomponent_get_first_property(source.component, ICAL_RECURRENCEID_PROPERTY);
-    const char* uid = icalcomponent_get_uid(source.component);
-    if (id == nullptr || uid == nullptr) continue;
-    std::vector<std::string> ignored;
-    const icaltimetype t = Zoned(icalproperty_get_recurrenceid(id), id, source.calendar, ignored);
-    overrides[uid].insert(MomentOf(t));
+  // The moments of the occurrences that an event with RECURRENCE-ID replaces, by UID.
+  std::map<std::string, std::set<std::time_t>> Overrides() const {
+    std::map<std::string, std::set<std::time_t>> overrides;
+    for (const Candidate& c : candidates_) {
+      if (!c.isOverride) continue;
+      icalproperty* id = icalcomponent_get_first_property(c.parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY);
+      std::vector<std::string> ignored;
+      overrides[c.uid].insert(MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, c.calendar, ignored)));
+    }
+    return overrides;
   }
-  return overrides;
-}
+
+  ExpansionWindow window_;
+  OccurrenceBudget budget_;
+  CalendarReading reading_;
+  std::vector<ComponentPtr> shells_;
+  std::vector<Candidate> candidates_;
+};
 
 }  // namespace
 
@@ -322,23 +437,9 @@ DayNumber DayOfCivilDate(int year, int month, int day) {
   return back.month == month && back.day == day ? number : InvalidDayNumber;  // 04-31 runs on
 }
 
-std::vector<CalendarEvent> ReadCalendarEvents(std::string_view text,
-                                              const ExpansionWindow& window) {
-  const std::vector<LogicalLine> lines = LogicalLines(text);
-  const ComponentPtr root = ParseWhole(text, lines);
-  const std::vector<EventSource> sources = EventSources(root.get(), lines);
-  const auto overrides = Overrides(sources);
-  const std::set<std::time_t> none;
-  std::vector<CalendarEvent> events;
-  for (const EventSource& source : sources) {
-    const bool isOverride =
-        icalcomponent_get_first_property(source.component, ICAL_RECURRENCEID_PROPERTY) != nullptr;
-    const char* uid = icalcomponent_get_uid(source.component);
-    const auto found = uid && !isOverride ? overrides.find(uid) : overrides.end();
-    events.push_back(
-        EventExpander(source, window, found == overrides.end() ? none : found->second).Expand());
-  }
-  return events;
+CalendarReading ReadCalendar(std::string_view text, const ExpansionWindow& window,
+                             OccurrenceBudget budget) {
+  return CalendarRead(window, budget).Read(text);
 }
 
 }  // namespace veltrano::ical

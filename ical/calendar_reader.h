@@ -1,19 +1,22 @@
-// Reading an iCalendar file into events with libical: every VEVENT with its
-// UID, its SUMMARY and its starts in the local time zone (TZ). UTC and TZID
-// times are converted; floating times and dates are taken as they stand.
-// Recurrences (RRULE, RDATE, EXDATE, and RECURRENCE-ID overrides) are expanded
-// over a window of local days.
-// Invariant: the whole text is parsed before any event is given back; a text
-// that does not parse throws CalendarParseError naming its line, and nothing
-// else is returned.
+// Reading an iCalendar file into events: every VEVENT with its UID, its
+// SUMMARY and its starts in the local time zone (TZ). UTC and TZID times are
+// converted; floating times and dates, and times in a zone nobody knows, are
+// taken as local. Recurrences (RRULE, RDATE, EXDATE, and RECURRENCE-ID
+// overrides) are expanded over a window of local days, within a budget.
+// What can be read is read: a property that cannot be is left out, an event
+// that cannot be booked (no start, a reply, over its budget, an older copy of
+// another) is skipped, each with a note naming its line. Only a text that is
+// no calendar at all throws CalendarParseError, and then nothing is returned.
+// TEXT values (SUMMARY, UID) are read from the content lines as written, so
+// what velcal wrote comes back byte for byte.
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "calendar/day_numbers.h"
+#include "ical/calendar_components.h"
 
 namespace veltrano::ical {
 
@@ -31,9 +34,15 @@ struct CalendarEvent {
   bool recurring = false;
   std::vector<LocalStart> starts;  // recurring: those in the window, in time order
   std::vector<std::string> notes;  // what was taken on trust (an unknown zone, ...)
-  bool stepsRunOut = false;        // recurring: its rule was followed only so far (said in notes)
   bool cancelled = false;          // STATUS:CANCELLED
   bool withdrawn = false;          // in a METHOD:CANCEL calendar: takes back what was sent before
+};
+
+// Occurrences looked at for one event at most, and for one file: a rule
+// every five minutes for a year, and ten such events.
+struct OccurrenceBudget {
+  long event = 100'000;
+  long file = 1'000'000;
 };
 
 // Local days, both included, over which recurring events are expanded.
@@ -42,19 +51,13 @@ struct ExpansionWindow {
   DayNumber last;
 };
 
-class CalendarParseError : public std::runtime_error {
- public:
-  CalendarParseError(int line, const std::string& what)
-      : std::runtime_error(what), line_(line) {}
-  // 0 when the fault has no one line (the text ends too early).
-  int line() const { return line_; }
-
- private:
-  int line_;
+struct CalendarReading {
+  std::vector<CalendarEvent> events;  // in the order of the file
+  std::vector<ReadNote> notes;        // what was left out or skipped, by line
 };
 
-std::vector<CalendarEvent> ReadCalendarEvents(std::string_view text,
-                                              const ExpansionWindow& window);
+CalendarReading ReadCalendar(std::string_view text, const ExpansionWindow& window,
+                             OccurrenceBudget budget = {});
 
 // The DayNumber of a date of the days the screens show (1900-01-01 ..
 // 2065-11-17); InvalidDayNumber for any other, and for a day past its

@@ -22,11 +22,20 @@ bool SlotHoldsText(std::string_view slotText, std::string_view text) {
   return false;
 }
 
+namespace {
+
+// A text alone keeps the blanks at its start: they are its writer's indent.
+std::string_view WithoutTrailingBlanks(std::string_view text) {
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace
+
 std::string JoinTexts(std::string_view first, std::string_view second) {
   const std::string_view a = TrimBlanks(first);
   const std::string_view b = TrimBlanks(second);
-  if (b.empty() || SlotHoldsText(a, b)) return std::string(a);
-  if (a.empty()) return std::string(b);
+  if (b.empty() || SlotHoldsText(a, b)) return std::string(WithoutTrailingBlanks(first));
+  if (a.empty()) return std::string(WithoutTrailingBlanks(second));
   std::string joined = std::string(a) + "|" + std::string(b);
   if (joined.size() > kSlotWidth) joined.resize(kSlotWidth);
   return joined;

@@ -15,8 +15,9 @@ namespace veltrano::sync {
 // starts with what was left of it.
 bool SlotHoldsText(std::string_view slotText, std::string_view text);
 
-// `first` trimmed, "|", `second` trimmed, cut at 67; either alone when the
-// other is blank; `first` when it already holds `second`.
+// `first` trimmed, "|", `second` trimmed, cut at 67; either alone (its
+// leading blanks kept) when the other is blank; `first` when it already
+// holds `second`.
 std::string JoinTexts(std::string_view first, std::string_view second);
 
 }  // namespace veltrano::sync

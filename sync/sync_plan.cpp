@@ -77,6 +77,9 @@ class Planner {
 
   void IndexVdir() {
     for (const VdirEvent& item : in_.vdir) {
+      if (!item.unchanged && !item.notes.empty() && !ReadBefore(item)) {
+        for (const std::string& note : item.notes) Note(NoteKind::LeftAlone, item.file + ": " + note);
+      }
       usedFiles_.insert(item.file);
       byFile_[item.file] = &item;
       if (item.uid.empty()) continue;
@@ -92,6 +95,13 @@ class Planner {
       Note(NoteKind::LeftAlone, left->file + ": left alone: another file holds the same UID " + item.uid);
     }
     for (const SyncedEvent& event : in_.last.events) usedUids_.insert(event.uid);
+  }
+
+  // The same bytes were read by the last run, which said what they lack.
+  bool ReadBefore(const VdirEvent& item) const {
+    return std::any_of(in_.last.events.begin(), in_.last.events.end(), [&](const SyncedEvent& e) {
+      return e.file == item.file && e.fileHash == item.hash;
+    });
   }
 
   Slot Current(Place place) const {

@@ -6,6 +6,7 @@
 #include <map>
 #include <tuple>
 
+#include "console/quoted_input.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
 
@@ -70,12 +71,19 @@ VdirEvent NotReadItem(const std::string& file, const std::string& notRead) {
 VdirEvent EventOfItem(std::string content, const ical::ExpansionWindow& window) {
   VdirEvent item;
   item.content = std::move(content);
-  std::vector<ical::CalendarEvent> events;
+  ical::CalendarReading reading;
   try {
-    events = ical::ReadCalendarEvents(item.content, window);
+    reading = ical::ReadCalendar(item.content, window);
   } catch (const ical::CalendarParseError& error) {
     item.why = "it does not parse (line " + std::to_string(error.line()) + ": " + error.what() + ")";
     return item;
+  }
+  for (const ical::ReadNote& note : reading.notes) {
+    item.notes.push_back((note.line > 0 ? "line " + std::to_string(note.line) + ": " : "") + note.text);
+  }
+  const std::vector<ical::CalendarEvent>& events = reading.events;
+  for (const ical::CalendarEvent& event : events) {
+    for (const std::string& note : event.notes) item.notes.push_back(Quoted(event.summary) + ": " + note);
   }
   if (events.empty()) {
     item.why = "it holds no event";

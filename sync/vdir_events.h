@@ -48,6 +48,9 @@ struct VdirEvent {
   bool substituted = false;  // a character the code page lacks became '?' (in any occurrence)
   bool cut = false;          // longer than a slot (any occurrence)
   std::string why;           // for the kinds the book cannot hold
+  // What reading it left out or took on trust (a property that cannot be
+  // read, an event skipped, an unknown zone), each with its line.
+  std::vector<std::string> notes;
   // Recurring: the occurrences over the window that have a slot, in time order,
   // and how many have none (before 07:00 am, after 11:00 pm).
   std::vector<Occurrence> occurrences;

@@ -11,6 +11,7 @@
 #include <map>
 #include <sstream>
 
+#include "console/quoted_input.h"
 #include "ical/calendar_reader.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
@@ -50,18 +51,18 @@ class Importer {
     const bool explicitRange = in_.options.Has("from") || in_.options.Has("to") ||
                                in_.options.Has("days");
     const DayRange range = RangeOption(in_, {in_.now.today, kDefaultWindowDays});
-    std::vector<ical::CalendarEvent> events;
+    ical::CalendarReading reading;
     try {
-      events = ical::ReadCalendarEvents(text, {range.first, range.last});
+      reading = ical::ReadCalendar(text, {range.first, range.last});
     } catch (const ical::CalendarParseError& error) {
-      const std::string where = error.line() > 0 ? ": line " + std::to_string(error.line()) : "";
-      throw CommandError(name + where + ": " + error.what() + " (nothing imported)");
+      throw CommandError(name + LineText(error.line()) + ": " + error.what() + " (nothing imported)");
     }
-    if (events.empty()) {
+    for (const ical::ReadNote& note : reading.notes) Report(name + LineText(note.line) + ": " + note.text);
+    if (reading.events.empty()) {
       Report(name + ": no events in it");
       return kExitNothing;
     }
-    for (const ical::CalendarEvent& event : events) Plan(event, explicitRange, range);
+    for (const ical::CalendarEvent& event : reading.events) Plan(event, explicitRange, range);
     for (const auto& [day, placements] : plan_) PlanDay(day, placements);
     if (!changes_.Empty()) UpdateDayRecords(in_.Data(), changes_);
     return reported_ ? kExitNothing : kExitDone;
@@ -85,6 +86,8 @@ class Importer {
   // A note of what was done as asked: said, but no reason for exit status 1.
   void Tell(const std::string& what) { std::fprintf(in_.err, "velcal: %s\n", what.c_str()); }
 
+  static std::string LineText(int line) { return line > 0 ? ": line " + std::to_string(line) : ""; }
+
   void Report(const std::string& what) {
     Tell(what);
     reported_ = true;
@@ -98,13 +101,14 @@ class Importer {
   }
 
   void Plan(const ical::CalendarEvent& event, bool explicitRange, const DayRange& range) {
-    for (const std::string& note : event.notes) Report("\"" + event.summary + "\": " + note);
-    if (event.recurring && event.starts.empty() && !event.stepsRunOut) {
-      Report("\"" + event.summary + "\" repeats, but not from " + IsoDate(range.first) + " to " +
+    const std::string quoted = Quoted(event.summary);
+    for (const std::string& note : event.notes) Report(quoted + ": " + note);
+    if (event.recurring && event.starts.empty()) {
+      Report(quoted + " repeats, but not from " + IsoDate(range.first) + " to " +
              IsoDate(range.last) + " (--from and --to choose other days)");
     }
     for (const ical::LocalStart& start : event.starts) {
-      const std::string what = Where(start) + " \"" + event.summary + "\"";
+      const std::string what = Where(start) + " " + quoted;
       if (!IsBookDay(start.day)) {
         Report("skipped " + what + ": not a day the book can hold (" + BookDaysText() + ")");
         continue;
@@ -143,7 +147,7 @@ class Importer {
   bool Withdraw(DayRecord& record, const Placement& p, bool report) {
     const bool removed = RemoveFromSlot(record.At(p.slot), p.text) == RemovalOutcome::Removed;
     if (!report) return removed;
-    const std::string what = IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " \"" + p.summary + "\"";
+    const std::string what = IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " " + Quoted(p.summary);
     if (removed) {
       takenOut_.push_back(what + ": cancelled, taken out of its slot");
     } else {
@@ -163,8 +167,8 @@ class Importer {
       const MergeOutcome outcome = MergeIntoSlot(record.At(p.slot), p.text);
       changed = changed || outcome == MergeOutcome::Written;
       if (outcome == MergeOutcome::TooLong && report) {
-        Report("skipped " + IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " \"" +
-               p.summary + "\": joined to what the slot holds it would pass 67 characters");
+        Report("skipped " + IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " " +
+               Quoted(p.summary) + ": joined to what the slot holds it would pass 67 characters");
       }
     }
     return changed;

@@ -33,14 +33,16 @@ bool HoldsPart(std::string_view joined, std::string_view text) { return FindPart
 
 MergeOutcome MergeIntoSlot(Slot& slot, std::string_view text) {
   const std::string_view wanted = TrimBlanks(text);
+  // Blanks at the start are the writer's indent, kept as a slot typed so.
+  const std::string_view written = text.substr(0, text.find_last_not_of(' ') + 1);
   const std::string old = Trim(slot.View());  // a slot of NULs is empty too
   if (old.empty()) {
     if (wanted.empty()) return MergeOutcome::Unchanged;
-    slot.Assign(wanted);
+    slot.Assign(written);
     return MergeOutcome::Written;
   }
   if (HoldsPart(old, wanted)) return MergeOutcome::Unchanged;
-  std::string joined(wanted);
+  std::string joined(written);
   joined.append(1, '|').append(old);
   if (joined.size() > static_cast<std::size_t>(kSlotWidth)) return MergeOutcome::TooLong;
   slot.Assign(joined);

@@ -118,7 +118,7 @@ TEST_F(EventRewriteTest, AMovedStartRaisesTheSequenceAndKeepsLengthAndZone) {
     EXPECT_TRUE(Holds(*out, "SEQUENCE:2")) << *out;
     EXPECT_TRUE(Holds(*out, "LAST-MODIFIED:20270105T123000Z")) << *out;
     EXPECT_TRUE(Holds(*out, "TRIGGER:-PT10M")) << *out;
-    const auto events = ReadCalendarEvents(*out, {kMonday, kMonday});
+    const auto events = ReadCalendar(*out, {kMonday, kMonday}).events;
     ASSERT_EQ(events.size(), 1u);
     ASSERT_EQ(events[0].starts.size(), 1u);
     EXPECT_EQ(events[0].starts[0].day, c.to.day);

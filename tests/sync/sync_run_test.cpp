@@ -207,6 +207,30 @@ TEST_F(SyncRunTest, AnEventOnDayZeroIsSaidToBeNoDayOfTheBook) {
   EXPECT_FALSE(std::filesystem::exists(InData("vl.dat")));
 }
 
+// One property that cannot be read never keeps an event out of the book: it
+// is said once, with its line. Blanks at a text's start come back from a
+// file, so a file rewritten elsewhere with the same text changes no slot.
+TEST_F(SyncRunTest, AnOddPropertyKeepsNoEventOutAndTextsComeBackByteForByte) {
+  PutFile("phone.ics", PhoneEvent("odd@x", "20240108T090000", "  Indented call", "CATEGORIES:\n"));
+  const sync::SyncReport report = Sync();
+  EXPECT_EQ(SlotText(kMonday, k0900), "  INDENTED CALL");
+  EXPECT_TRUE(Reports(report, NoteKind::LeftAlone, "phone.ics: line 10: \"CATEGORIES:\" cannot be read"))
+      << AllNotes(report);
+  const sync::SyncReport again = Sync();
+  EXPECT_EQ(AllNotes(again).find("CATEGORIES"), std::string::npos) << "said once: " << AllNotes(again);
+
+  PutSlot(kMonday, k1000, "  INDENTED, ;\\ HERE");
+  Round();
+  const std::string file = FileAt(kMonday, k1000);
+  std::string content = Files().at(file);
+  const std::size_t stamp = content.find("DTSTAMP:");
+  content.replace(stamp + 8, 8, "20300101");  // rewritten elsewhere, the text as it was
+  PutFile(file, content);
+  const sync::SyncReport pulled = Sync();
+  EXPECT_EQ(SlotText(kMonday, k1000), "  INDENTED, ;\\ HERE");
+  EXPECT_EQ(pulled.toBook, 0) << AllNotes(pulled);
+}
+
 // A weekly event with one date excepted: its occurrences go into blank slots
 // and follow the series, the book's own changes to them stay in the book, and
 // its file is never written, nor any file made for its occurrences.

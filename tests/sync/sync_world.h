@@ -51,7 +51,7 @@ inline std::string SlotTextIn(const std::filesystem::path& data, DayNumber day, 
 
 // The one event of an iCalendar text, read with libical.
 inline std::optional<FileEvent> EventIn(const std::string& content) {
-  const auto parsed = ical::ReadCalendarEvents(content, {kToday, kToday});
+  const auto parsed = ical::ReadCalendar(content, {kToday, kToday}).events;
   if (parsed.size() != 1 || parsed[0].starts.size() != 1) return std::nullopt;
   const auto slot = ical::SlotOfStart(parsed[0].starts[0]);
   return FileEvent{parsed[0].uid, parsed[0].starts[0].day, slot.value_or(0), parsed[0].summary};

@@ -251,19 +251,34 @@ TEST_F(VelcalTest, ACancellationTakesBackWhatItsInvitationPutInWhereUnchanged) {
   EXPECT_EQ(SlotText(day, 17), "STANDUP IN ROOM 5");
 }
 
-TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
-  const std::string bad =
-      Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:fine\r\n") +
-               Event("b", "DTSTART:2027XX05\r\nSUMMARY:broken\r\n"));
-  veltrano::testing::WriteFileBytes(In("bad.ics"), bad);
-  const VelcalRun run = Velcal({"import", In("bad.ics")});
-  EXPECT_EQ(run.status, 2);
-  EXPECT_NE(run.err.find("bad.ics: line 13:"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("nothing imported"), std::string::npos) << run.err;
-  EXPECT_FALSE(std::filesystem::exists(DayFile()));
+// What can be read goes in; what cannot is said with its line, and makes the
+// exit status 1.
+TEST_F(VelcalTest, AnEventThatCannotBeReadIsSkippedAndTheOthersImported) {
+  veltrano::testing::WriteFileBytes(
+      In("in.ics"),
+      Calendar(Event("a", "DTSTART:20270105T090000\r\nCATEGORIES:\r\nSUMMARY:fine\r\n") +
+               Event("b", "DTSTART:2027XX05\r\nSUMMARY:broken \x1b[2J\r\n")));
+  const VelcalRun run = Velcal({"import", In("in.ics")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("in.ics: line 8: \"CATEGORIES:\" cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in.ics: line 14: \"DTSTART:2027XX05\" cannot be read"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("in.ics: line 11: \"broken \\x1b[2J\": no DTSTART that can be read: skipped"),
+            std::string::npos) << run.err;
+  EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << "no terminal control reaches stderr";
+  EXPECT_EQ(SlotText(Day("01-05-2027"), 9), "FINE");
+}
 
-  veltrano::testing::WriteFileBytes(In("cut.ics"), bad.substr(0, bad.find("END:VEVENT")));
-  EXPECT_EQ(Velcal({"import", In("cut.ics")}).status, 2);
+TEST_F(VelcalTest, AFileThatIsNoCalendarWritesNothing) {
+  const std::string calendar = Calendar(Event("a", "DTSTART:20270105T090000\r\nSUMMARY:fine\r\n"));
+  veltrano::testing::WriteFileBytes(In("cut.ics"), calendar.substr(0, calendar.find("END:VEVENT")));
+  const VelcalRun cut = Velcal({"import", In("cut.ics")});
+  EXPECT_EQ(cut.status, 2);
+  EXPECT_NE(cut.err.find("cut.ics: line 8: the text ends before its END:VCALENDAR (nothing imported)"),
+            std::string::npos) << cut.err;
+  veltrano::testing::WriteFileBytes(In("nul.ics"), calendar.substr(0, 40) + '\0' + calendar.substr(40));
+  const VelcalRun nul = Velcal({"import", In("nul.ics")});
+  EXPECT_EQ(nul.status, 2);
+  EXPECT_NE(nul.err.find("nul.ics: line 3: holds a NUL byte"), std::string::npos) << nul.err;
   veltrano::testing::WriteFileBytes(In("text.txt"), "just some notes\n");
   const VelcalRun notCalendar = Velcal({"import", In("text.txt")});
   EXPECT_EQ(notCalendar.status, 2);
@@ -273,6 +288,24 @@ TEST_F(VelcalTest, AFileThatDoesNotParseWritesNothing) {
   EXPECT_EQ(folder.status, 2);
   EXPECT_EQ(folder.err, "velcal: " + In("folder.ics") + ": " + std::string(std::strerror(EISDIR)) + "\n");
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
+}
+
+// Blanks at a slot's start, and every byte the code page has, survive an
+// export read back by import into an empty book.
+TEST_F(VelcalTest, EveryByteOfEverySlotComesBackThroughExportAndImport) {
+  const std::string texts[] = {"  INDENTED", " ,;\\ COMMA; SEMI\\N", "\x01\x03\xC9\xCD\xBB\xFE",
+                               "   " + std::string(64, 'W')};
+  SlotIndex slot = 1;
+  for (const std::string& text : texts) Store(Day("01-05-2027"), slot++, text);
+  ASSERT_EQ(Velcal({"export", "--ics", In("out.ics")}).status, 0);
+  veltrano::testing::ScratchDirectory empty("velcal-empty");
+  const VelcalRun imported = Velcal({"--data", empty.path().string(), "import", In("out.ics")});
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  DataDirectory back(empty.path().string());
+  DayRecord mine, theirs;
+  ASSERT_NE(FindDayRecord(data_, Day("01-05-2027"), mine), 0);
+  ASSERT_NE(FindDayRecord(back, Day("01-05-2027"), theirs), 0);
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) EXPECT_EQ(theirs.At(k).View(), mine.At(k).View()) << k;
 }
 
 }  // namespace

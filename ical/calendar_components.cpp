@@ -1,0 +1,196 @@
+// One pass over the content lines with a stack of the components open. A
+// VEVENT or VTIMEZONE right inside a VCALENDAR is collected line by line;
+// every other direct child of a calendar (VTODO, VJOURNAL, ...) is passed
+// over. A misplaced component is walked (its END is found) but kept out.
+#include "ical/calendar_components.h"
+
+#include <algorithm>
+#include <optional>
+
+#include "console/quoted_input.h"
+
+namespace veltrano::ical {
+namespace {
+
+std::string UpperName(std::string_view text) {
+  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
+  std::string upper(text);
+  for (char& c : upper) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  return upper;
+}
+
+bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
+
+int LineOfByte(std::string_view text, std::size_t at) {
+  return 1 + static_cast<int>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(at), '\n'));
+}
+
+std::string LineSpan(int first, int last) {
+  return first == last ? "line " + std::to_string(first)
+                       : "lines " + std::to_string(first) + "-" + std::to_string(last);
+}
+
+struct Open {
+  std::string kind;
+  int line;
+  bool kept;                // false: misplaced, walked but left out
+  std::size_t collectedAt;  // lines of the collected component before its BEGIN
+};
+
+class StructureWalk {
+ public:
+  CalendarStructure Walk(std::string_view text) {
+    ContentLineReader reader(text);
+    ContentLine line;
+    while (reader.Next(line)) Take(line);
+    if (!open_.empty()) {
+      throw CalendarParseError(reader.LastLineNumber(), "the text ends before its END:VCALENDAR");
+    }
+    if (!sawCalendar_) {
+      throw CalendarParseError(reader.LastLineNumber() > 0 ? 1 : 0,
+                               "no BEGIN:VCALENDAR: not an iCalendar file");
+    }
+    NoteOutside();
+    std::stable_sort(result_.notes.begin(), result_.notes.end(),
+                     [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
+    return std::move(result_);
+  }
+
+ private:
+  void Note(int line, std::string text) { result_.notes.push_back({line, std::move(text)}); }
+
+  void Take(ContentLine& line) {
+    if (IsBlank(line.text)) return;
+    const std::optional<ContentLineParts> parts = SplitContentLine(line.text);
+    if (parts && NameIs(parts->name, "BEGIN")) return Begin(line, UpperName(parts->value));
+    if (parts && NameIs(parts->name, "END")) return End(line, UpperName(parts->value));
+    if (open_.empty()) return Outside(line.number);
+    if (!parts) {
+      if (Kept()) Note(line.number, Quoted(line.text) + " is no content line (NAME:VALUE): left out");
+      return;
+    }
+    if (open_.size() == 1) {
+      calendar_.properties.push_back(std::move(line));
+      if (strayFrom_ == 0) strayFrom_ = calendar_.properties.back().number;
+      return;
+    }
+    if (Collecting()) collected_.lines.push_back(std::move(line));
+  }
+
+  void Begin(ContentLine& line, const std::string& kind) {
+    if (open_.empty()) {
+      if (kind != "VCALENDAR") return Outside(line.number);
+      NoteOutside();
+      sawCalendar_ = true;
+      calendar_ = CalendarParts{line.number, {}, {}, {}};
+      open_.push_back({kind, line.number, true, 0});
+      strayFrom_ = 0;
+      return;
+    }
+    if (static_cast<int>(open_.size()) >= kDeepestNesting) {
+      throw CalendarParseError(line.number, "components nested more than " +
+                                                std::to_string(kDeepestNesting) +
+                                                " deep: not a calendar velcal reads");
+    }
+    const bool misplaced = kind == "VCALENDAR" || (kind == "VEVENT" && open_.size() != 1);
+    if (misplaced && Kept()) {
+      Note(line.number, "BEGIN:" + kind + " inside the " + open_.back().kind + " of line " +
+                            std::to_string(open_.back().line) + ": left out with all it holds");
+    }
+    if (open_.size() == 1) {
+      strayFrom_ = 0;
+      collecting_ = !misplaced && (kind == "VEVENT" || kind == "VTIMEZONE");
+      if (collecting_) collected_ = ComponentText{kind, line.number, {}};
+    }
+    open_.push_back({kind, line.number, Kept() && !misplaced, collected_.lines.size()});
+    if (Collecting()) collected_.lines.push_back(std::move(line));
+  }
+
+  void End(ContentLine& line, const std::string& kind) {
+    if (open_.empty()) return Outside(line.number);
+    auto match = std::find_if(open_.rbegin(), open_.rend(), [&](const Open& o) { return o.kind == kind; });
+    if (match == open_.rend()) return Unmatched(line.number, kind);
+    const std::size_t depth = static_cast<std::size_t>(open_.rend() - match) - 1;
+    while (open_.size() > depth + 1) LeaveUnclosed(line.number, kind);
+    if (Collecting()) collected_.lines.push_back(std::move(line));
+    Close();
+  }
+
+  // A component still open where an END of one around it comes: left out.
+  void LeaveUnclosed(int endLine, const std::string& endKind) {
+    const Open& inner = open_.back();
+    if (inner.kept) {
+      Note(inner.line, "BEGIN:" + inner.kind + " has no END:" + inner.kind + " before the END:" +
+                           endKind + " of line " + std::to_string(endLine) + ": left out");
+    }
+    if (Collecting()) collected_.lines.resize(inner.collectedAt);
+    if (open_.size() == 2) collecting_ = false;
+    open_.pop_back();
+  }
+
+  void Close() {
+    const bool kept = open_.back().kept;
+    if (open_.size() == 2 && collecting_ && kept) {
+      auto& into = collected_.kind == "VEVENT" ? calendar_.events : calendar_.timezones;
+      into.push_back(std::move(collected_));
+    }
+    if (open_.size() == 2) collecting_ = false;
+    if (open_.size() == 1) result_.calendars.push_back(std::move(calendar_));
+    open_.pop_back();
+    strayFrom_ = 0;
+  }
+
+  // "END:VEVENT" with no VEVENT open. Right inside a calendar, the lines since
+  // the last component are what the missing BEGIN would have held.
+  void Unmatched(int line, const std::string& kind) {
+    if (!Kept()) return;
+    std::string what = "END:" + kind + " without its BEGIN:" + kind + ": ";
+    if (open_.size() == 1 && strayFrom_ != 0) {
+      auto& own = calendar_.properties;
+      const auto stray = std::find_if(own.begin(), own.end(),
+                                      [&](const ContentLine& l) { return l.number >= strayFrom_; });
+      what += "it and " + LineSpan(strayFrom_, line - 1) + " before it ";
+      own.erase(stray, own.end());
+    }
+    Note(line, what + "left out");
+    strayFrom_ = 0;
+  }
+
+  void Outside(int line) {
+    if (outsideFrom_ == 0) outsideFrom_ = line;
+    outsideTo_ = line;
+  }
+
+  void NoteOutside() {
+    if (outsideFrom_ == 0) return;
+    Note(outsideFrom_, LineSpan(outsideFrom_, outsideTo_) +
+                           " outside BEGIN:VCALENDAR .. END:VCALENDAR: left out");
+    outsideFrom_ = outsideTo_ = 0;
+  }
+
+  bool Kept() const { return !open_.empty() && open_.back().kept; }
+  bool Collecting() const { return collecting_ && Kept(); }
+
+  CalendarStructure result_;
+  std::vector<Open> open_;
+  CalendarParts calendar_;
+  ComponentText collected_;
+  bool collecting_ = false;
+  bool sawCalendar_ = false;
+  int strayFrom_ = 0;  // the first calendar-level line since the last component
+  int outsideFrom_ = 0, outsideTo_ = 0;
+};
+
+}  // namespace
+
+CalendarStructure ReadCalendarStructure(std::string_view text) {
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
+  if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+    throw CalendarParseError(LineOfByte(text, nul), "holds a NUL byte: not an iCalendar text file");
+  }
+  return StructureWalk().Walk(text);
+}
+
+}  // namespace veltrano::ical
