@@ -26,6 +26,28 @@ Directory OpenVdir(const std::string& path) {
   return EnterNamedDirectory(named);
 }
 
+constexpr std::string_view kTemporaryPrefix = ".velcal-";
+constexpr std::string_view kTemporarySuffix = ".tmp";
+
+// Replace's temporary name for `file`: dot-named (no item), and of this
+// process's own.
+std::string TemporaryNameOf(const std::string& file) {
+  return std::string(kTemporaryPrefix) + std::to_string(::getpid()) + "-" + file + std::string(kTemporarySuffix);
+}
+
+// Whether `name` is of TemporaryNameOf's pattern (of any process).
+bool IsTemporaryName(std::string_view name) {
+  if (!name.starts_with(kTemporaryPrefix) || !name.ends_with(kTemporarySuffix)) return false;
+  name.remove_prefix(kTemporaryPrefix.size());
+  const std::size_t digits = name.find_first_not_of("0123456789");
+  return digits > 0 && digits != std::string_view::npos && name[digits] == '-' &&
+         name.size() > digits + 1 + kTemporarySuffix.size();
+}
+
+bool IsBefore(const struct timespec& a, const struct timespec& b) {
+  return a.tv_sec < b.tv_sec || (a.tv_sec == b.tv_sec && a.tv_nsec < b.tv_nsec);
+}
+
 }  // namespace
 
 VdirDirectory::VdirDirectory(const std::string& path) : path_(path), dir_(OpenVdir(path)) {}
@@ -60,7 +82,7 @@ bool VdirDirectory::Exists(const std::string& file) const {
 }
 
 void VdirDirectory::Replace(const std::string& file, std::string_view content) {
-  const std::string temporary = ".velcal-" + std::to_string(::getpid()) + "-" + file + ".tmp";
+  const std::string temporary = TemporaryNameOf(file);
   ::unlinkat(dir_.fd(), temporary.c_str(), 0);  // a leftover of a dead process with our pid
   const int fd = ::openat(dir_.fd(), temporary.c_str(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
@@ -104,6 +126,20 @@ std::vector<std::string> VdirDirectory::ItemFiles() const {
   }
   ::closedir(listing);
   return files;
+}
+
+int VdirDirectory::RemoveTemporariesOlderThan(const struct timespec& moment) {
+  int removed = 0;
+  for (const std::string& name : ListNames(dir_)) {
+    if (!IsTemporaryName(name)) continue;
+    const auto info = StatLinkAt(dir_, name);
+    if (!info || !S_ISREG(info->st_mode) || info->st_uid != ::geteuid() || !IsBefore(info->st_mtim, moment)) {
+      continue;
+    }
+    removed += RemoveFileAt(dir_, name);
+  }
+  if (removed > 0) changed_ = true;
+  return removed;
 }
 
 void VdirDirectory::Finish() {

@@ -7,6 +7,8 @@
 // sees half of one; the directory is synced once, by Finish, after changes.
 #pragma once
 
+#include <sys/stat.h>
+
 #include <cstddef>
 #include <optional>
 #include <string>
@@ -53,6 +55,10 @@ class VdirDirectory {
   void Remove(const std::string& file);
   // The item files' names, in no order.
   std::vector<std::string> ItemFiles() const;
+  // Removes the temporary files Replace leaves when its process is killed:
+  // those of its name pattern that belong to the running user and were last
+  // changed before `moment`. How many it removed.
+  int RemoveTemporariesOlderThan(const struct timespec& moment);
   // Syncs the directory when anything changed, and closes it.
   void Finish();
 

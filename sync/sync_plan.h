@@ -68,13 +68,6 @@ struct FileChange {
   std::string content;  // when not removed
 };
 
-enum class NoteKind { Conflict, Joined, Deferred, LeftAlone, Changed };
-
-struct SyncNote {
-  NoteKind kind;
-  std::string text;
-};
-
 struct SyncPlan {
   std::vector<SlotChange> slotChanges;
   std::vector<FileChange> fileChanges;

@@ -1,7 +1,9 @@
 // The writing half of a sync run.
 #include "sync/sync_run.h"
 
+#include <algorithm>
 #include <ctime>
+#include <iterator>
 #include <map>
 
 #include "ical/slot_event.h"
@@ -35,7 +37,7 @@ LockedFile TakeSyncLock(const ical::VdirDirectory& vdir) {
 
 SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& directoryId) {
   const std::optional<ical::VdirDirectory::File> read = vdir.Read(kSyncStateFileName, kLargestState);
-  if (!read) return SyncState{directoryId, {}};
+  if (!read) return SyncState{directoryId, {}, {}};
   if (!read->WasRead()) {
     throw SyncRefused(vdir.Name(kSyncStateFileName) + ": " + read->notRead +
                       "; nothing synced: move it away to sync this vdir afresh");
@@ -102,11 +104,51 @@ void WriteFiles(ical::VdirDirectory& vdir, const SyncPlan& plan) {
   }
 }
 
+// The notes that only a run which writes the slots can say (a conflict's or a
+// join's text in a slot looks like any other text to the next run): those
+// `state` still holds, and this plan's.
+std::vector<SyncNote> NotesToKeep(const SyncState& state, const SyncPlan& plan) {
+  std::vector<SyncNote> keep = state.pending;
+  for (const SyncNote& note : plan.notes) {
+    const bool kept = note.kind == NoteKind::Conflict || note.kind == NoteKind::Joined;
+    if (kept && std::find(keep.begin(), keep.end(), note) == keep.end()) keep.push_back(note);
+  }
+  return keep;
+}
+
+// Kept in the state before the slots are written, so that a run killed
+// between the slots and the state leaves them to the run that finishes.
+void KeepNotes(ical::VdirDirectory& vdir, SyncState& state, std::vector<SyncNote> keep) {
+  if (keep == state.pending) return;
+  state.pending = std::move(keep);
+  vdir.Replace(kSyncStateFileName, FormatSyncState(state));
+}
+
+// This run's notes, after those an interrupted run left to say.
+std::vector<SyncNote> NotesToSay(const SyncState& state, std::vector<SyncNote> notes) {
+  std::vector<SyncNote> said;
+  for (const SyncNote& note : state.pending)
+    if (std::find(notes.begin(), notes.end(), note) == notes.end()) said.push_back(note);
+  said.insert(said.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+  return said;
+}
+
+// Removes what a sync killed while it wrote a file left (its temporary
+// files), before this run writes any: only the running user's, and only
+// those last changed before this run took the lock (no other sync can be
+// writing one now).
+void RemoveStaleTemporaries(ical::VdirDirectory& vdir) {
+  struct timespec locked {};
+  ::clock_gettime(CLOCK_REALTIME, &locked);
+  vdir.RemoveTemporariesOlderThan(locked);
+}
+
 }  // namespace
 
 SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber today) {
   ical::VdirDirectory vdir(vdirPath);
   LockedFile lock = TakeSyncLock(vdir);
+  RemoveStaleTemporaries(vdir);
   const std::string directoryId = DataDirectoryId(data);
   SyncState state = LoadState(vdir, directoryId);
   SyncReport report;
@@ -116,6 +158,7 @@ SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber t
     const auto inUse = [&data](DayNumber day) { return MarkerInUse(data, day); };
     SyncPlan plan = PlanSync({state, items, book, inUse, directoryId,
                               ical::UtcStampText(std::time(nullptr)), YearAhead(today)});
+    KeepNotes(vdir, state, NotesToKeep(state, plan));
     if (!WriteSlots(data, plan)) {
       if (round == kMostRounds)
         throw IoError(kErrorLocked, data.DayFilePath() + ": other copies keep changing the days; run the sync again");
@@ -123,7 +166,7 @@ SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber t
     }
     WriteFiles(vdir, plan);
     if (plan.next != state) vdir.Replace(kSyncStateFileName, FormatSyncState(plan.next));
-    report.notes = std::move(plan.notes);
+    report.notes = NotesToSay(state, std::move(plan.notes));
     report.toBook = plan.toBook;
     report.toVdir = plan.toVdir;
     for (const SyncNote& note : report.notes) report.conflicts += note.kind == NoteKind::Conflict;

@@ -5,6 +5,7 @@
 #include <charconv>
 #include <iterator>
 #include <cstdio>
+#include <optional>
 
 namespace veltrano::sync {
 namespace {
@@ -77,6 +78,56 @@ SyncedEvent ParseEvent(std::string_view line, int number) {
   return event;
 }
 
+// The kinds of note a state keeps, by the word its line gives.
+constexpr struct {
+  NoteKind kind;
+  std::string_view word;
+} kKeptNotes[] = {{NoteKind::Conflict, "conflict"}, {NoteKind::Joined, "joined"}};
+
+std::string Escaped(std::string_view text) {
+  std::string out;
+  for (const char c : text) {
+    if (c == '\\') out += "\\\\";
+    else if (c == '\t') out += "\\t";
+    else if (c == '\n') out += "\\n";
+    else out += c;
+  }
+  return out;
+}
+
+std::optional<std::string> Unescaped(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\') {
+      out += text[i];
+      continue;
+    }
+    if (++i == text.size()) return std::nullopt;
+    if (text[i] == '\\') out += '\\';
+    else if (text[i] == 't') out += '\t';
+    else if (text[i] == 'n') out += '\n';
+    else return std::nullopt;
+  }
+  return out;
+}
+
+std::string NoteLine(const SyncNote& note) {
+  for (const auto& [kind, word] : kKeptNotes)
+    if (kind == note.kind) return "\t" + std::string(word) + "\t" + Escaped(note.text) + "\n";
+  return "";  // the kinds a later run says again itself are not kept
+}
+
+SyncNote ParseNote(std::string_view line, int number) {
+  const auto fields = Fields(line);
+  if (fields.size() == 3) {
+    for (const auto& [kind, word] : kKeptNotes) {
+      if (fields[1] != word) continue;
+      if (auto text = Unescaped(fields[2])) return {kind, std::move(*text)};
+    }
+  }
+  throw SyncStateError("line " + std::to_string(number) + " is damaged");
+}
+
 }  // namespace
 
 std::uint64_t ContentHash(std::string_view bytes) {
@@ -96,6 +147,7 @@ std::string FormatSyncState(const SyncState& state) {
     out.append("\t").append(std::to_string(e.slot)).append("\t").append(Hex(e.slotHash));
     out.append("\t").append(Hex(e.fileHash)).append("\t").append(FlagsText(e)).append("\n");
   }
+  for (const SyncNote& note : state.pending) out.append(NoteLine(note));
   return out;
 }
 
@@ -114,6 +166,8 @@ SyncState ParseSyncState(std::string_view text) {
       if (!line.starts_with(kDirectory) || line.size() == kDirectory.size())
         throw SyncStateError("line 2 does not name the data directory");
       state.directoryId = line.substr(kDirectory.size());
+    } else if (line.starts_with('\t')) {
+      state.pending.push_back(ParseNote(line, number));
     } else {
       state.events.push_back(ParseEvent(line, number));
     }

@@ -7,12 +7,18 @@
 // to hold: blanked here, or its slot held other text), all naming its one file.
 // Kept in the vdir as ".velcal-sync.state" (vdirsyncer and calendar programs
 // take only ".ics" files), written whole by temporary name and rename.
+// Beside the events it keeps the notes a run must still say: a run that joins
+// texts into slots keeps its conflict and join notes here before it writes
+// the slots, so that when it is killed before it finishes, the run that does
+// finish says them.
 // Format, one line each, fields split by a tab:
 //   velcal-sync 1
 //   directory <id of the data directory the vdir is paired with>
 //   <uid> <file> <DayNumber> <slot> <slot hash> <file hash> <flags>
+//   <empty> <note kind: conflict or joined> <text, \ \t \n escaped>
 // flags: "-", or letters: s sent, r an occurrence of a repeating event, x an
-// occurrence the book does not hold.
+// occurrence the book does not hold. A note's line starts with a tab, as no
+// event's does (a UID is never empty).
 // Invariant: FormatSyncState and ParseSyncState are inverse.
 #pragma once
 
@@ -43,9 +49,19 @@ struct SyncedEvent {
   bool operator==(const SyncedEvent&) const = default;
 };
 
+enum class NoteKind { Conflict, Joined, Deferred, LeftAlone, Changed };
+
+struct SyncNote {
+  NoteKind kind;
+  std::string text;
+
+  bool operator==(const SyncNote&) const = default;
+};
+
 struct SyncState {
   std::string directoryId;
   std::vector<SyncedEvent> events;
+  std::vector<SyncNote> pending;  // conflicts and joins not yet said
 
   bool operator==(const SyncState&) const = default;
 };
