@@ -10,7 +10,8 @@
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "store/record_scan.h"
-#include "velcal/agenda_output.h"
+#include "velcal/slot_listing.h"
+#include "velcal/time_until.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -27,11 +28,6 @@ const FilledSlot* FirstFrom(const std::vector<FilledSlot>& slots, const LocalNow
   return nullptr;
 }
 
-// Minutes from `now` to the slot's start (negative once it has started).
-long MinutesUntil(const FilledSlot& slot, const LocalNow& now) {
-  return (long{slot.day} - now.today) * 24 * 60 + ical::SlotStartMinute(slot.slot) - now.minute;
-}
-
 // next --within: every slot that starts after the current minute and at most
 // `minutes` from now. A run every `minutes` minutes thus covers the time from
 // one run to the next exactly once: the run at 08:55 announces 09:00, the run
@@ -46,7 +42,7 @@ int PrintDueWithin(const Invocation& invocation, int minutes) {
     const long until = MinutesUntil(slot, now);
     return until < 1 || until > minutes;
   });
-  PrintAgendaLines(invocation.out, due);
+  PrintSlots(invocation, due);
   return Listed(!due.empty());
 }
 
@@ -74,11 +70,7 @@ int RunAgenda(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("agenda takes no operands");
   const DayRange range = RangeOption(invocation, {invocation.now.today, 1});
   const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), range);
-  if (invocation.options.Has("json")) {
-    PrintAgendaJson(invocation.out, slots);
-  } else {
-    PrintAgendaLines(invocation.out, slots);
-  }
+  PrintSlots(invocation, slots);
   return Listed(!slots.empty());
 }
 
@@ -94,10 +86,11 @@ int RunNext(const Invocation& invocation) {
                                                         int{LastFormattableDay}))};
     const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), step);
     if (const FilledSlot* found = FirstFrom(slots, now)) {
-      PrintAgendaLines(invocation.out, {*found});
+      PrintSlots(invocation, {*found}, Until::Shown);
       return kExitDone;
     }
   }
+  if (invocation.options.Has("json")) PrintSlots(invocation, {});
   return kExitNothing;
 }
 
@@ -107,9 +100,12 @@ int RunSearch(const Invocation& invocation) {
   const ical::SlotTextResult typed = ical::SlotTextFromUtf8(invocation.operands[0]);
   const std::string text(TrimBlanks(typed.bytes));
   if (text.empty()) throw CommandError("search needs a text that is not blank");
-  if (typed.substituted) return kExitNothing;  // a character no slot can hold
+  if (typed.substituted) {  // a character no slot can hold
+    PrintSlots(invocation, {});
+    return kExitNothing;
+  }
   std::vector<FilledSlot> found = SlotsHolding(invocation.Data(), text);
-  PrintAgendaLines(invocation.out, found);
+  PrintSlots(invocation, found);
   return Listed(!found.empty());
 }
 

@@ -7,10 +7,9 @@
 
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "velcal/time_until.h"
 
 namespace veltrano::velcal {
-namespace {
-
 std::string JsonString(std::string_view text) {
   std::string json = "\"";
   for (char c : text) {
@@ -28,8 +27,6 @@ std::string JsonString(std::string_view text) {
   return json + "\"";
 }
 
-}  // namespace
-
 std::string AgendaLine(DayNumber day, SlotIndex slot, std::string_view utf8Text) {
   std::string line = IsoDate(day);
   line.append(1, '\t').append(ical::SlotClockText(slot)).append(1, '\t').append(utf8Text);
@@ -44,16 +41,35 @@ void PrintAgendaLines(std::FILE* out, const std::vector<FilledSlot>& slots) {
   }
 }
 
-void PrintAgendaJson(std::FILE* out, const std::vector<FilledSlot>& slots) {
+void PrintAgendaJson(std::FILE* out, const std::vector<FilledSlot>& slots, const LocalNow* now) {
   std::string json = "[";
   for (std::size_t i = 0; i < slots.size(); ++i) {
     const FilledSlot& slot = slots[i];
     json += i == 0 ? "\n  " : ",\n  ";
     json += "{\"date\": " + JsonString(IsoDate(slot.day)) +
             ", \"time\": " + JsonString(ical::SlotClockText(slot.slot)) +
-            ", \"text\": " + JsonString(ical::SlotTextToUtf8(slot.text.View())) + "}";
+            ", \"text\": " + JsonString(ical::SlotTextToUtf8(slot.text.View()));
+    if (now != nullptr) json += ", \"until\": " + JsonString(UntilText(slot, *now));
+    json += "}";
   }
   json += slots.empty() ? "]\n" : "\n]\n";
+  std::fwrite(json.data(), 1, json.size(), out);
+}
+
+}  // namespace veltrano::velcal
+
+namespace veltrano::velcal {
+
+void PrintDayCountsJson(std::FILE* out, const DayRange& range, const std::map<DayNumber, int>& counts) {
+  std::string json = "[";
+  for (int day = range.first; day <= range.last; ++day) {
+    const auto found = counts.find(static_cast<DayNumber>(day));
+    json += day == range.first ? "\n  " : ",\n  ";
+    json += "{\"date\": " + JsonString(IsoDate(static_cast<DayNumber>(day))) +
+            ", \"weekday\": " + JsonString(WeekdayName(WeekdayOf(day))) +
+            ", \"count\": " + std::to_string(found == counts.end() ? 0 : found->second) + "}";
+  }
+  json += range.last < range.first ? "]\n" : "\n]\n";
   std::fwrite(json.data(), 1, json.size(), out);
 }
 

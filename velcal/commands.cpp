@@ -14,6 +14,7 @@
 #include "store/io_error.h"
 #include "velcal/add_command.h"
 #include "velcal/agenda_commands.h"
+#include "velcal/calendar_views.h"
 #include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
 #include "velcal/import_command.h"
@@ -32,7 +33,8 @@ constexpr OptionSpec kOptions[] = {
     {"days", 0, "N", "N days from the first"},
     {"week", 0, "", "the week, Monday to Sunday, that holds the first day"},
     {"month", 0, "", "the month that holds the first day"},
-    {"json", 0, "", "agenda as a JSON array"},
+    {"json", 0, "", "print a listing as a JSON array"},
+    {"format", 0, "TEMPLATE", "one line per appointment: {date} {time} {text} {weekday} {until}"},
     {"within", 0, "MINUTES", "next: every slot of the next MINUTES (from the next minute on)"},
     {"before", 0, "MINUTES", "remind: this many minutes before the start (default 10)"},
     {"exec", 0, "COMMAND", "remind: run COMMAND with sh -c; date, time, text as $1 $2 $3"},
@@ -47,25 +49,31 @@ constexpr OptionSpec kOptions[] = {
 
 const std::vector<Command>& Table() {
   static const std::vector<Command> table = {
-      {"agenda", "agenda [--from DATE] [--to DATE | --days N | --week | --month] [--json]",
+      {"agenda", "agenda [--from DATE] [--to DATE | --days N | --week | --month] [--json | --format T]",
        "the appointments of a range of days (default: today)",
-       {"from", "to", "days", "week", "month", "json"}, RunAgenda},
-      {"next", "next [--within MINUTES]", "the first appointment from now on, or all of the next MINUTES", {"within"},
-       RunNext},
+       {"from", "to", "days", "week", "month", "json", "format"}, RunAgenda},
+      {"next", "next [--within MINUTES] [--json | --format TEMPLATE]",
+       "the first appointment from now on, or all of the next MINUTES",
+       {"within", "json", "format"}, RunNext},
       {"remind", "remind [--before MINUTES] [--exec COMMAND]",
        "announce each appointment once, until stopped", {"before", "exec"}, RunRemind},
-      {"search", "search TEXT", "every appointment that holds TEXT", {}, RunSearch},
+      {"search", "search TEXT [--json | --format TEMPLATE]", "every appointment that holds TEXT",
+       {"json", "format"}, RunSearch},
       {"export", "export [--from DATE] [--to DATE] (--ics FILE | --vdir DIR)",
        "the appointments as iCalendar", {"from", "to", "days", "week", "month", "ics", "vdir"}, RunExport},
       {"import", "import FILE|- [--from DATE] [--to DATE] [--dry-run] [--force]",
        "the events of an iCalendar file into their slots",
        {"from", "to", "days", "dry-run", "force"}, RunImport},
-      {"deleted", "deleted", "the day records deleted on the deletion screen, newest first", {},
-       RunDeleted},
+      {"deleted", "deleted [--json]", "the day records deleted on the deletion screen, newest first",
+       {"json"}, RunDeleted},
       {"restore", "restore DATE [--force]", "the most recently deleted record of DATE back",
        {"force"}, RunRestore},
       {"sync", "sync --vdir DIR", "two-way sync with a vdir that vdirsyncer pairs with a server",
        {"vdir"}, RunSyncCommand},
+      {"week", "week [DATE] [--json | --format TEMPLATE]",
+       "the week of DATE (default: today) side by side, Monday first", {"json", "format"}, RunWeek},
+      {"month", "month [DATE] [--json]", "the month of DATE as a calendar, with a count per day",
+       {"json"}, RunMonth},
       {"add", "add DATE TIME TEXT... [--at-next-free] [--force]",
        "one appointment into the line of TIME (HH:MM or 9:30am)", {"at-next-free", "force"}, RunAdd},
   };

@@ -29,8 +29,39 @@ std::string FirstFilledLine(const DayRecord& record) {
   return "(no appointments)";
 }
 
-std::string DateOrNone(DayNumber day) {
-  return IsBookDay(day) ? IsoDate(day) : "(no day)  ";
+std::string DateOrNone(DayNumber day) { return IsBookDay(day) ? IsoDate(day) : "(no day)  "; }
+
+int FilledLines(const DayRecord& record) {
+  int count = 0;
+  for (SlotIndex k = 1; k <= kSlotCount; ++k) count += record.At(k).IsFilled() ? 1 : 0;
+  return count;
+}
+
+std::string LineCount(const DayRecord& record) {
+  const int count = FilledLines(record);
+  return std::to_string(count) + (count == 1 ? " line" : " lines");
+}
+
+// Every entry with every line it holds.
+void PrintDeletedJson(std::FILE* out, const std::vector<DeletedDay>& entries) {
+  std::string json = "[";
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    const DeletedDay& entry = entries[i];
+    json += i == 0 ? "\n  " : ",\n  ";
+    json += "{\"date\": " + (IsBookDay(entry.Day()) ? JsonString(IsoDate(entry.Day())) : std::string("null")) +
+            ", \"deleted\": " + JsonString(LocalMoment(entry.deletedAt)) + ", \"lines\": [";
+    bool first = true;
+    for (SlotIndex k = 1; k <= kSlotCount; ++k) {
+      if (!entry.record.At(k).IsFilled()) continue;
+      json += first ? "" : ", ";
+      json += "{\"time\": " + JsonString(ical::SlotClockText(k)) +
+              ", \"text\": " + JsonString(ical::SlotTextToUtf8(entry.record.At(k).View())) + "}";
+      first = false;
+    }
+    json += "]}";
+  }
+  json += entries.empty() ? "]\n" : "\n]\n";
+  std::fwrite(json.data(), 1, json.size(), out);
 }
 
 // Puts the deleted lines back: a line whose slot is empty now gets its 67
@@ -54,11 +85,15 @@ std::vector<SlotIndex> MergeBack(DayRecord& record, const DayRecord& deleted) {
 int RunDeleted(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("deleted takes no operands");
   const std::vector<DeletedDay> entries = ListDeletedDays(invocation.Data());
-  for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
-    const std::string line = DateOrNone(entry->Day()) + "\tdeleted " +
-                             LocalMoment(entry->deletedAt) + "\t" +
-                             FirstFilledLine(entry->record) + "\n";
-    std::fputs(line.c_str(), invocation.out);
+  const std::vector<DeletedDay> newestFirst(entries.rbegin(), entries.rend());
+  if (invocation.options.Has("json")) {
+    PrintDeletedJson(invocation.out, newestFirst);
+  } else {
+    for (const DeletedDay& entry : newestFirst) {
+      const std::string line = DateOrNone(entry.Day()) + "\tdeleted " + LocalMoment(entry.deletedAt) + "\t" +
+                               LineCount(entry.record) + "\t" + FirstFilledLine(entry.record) + "\n";
+      std::fputs(line.c_str(), invocation.out);
+    }
   }
   return entries.empty() ? kExitNothing : kExitDone;
 }

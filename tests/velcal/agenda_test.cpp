@@ -58,13 +58,13 @@ TEST_F(VelcalTest, NextIsTheFirstSlotFromNowWithinTheMinutesAsked) {
   Store(Day("01-01-2027"), 4, "EARLIER");       // 07:45, before now (08:00)
   Store(Day("01-01-2027"), 7, "STANDUP");       // 08:30
   Store(Day("02-20-2027"), 1, "FAR AWAY");
-  EXPECT_EQ(Velcal({"next"}).out, "2027-01-01\t08:30\tSTANDUP\n");
+  EXPECT_EQ(Velcal({"next"}).out, "2027-01-01\t08:30\tSTANDUP\tin 30 min\n");
   EXPECT_EQ(Velcal({"next", "--within", "30"}).status, 0);
   const VelcalRun tooSoon = Velcal({"next", "--within", "29"});
   EXPECT_EQ(tooSoon.status, 1);
   EXPECT_EQ(tooSoon.out, "");
   now_.minute = 9 * 60;
-  EXPECT_EQ(Velcal({"next"}).out, "2027-02-20\t07:00\tFAR AWAY\n") << "weeks ahead";
+  EXPECT_EQ(Velcal({"next"}).out, "2027-02-20\t07:00\tFAR AWAY\tin 49 days\n") << "weeks ahead";
 }
 
 // The cron line: a run every N minutes, at the minutes cron gives, announces
@@ -93,7 +93,7 @@ TEST_F(VelcalTest, NextWithinRunEveryThoseMinutesAnnouncesEachAppointmentOnce) {
   }
   now_.minute = 9 * 60;
   EXPECT_EQ(Velcal({"next", "--within", "5"}).status, 1) << "09:00 was the 08:55 run's";
-  EXPECT_EQ(Velcal({"next"}).out, "2027-01-01\t09:00\tMEETING 9\n") << "plain next still shows it";
+  EXPECT_EQ(Velcal({"next"}).out, "2027-01-01\t09:00\tMEETING 9\tnow\n") << "plain next still shows it";
   EXPECT_EQ(Velcal({"next", "--within", "0"}).status, 2) << "a window of no minutes";
 }
 

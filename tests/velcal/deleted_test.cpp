@@ -38,6 +38,21 @@ TEST_F(VelcalTest, RestoreBringsADeletedDayBackByteForByte) {
   EXPECT_EQ(Velcal({"restore", "2027-01-05"}).status, 1) << "nothing left to restore";
 }
 
+TEST_F(VelcalTest, DeletedSaysHowManyLinesADayHeldAndJsonListsThemAll) {
+  Store(Day("01-04-2027"), 1, "OTHER DAY");
+  KeepAsDeleted(data_, DeletedRecord(), 1'800'000'000);
+  const VelcalRun listed = Velcal({"deleted"});
+  EXPECT_NE(listed.out.find("\t3 lines\t07:00 \u2665 BREAKFAST\n"), std::string::npos) << listed.out;
+  const VelcalRun json = Velcal({"deleted", "--json"});
+  EXPECT_EQ(json.status, 0);
+  EXPECT_NE(json.out.find("{\"date\": \"2027-01-05\", \"deleted\": \""), std::string::npos) << json.out;
+  EXPECT_NE(json.out.find("\"lines\": [{\"time\": \"07:00\", \"text\": \"\u2665 BREAKFAST\"}, "
+                          "{\"time\": \"09:00\", \"text\": \"DENTIST\"}, "
+                          "{\"time\": \"14:15\", \"text\": \"   INDENTED\"}]}\n]\n"),
+            std::string::npos)
+      << json.out;
+}
+
 TEST_F(VelcalTest, RestoreIntoADayWrittenSinceJoinsInFront) {
   KeepAsDeleted(data_, DeletedRecord(), 1'800'000'000);
   Store(Day("01-05-2027"), 9, "NEW APPOINTMENT");
