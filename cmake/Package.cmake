@@ -1,6 +1,7 @@
 # Installing and packaging: the programs (veltrano, velconv, velcal) into bin/, the manual pages into
 # share/man/man1 (man/), the README, the copyright and the changelog into
-# share/doc/veltrano, the programs stripped; `cpack -G DEB` in the build directory makes
+# share/doc/veltrano, the reminder's systemd user unit into lib/systemd/user,
+# the programs stripped; `cpack -G DEB` in the build directory makes
 # veltrano_<version>_<arch>.deb from the same rules, its Depends computed
 # from the binaries (dpkg-shlibdeps). Nothing else is installed.
 
@@ -22,6 +23,20 @@ add_custom_target(package_changelog ALL DEPENDS ${PROJECT_BINARY_DIR}/packaging/
 install(FILES ${PROJECT_SOURCE_DIR}/README.md ${PROJECT_SOURCE_DIR}/packaging/copyright
               ${PROJECT_BINARY_DIR}/packaging/changelog.gz
         DESTINATION ${CMAKE_INSTALL_DOCDIR})
+
+# The reminder's unit for systemd's user manager, in the user-unit directory
+# under the prefix (/usr/lib/systemd/user from the package). Written at install
+# time, so that ExecStart names velcal where this install (or cpack's) puts it.
+set(remind_unit_template ${PROJECT_SOURCE_DIR}/packaging/veltrano-remind.service.in)
+install(CODE "
+  set(unit_dir \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/user\")
+  file(READ \"${remind_unit_template}\" unit)
+  string(REPLACE \"@VELCAL@\" \"\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/velcal\" unit \"\${unit}\")
+  file(MAKE_DIRECTORY \"\${unit_dir}\")
+  file(WRITE \"\${unit_dir}/veltrano-remind.service\" \"\${unit}\")
+  file(CHMOD \"\${unit_dir}/veltrano-remind.service\" PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
+  message(STATUS \"Installing: \${unit_dir}/veltrano-remind.service\")
+")
 
 set(CPACK_PACKAGE_NAME veltrano)
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
