@@ -4,6 +4,8 @@
 // change or after a minute.
 #include "velcal/remind_command.h"
 
+#include <algorithm>
+#include <optional>
 
 #include "store/io_error.h"
 #include "velcal/remind_book.h"
@@ -28,21 +30,35 @@ class ReminderLoop {
       : r_(reminders), plan_(reminders.clock.Now(), reminders.before), watch_(reminders.data) {}
 
   void Run() {
+    std::optional<Seconds> wakeAt;
+    Seconds lastRound = 0;
+    bool read = false;
     do {
-      for (const std::string& message : watch_.Drain().messages) Say(message);
+      const BookChanges changes = watch_.Drain();
+      for (const std::string& message : changes.messages) Say(message);
       const Seconds now = r_.clock.Now();
-      const bool read = Read(now);
-      const Round round = plan_.At(now, known_.appointments);
-      for (const Appointment& appointment : round.announce) r_.announcer.Announce(appointment);
-      if (round.skipped.count > 0) r_.announcer.Note(SkippedLine(round.skipped));
-      Seconds wakeAt = round.wakeAt.value_or(known_.readUntil - r_.before);
-      if (!read) wakeAt = std::min(wakeAt, now + kRetryAfter);
-      if (wakeAt <= now) wakeAt = now + 1;  // nothing due now is left: never spin
-      if (!r_.clock.Sleep(wakeAt, watch_.fd())) return;
+      // Woken by another file of the directory, with nothing due: sleep on.
+      const bool quiet = wakeAt && read && !changes.any && now >= lastRound && now < *wakeAt;
+      if (!quiet) {
+        read = Read(now);
+        wakeAt = Announce(now, read);
+        lastRound = now;
+      }
+      if (!r_.clock.Sleep(*wakeAt, watch_.fd())) return;
     } while (true);
   }
 
  private:
+  // The round at `now` over what was last read; returns the next wake time.
+  Seconds Announce(Seconds now, bool read) {
+    const Round round = plan_.At(now, known_.appointments);
+    for (const Appointment& appointment : round.announce) r_.announcer.Announce(appointment);
+    if (round.skipped.count > 0) r_.announcer.Note(SkippedLine(round.skipped));
+    Seconds wakeAt = round.wakeAt.value_or(known_.readUntil - r_.before);
+    if (!read) wakeAt = std::min(wakeAt, now + kRetryAfter);
+    return std::max(wakeAt, now + 1);  // nothing due now is left: never spin
+  }
+
   bool Read(Seconds now) {
     try {
       known_ = ReadAppointments(r_.data, plan_.WindowAt(now),

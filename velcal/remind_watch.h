@@ -1,9 +1,11 @@
 // What `velcal remind` hears of its data directory: the kernel's notice
 // (inotify) of every write to vl.dat, of vl.dat replaced, removed or put back
 // and of the directory's own changes, on one descriptor the loop sleeps on.
-// Nothing is polled: between changes the descriptor stays silent.
-// The watch is set on the directory the data directory holds open, not on
-// its name, so a directory renamed or swapped meanwhile changes nothing.
+// Nothing is polled: between changes the descriptor stays silent, and writes
+// to the directory's other files (vl.del, an export kept there) wake nothing.
+// The directory is watched through the descriptor the data directory holds,
+// not by its name, so a directory renamed or swapped meanwhile changes
+// nothing; vl.dat is watched as the file it is, and again once replaced.
 #pragma once
 
 #include <string>
@@ -29,9 +31,11 @@ class BookWatch {
   BookChanges Drain();
 
  private:
+  void WatchDayFile();
+
+  const DataDirectory& data_;
   FileHandle inotify_;
-  std::string dayFilePath_;
-  std::string directoryPath_;
+  int dayFileWatch_ = -1;
 };
 
 }  // namespace veltrano::velcal

@@ -132,6 +132,19 @@ TEST_F(RemindTest, WhatAnotherCopyAddsOrRemovesIsFollowed) {
   EXPECT_EQ(messages, "");
 }
 
+TEST_F(RemindTest, WritesToTheDirectorysOtherFilesWakeNothing) {
+  Store(Day("01-01-2027"), 13, "LATER");
+  ScriptedClock clock(Time("01-01-2027", 8, 0),
+                      {{Time("01-01-2027", 8, 30),
+                        [&] {
+                          for (int i = 0; i < 100; ++i) std::ofstream(In("vl.del"), std::ios::app) << i;
+                        },
+                        {}},
+                       {Time("01-01-2027", 11, 0), nullptr, {}}});
+  EXPECT_EQ(Remind(clock, 10).size(), 1u);
+  EXPECT_EQ(clock.changeWakes, 1) << "its creation, not its hundred writes";
+}
+
 TEST_F(RemindTest, ASuspendOfHoursAnnouncesTheLastMinutesAndOneLineForTheRest) {
   const DayNumber today = Day("01-01-2027");
   for (SlotIndex slot = 9; slot <= 33; ++slot) Store(today, slot, "Q");  // 09:00 .. 15:00
@@ -182,9 +195,13 @@ TEST_F(RemindTest, ABookThatVanishesOrCannotBeReadIsSaidAndFollowedOnceItIsBack)
   ScriptedClock clock(Time("01-01-2027", 8, 0),
                       {{Time("01-01-2027", 9, 20), [&] { std::filesystem::rename(book, away); }, {}},
                        {Time("01-01-2027", 9, 30), [&] { std::filesystem::rename(away, book); }, {}},
+                       // The file put back is watched as the old one was.
+                       {Time("01-01-2027", 9, 36), [&] { Store(today, 12, "AFTER RETURN"); }, {}},
                        {Time("01-01-2027", 11, 0), nullptr, {}}});
   EXPECT_EQ(Remind(clock, 10), (std::vector<std::string>{"10 min before 2027-01-01 09:00 FIRST",
+                                                        "9 min before 2027-01-01 09:45 AFTER RETURN",
                                                         "10 min before 2027-01-01 10:00 SECOND"}));
+  EXPECT_EQ(clock.changeWakes, 3);
   EXPECT_NE(messages.find("vl.dat is gone"), std::string::npos) << messages;
   EXPECT_NE(messages.find("vl.dat was replaced"), std::string::npos) << messages;
   EXPECT_FALSE(std::filesystem::exists(In("vl.dat.away")));
