@@ -4,12 +4,13 @@
 #include "velcal/import_command.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <iostream>
+#include <cstdint>
+#include <cstring>
 #include <map>
-#include <sstream>
 
 #include "console/quoted_input.h"
 #include "ical/calendar_reader.h"
@@ -26,6 +27,10 @@
 
 namespace veltrano::velcal {
 namespace {
+
+// The most bytes read as one calendar: far past any real one (a year of a
+// busy office is a few megabytes), and a bound on what a read can cost.
+constexpr std::size_t kLargestCalendar = std::size_t{64} << 20;
 
 // Repeating events are expanded over a year from today unless told otherwise.
 constexpr int kDefaultWindowDays = 366;
@@ -69,17 +74,41 @@ class Importer {
   }
 
  private:
+  // Read with a bound: a calendar past kLargestCalendar, or a NUL byte (no
+  // text file has one), ends the read at once, so /dev/zero or an endless
+  // pipe cost no more memory than the bound.
   std::string ReadInput(const std::string& name) {
-    std::ostringstream bytes;
     if (name == "-") {
-      bytes << std::cin.rdbuf();
-      return bytes.str();
+      const int in = ::dup(STDIN_FILENO);
+      if (in < 0) throw CommandError("standard input: " + std::string(std::strerror(errno)));
+      return ReadBounded(FileHandle(in, "standard input"), name);
     }
     // Walked under the owner rule of links; a directory is refused by name.
     const FileHandle file = OpenNamedFile(name, O_RDONLY);
+    struct stat info{};
+    if (::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode) &&
+        static_cast<std::uintmax_t>(info.st_size) > kLargestCalendar) {
+      throw CommandError(name + ": " + std::to_string(info.st_size) + " bytes, larger than " + Bound());
+    }
+    return ReadBounded(file, name);
+  }
+
+  static std::string Bound() {
+    return "the " + std::to_string(kLargestCalendar >> 20) + " MB velcal reads as one calendar (nothing imported)";
+  }
+
+  static std::string ReadBounded(const FileHandle& file, const std::string& name) {
     std::string text;
     char piece[64 * 1024];
-    while (const std::size_t got = ReadNext(file, piece, sizeof piece)) text.append(piece, got);
+    while (const std::size_t got = ReadNext(file, piece, sizeof piece)) {
+      if (const void* nul = std::memchr(piece, '\0', got)) {
+        const std::size_t at = text.size() + static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
+        throw CommandError(name + ": holds a NUL byte (byte " + std::to_string(at + 1) +
+                           "): not an iCalendar text file (nothing imported)");
+      }
+      if (text.size() + got > kLargestCalendar) throw CommandError(name + ": more than " + Bound());
+      text.append(piece, got);
+    }
     return text;
   }
 

@@ -49,5 +49,31 @@ TEST_F(VelcalE2eTest, AFileSizeLimitIsAMessageNotASignal) {
   EXPECT_EQ(std::filesystem::file_size(directory_.path() / "vl.dat") % kRecordSize, 0u);
 }
 
+// Input without end is read only up to a bound: under an address-space
+// limit far below what reading it all would take, import ends with its
+// message, never killed and never out of memory.
+TEST_F(VelcalE2eTest, EndlessInputEndsWithAMessageInBoundedMemory) {
+  const std::string limit = "prlimit --as=" + std::to_string(300 << 20) + " ";
+  const struct {
+    std::string command;
+    std::string said;
+  } cases[] = {
+      {limit + Velcal("import /dev/zero"), "/dev/zero: holds a NUL byte (byte 1): not an iCalendar text file"},
+      {"yes BEGIN:VCALENDAR | " + limit + Velcal("import -"),
+       "-: more than the 64 MB velcal reads as one calendar (nothing imported)"},
+  };
+  for (const auto& c : cases) {
+    const CommandResult run = RunShellCommand(c.command + " 2>&1");
+    EXPECT_EQ(run.status, 2) << c.command << ": " << run.output;
+    EXPECT_NE(run.output.find(c.said), std::string::npos) << c.command << ": " << run.output;
+  }
+  const std::filesystem::path big = directory_.path() / "big.ics";
+  testing::WriteFileBytes(big, "BEGIN:VCALENDAR\n");
+  std::filesystem::resize_file(big, std::uintmax_t{65} << 20);  // refused by its size, unread
+  const CommandResult large = RunShellCommand(limit + Velcal("import " + ShellQuoted(big.string())) + " 2>&1");
+  EXPECT_EQ(large.status, 2);
+  EXPECT_NE(large.output.find("big.ics: 68157440 bytes, larger than the 64 MB"), std::string::npos) << large.output;
+}
+
 }  // namespace
 }  // namespace veltrano::e2e
