@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
@@ -102,9 +103,10 @@ class Importer {
     char piece[64 * 1024];
     while (const std::size_t got = ReadNext(file, piece, sizeof piece)) {
       if (const void* nul = std::memchr(piece, '\0', got)) {
-        const std::size_t at = text.size() + static_cast<std::size_t>(static_cast<const char*>(nul) - piece);
-        throw CommandError(name + ": holds a NUL byte (byte " + std::to_string(at + 1) +
-                           "): not an iCalendar text file (nothing imported)");
+        text.append(piece, static_cast<std::size_t>(static_cast<const char*>(nul) - piece));
+        const auto line = 1 + std::count(text.begin(), text.end(), '\n');
+        throw CommandError(name + ": line " + std::to_string(line) +
+                           ": holds a NUL byte: not an iCalendar text file (nothing imported)");
       }
       if (text.size() + got > kLargestCalendar) throw CommandError(name + ": more than " + Bound());
       text.append(piece, got);

@@ -58,7 +58,7 @@ TEST_F(VelcalE2eTest, EndlessInputEndsWithAMessageInBoundedMemory) {
     std::string command;
     std::string said;
   } cases[] = {
-      {limit + Velcal("import /dev/zero"), "/dev/zero: holds a NUL byte (byte 1): not an iCalendar text file"},
+      {limit + Velcal("import /dev/zero"), "/dev/zero: line 1: holds a NUL byte: not an iCalendar text file"},
       {"yes BEGIN:VCALENDAR | " + limit + Velcal("import -"),
        "-: more than the 64 MB velcal reads as one calendar (nothing imported)"},
   };
