@@ -4,6 +4,8 @@
 #include "store/file_ops.h"
 
 #include <dirent.h>
+#include <linux/magic.h>
+#include <sys/vfs.h>
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -201,13 +203,15 @@ std::optional<struct stat> StatLinkAt(const Directory& directory, const std::str
 
 namespace {
 
-// The entry `name` held as itself, its stat and link target taken from that
-// one descriptor; `open` is Attempt or Unseen.
+// The entry `name` held as itself (or, with `follow` 0, what a link there
+// names), its stat and link target taken from that one descriptor; `open` is
+// Attempt or Unseen.
 template <class OpenCall>
-HeldEntry HoldEntry(const Directory& directory, const std::string& name, OpenCall&& open) {
+HeldEntry HoldEntry(const Directory& directory, const std::string& name, OpenCall&& open,
+                    int follow = O_NOFOLLOW) {
   const std::string shown = directory.NameOf(name);
   const long fd = open([&] {
-    return ::openat(directory.fd(), name.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    return ::openat(directory.fd(), name.c_str(), O_PATH | follow | O_CLOEXEC);
   });
   if (fd < 0) {
     if (IsAbsence(static_cast<int>(-fd))) return {};
@@ -239,6 +243,15 @@ NamedEntry EntryAt(const Directory& directory, const std::string& name) {
 
 HeldEntry HoldEntryAt(const Directory& directory, const std::string& name) {
   return HoldEntry(directory, name, [](auto&& call) { return Unseen(call); });
+}
+
+HeldEntry HoldFollowedAt(const Directory& directory, const std::string& name) {
+  return HoldEntry(directory, name, [](auto&& call) { return Unseen(call); }, 0);
+}
+
+bool IsOnProcFileSystem(const Directory& directory) {
+  struct statfs info {};
+  return Unseen([&] { return ::fstatfs(directory.fd(), &info); }) >= 0 && info.f_type == PROC_SUPER_MAGIC;
 }
 
 struct stat StatDirectory(const Directory& directory) {

@@ -133,6 +133,11 @@ struct HeldEntry {
   NamedEntry entry;
 };
 HeldEntry HoldEntryAt(const Directory& directory, const std::string& name);
+// As HoldEntryAt, but a symbolic link there followed by the kernel: for the
+// links of /proc (a descriptor's "pipe:[1234]"), which name no path.
+HeldEntry HoldFollowedAt(const Directory& directory, const std::string& name);
+// Whether the held directory lies on /proc, whose links only the kernel can follow.
+bool IsOnProcFileSystem(const Directory& directory);
 // What the held directory itself is (its owner and mode), unseen by the seam.
 struct stat StatDirectory(const Directory& directory);
 // Makes directory `name` in `directory`; false when the name already exists.

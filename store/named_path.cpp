@@ -57,6 +57,14 @@ class PathWalk {
       if (S_ISLNK(info.st_mode)) {
         Judge(name, info);
         if (left_.empty() && last_ == LastLink::Keep) return Reached(std::move(name), info);
+        if (IsOnProcFileSystem(here_)) {
+          held = HoldFollowedAt(here_, name);
+          if (!held.handle) ThrowErrno(ENOENT, given_);
+          if (left_.empty()) return Reached(std::move(name), held.entry.info, /*kernelLink=*/true);
+          if (!S_ISDIR(held.entry.info->st_mode)) ThrowErrno(ENOTDIR, given_);
+          here_ = Directory::Adopt(std::move(*held.handle), here_.NameOf(name));
+          continue;
+        }
         Follow(held.entry.linkTarget);
         continue;
       }
@@ -103,8 +111,8 @@ class PathWalk {
     left_.insert(left_.begin(), names.begin(), names.end());
   }
 
-  NamedPath Reached(std::string name, std::optional<struct stat> info) {
-    return {std::move(here_), std::move(name), info, throughOthersLink_, given_};
+  NamedPath Reached(std::string name, std::optional<struct stat> info, bool kernelLink = false) {
+    return {std::move(here_), std::move(name), info, throughOthersLink_, given_, kernelLink};
   }
 
   const std::string given_;
@@ -130,7 +138,8 @@ NamedPath ResolveNamedPath(const std::string& path, LastLink last) {
 Directory EnterNamedDirectory(const NamedPath& named) {
   if (!named.info) ThrowErrno(ENOENT, named.given);
   if (!S_ISDIR(named.info->st_mode)) ThrowErrno(ENOTDIR, named.given);
-  HeldEntry held = HoldEntryAt(named.directory, named.name);
+  HeldEntry held = named.kernelLink ? HoldFollowedAt(named.directory, named.name)
+                                    : HoldEntryAt(named.directory, named.name);
   // Another directory or a link put in its place since the walk looked.
   if (!held.handle || !SameFile(*held.entry.info, *named.info)) {
     throw IoError(ErrorNumberFromErrno(ELOOP), named.given + ": replaced while it was opened: not followed");
@@ -142,7 +151,7 @@ FileHandle OpenNamedFile(const std::string& path, int flags) {
   const NamedPath named = ResolveNamedPath(path);
   if (!named.info) ThrowErrno(ENOENT, path);
   if (S_ISDIR(named.info->st_mode)) ThrowErrno(EISDIR, path);
-  FileHandle file = OpenFileAt(named.directory, named.name, flags | O_NOFOLLOW);
+  FileHandle file = OpenFileAt(named.directory, named.name, flags | named.NoFollow());
   if (!SameFile(StatOpenFile(file), *named.info)) {
     throw IoError(ErrorNumberFromErrno(ELOOP), path + ": replaced while it was opened: not followed");
   }

@@ -11,6 +11,7 @@
 // judged cannot redirect the walk; a NamedPath's name is never a link.
 #pragma once
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <optional>
@@ -32,6 +33,12 @@ struct NamedPath {
   bool throughOthersLink = false;
   // The path as the user gave it, for messages.
   std::string given;
+  // The name is a link of /proc (as /dev/stdout leads to), which only the
+  // kernel can follow: opened following it, `info` being what it names.
+  bool kernelLink = false;
+
+  // O_NOFOLLOW, or nothing for a link only the kernel can follow.
+  int NoFollow() const { return kernelLink ? 0 : O_NOFOLLOW; }
 
   // Whether what it names is a FIFO, a device or a socket: written into (or
   // refused), never replaced.

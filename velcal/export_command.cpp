@@ -40,11 +40,12 @@ class CalendarSink {
       return;
     }
     // A link there (one the owner rule lets be followed) is replaced like a
-    // file, unless it leads to a FIFO or device.
+    // file, unless it leads to a FIFO or device, or to a descriptor of this
+    // process (/dev/stdout), whatever that holds.
     target_ = ResolveNamedPath(target, LastLink::Keep);
     if (target_->info && S_ISLNK(target_->info->st_mode)) {
       NamedPath followed = ResolveNamedPath(target);
-      if (followed.IsSpecial()) {
+      if (followed.IsSpecial() || followed.kernelLink) {
         out_ = OpenSpecial(followed);
         return;
       }
@@ -114,7 +115,7 @@ class CalendarSink {
       throw CommandError(target.given + ": a " + std::string(KindOf(*target.info)) +
                          " reached through another user's symbolic link: not written");
     }
-    FileHandle out = OpenFileAt(target.directory, target.name, O_WRONLY | O_NOFOLLOW);
+    FileHandle out = OpenFileAt(target.directory, target.name, O_WRONLY | target.NoFollow());
     const struct stat opened = StatOpenFile(out);
     if (opened.st_dev != target.info->st_dev || opened.st_ino != target.info->st_ino) {
       throw CommandError(target.given + ": replaced while it was opened: not written");

@@ -178,6 +178,43 @@ TEST_F(VelcalTest, ExportIntoAFifoWritesThroughIt) {
   EXPECT_EQ(EventsOf(received), (std::map<std::string, std::string>{{"20270105T070000", "STANDUP"}}));
 }
 
+// A link to one of the process's descriptors (as /dev/stdout leads to
+// /proc/self/fd/1) is written into, whatever the descriptor holds: a regular
+// file (stdout sent to a file) or a pipe; the link stays. Import reads one the same way.
+TEST_F(VelcalTest, ADescriptorOfTheProcessIsWrittenIntoAndReadFrom) {
+  Store(Day("01-05-2027"), 1, "STANDUP");
+  std::FILE* file = std::tmpfile();
+  int pipeEnds[2];
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  const auto descriptor = [](int fd) { return "/proc/self/fd/" + std::to_string(fd); };
+  fs::create_symlink(descriptor(::fileno(file)), In("to-file"));
+  fs::create_symlink(descriptor(pipeEnds[1]), In("to-pipe"));
+  for (const char* link : {"to-file", "to-pipe"}) {
+    SCOPED_TRACE(link);
+    const VelcalRun run = Velcal({"export", "--ics", In(link)});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_symlink(In(link)));
+  }
+  ::close(pipeEnds[1]);
+  std::string piped;
+  char buffer[4096];
+  for (ssize_t n; (n = ::read(pipeEnds[0], buffer, sizeof buffer)) > 0;) piped.append(buffer, n);
+  ::close(pipeEnds[0]);
+  EXPECT_EQ(EventsOf(piped), (std::map<std::string, std::string>{{"20270105T070000", "STANDUP"}}));
+  EXPECT_EQ(EventsOf(veltrano::testing::DrainedText(file)),
+            (std::map<std::string, std::string>{{"20270105T070000", "STANDUP"}}));
+
+  ASSERT_EQ(::pipe(pipeEnds), 0);
+  std::string calendar = piped;
+  calendar.replace(calendar.find("20270105T070000"), 15, "20270106T090000");
+  ASSERT_EQ(::write(pipeEnds[1], calendar.data(), calendar.size()), static_cast<ssize_t>(calendar.size()));
+  ::close(pipeEnds[1]);
+  const VelcalRun imported = Velcal({"import", descriptor(pipeEnds[0]), "--from", "2027-01-01"});
+  ::close(pipeEnds[0]);
+  EXPECT_EQ(imported.status, 0) << imported.err;
+  EXPECT_EQ(SlotText(Day("01-06-2027"), 9), "STANDUP");
+}
+
 struct FileMark {
   ino_t inode;
   timespec modified;
