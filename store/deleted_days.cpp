@@ -223,7 +223,7 @@ bool RemoveDeletedDay(const DataDirectory& data, const DeletedDay& entry) {
   });
   const bool removed = found != places.end();
   if (removed) {
-    const std::array<unsigned char, kHeader> zeros{};
+    const std::array<unsigned char, kEntry> zeros{};  // the record too: a restored day leaves no text behind
     WriteAt(*file, zeros.data(), zeros.size(), PlaceOffset(static_cast<std::size_t>(found - places.begin())));
     SyncFile(*file);
   }

@@ -129,6 +129,20 @@ TEST_F(DeletedDaysTest, TheLatestOfADayIsFoundAndTakenOutOnce) {
   EXPECT_FALSE(RemoveDeletedDay(DataDirectory(PathIn("elsewhere")), *latest));
 }
 
+// A day brought back leaves nothing of itself in vl.del: its whole place is
+// zeros, not only the header that makes it free.
+TEST_F(DeletedDaysTest, AnEntryTakenOutIsZeroedWhole) {
+  WriteFileBytes(DayFile(), RecordBytes(MakeRecord(7, "SECRET LUNCH")) + RecordBytes(MakeRecord(8, "KEPT")));
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 7).deleted);
+  ASSERT_TRUE(DeleteDayRecord(Data(), 1, 8).deleted);
+  ASSERT_TRUE(RemoveDeletedDay(Data(), *LatestDeletionOf(Data(), 7)));
+  const std::string bytes = ReadFileBytes(Del());
+  ASSERT_EQ(bytes.size(), 2u * kDeletedEntrySize);
+  EXPECT_EQ(bytes.substr(0, kDeletedEntrySize), std::string(kDeletedEntrySize, '\0'));
+  EXPECT_EQ(bytes.find("SECRET LUNCH"), std::string::npos);
+  EXPECT_NE(bytes.find("KEPT"), std::string::npos);
+}
+
 TEST_F(DeletedDaysTest, ATornPlaceIsFreeAndEveryOtherEntryStays) {
   WriteDays(DayFile(), {1, 2, 3});
   for (DayNumber day : {1, 2, 3}) ASSERT_TRUE(DeleteDayRecord(Data(), 1, day).deleted);
