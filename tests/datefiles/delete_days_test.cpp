@@ -5,8 +5,6 @@
 // and the way back to the main screen read of vl.dat.
 #include "datefiles/delete_days.h"
 
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 
@@ -17,6 +15,7 @@
 #include "store/day_file.h"
 #include "store/deleted_days.h"
 #include "store/kept_days.h"
+#include "tests/support/child_work.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 #include "tests/store/store_fixture.h"
@@ -186,14 +185,10 @@ TEST_F(DeleteDaysTest, AStaleListDeletesTheDayShownAndNoOther) {
   terminal.beforeDelivery = [&](const InputEvent& event) {
     if (event.key != kKeyEnter || changed) return;
     changed = true;
-    const pid_t child = ::fork();
-    if (child == 0) {
+    EXPECT_TRUE(SucceedsInChild([&] {
       UpdateDayRecord(state.data, 200, [](DayRecord&) {});
-      ::_exit(DeleteDayRecord(state.data, 1, 101).deleted ? 0 : 1);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+      return DeleteDayRecord(state.data, 1, 101).deleted;
+    }));
   };
   Press(kKeyDown);
   Press(kKeyDown);  // 103, record 3 when listed; record 2 after the child's compaction

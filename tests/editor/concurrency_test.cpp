@@ -3,8 +3,6 @@
 // day was read cannot send it into another day's record, and it writes only the
 // lines this copy changed, so another writer's lines in the same day are kept.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -15,18 +13,10 @@
 
 #include "console/key_codes.h"
 #include "tests/editor/editor_fixture.h"
+#include "tests/support/child_work.h"
 
 namespace veltrano::testing {
 namespace {
-
-// Runs `work` in a forked child and waits for it; true when it succeeded.
-bool InAnotherProcess(const std::function<bool()>& work) {
-  const pid_t child = fork();
-  if (child == 0) _exit(work() ? 0 : 1);
-  int status = 0;
-  if (child < 0 || waitpid(child, &status, 0) != child) return false;
-  return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
 
 // As deleting days does: a complete copy without the first record, renamed over vl.dat.
 bool ReplaceWithoutFirstRecord(const DataDirectory& data) {
@@ -44,7 +34,7 @@ class EditorConcurrencyTest : public EditorTest {
  protected:
   // Runs `otherCopy` in another process just before the editor gets F10.
   void SaveAfter(const std::function<bool()>& otherCopy) {
-    BeforeKey(kKeyF10, [otherCopy] { EXPECT_TRUE(InAnotherProcess(otherCopy)); });
+    BeforeKey(kKeyF10, [otherCopy] { EXPECT_TRUE(SucceedsInChild(otherCopy)); });
     terminal.Key(kKeyF10);
   }
 };

@@ -5,8 +5,6 @@
 #include "search/day_file_search.h"
 
 #include <gtest/gtest.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -15,12 +13,15 @@
 #include <vector>
 
 #include "tests/mainscreen/main_screen_fixture.h"
+#include "tests/support/child_work.h"
 
 namespace veltrano {
 namespace {
 
 using testing::AppendRawRecord;
+using testing::ExitStatusOf;
 using testing::ScratchDirectory;
+using testing::StartChild;
 
 
 std::vector<int> FoundSlots(const DayRecord& record, std::string_view text) {
@@ -233,29 +234,21 @@ TEST_F(DayFileSearchTest, TwoProcessesSearchingAtOnceGetTheirOwnMatches) {
   const Searcher searchers[] = {{"NORTH", 0}, {"SOUTH", 1}};
   std::vector<pid_t> children;
   for (const Searcher& searcher : searchers) {
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    children.push_back(StartChild([&] {
       for (int round = 0; round < 20; ++round) {
         const SearchMatches found = SearchDayFile(data, searcher.word);
         const std::size_t expected = searcher.modulo == 0 ? kRecords / 4 : kRecords - kRecords / 4;
-        if (found.Size() != expected) _exit(1);
+        if (found.Size() != expected) return 1;
         for (std::size_t i = 0; i < found.Size(); ++i) {
           const SearchMatch match = found.At(i);
-          if ((match.day % 4 == 0) != (searcher.modulo == 0)) _exit(2);
-          if (match.slot.View().substr(0, 5) != searcher.word) _exit(3);
+          if ((match.day % 4 == 0) != (searcher.modulo == 0)) return 2;
+          if (match.slot.View().substr(0, 5) != searcher.word) return 4;
         }
       }
-      _exit(0);
-    }
-    children.push_back(child);
+      return 0;
+    }));
   }
-  for (const pid_t child : children) {
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    EXPECT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0);
-  }
+  for (const pid_t child : children) EXPECT_EQ(ExitStatusOf(child), 0) << "1: a count, 2: a day, 4: a text, 3: threw";
   EXPECT_FALSE(std::filesystem::exists(data.PathOf("srch.tmp")));
 }
 
