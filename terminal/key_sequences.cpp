@@ -113,18 +113,17 @@ struct RxvtMark {
 constexpr std::array<RxvtMark, 3> kRxvtMarks{{
     {'^', &ModifiedKey::ctrl}, {'$', &ModifiedKey::shift}, {'@', &ModifiedKey::ctrl}}};
 
+// Every row it is given, repeats included, so that the table test sees a
+// sequence given twice (or given two keys) instead of one of them vanishing.
 class TableBuilder {
  public:
   void Add(std::string bytes, int code) {
-    if (code == kNoCode) return;
-    if (!seen_.emplace(bytes, code).second) return;
-    rows_.push_back({std::move(bytes), code});
+    if (code != kNoCode) rows_.push_back({std::move(bytes), code});
   }
   std::vector<KeySequence> Take() { return std::move(rows_); }
 
  private:
   std::vector<KeySequence> rows_;
-  std::unordered_map<std::string, int> seen_;
 };
 
 std::string Csi(const std::string& rest) { return std::string{kEsc, '['} + rest; }

@@ -33,12 +33,16 @@ TEST(ErrnoTableTest, MapsFailuresToTheProgramsNumbers) {
 }
 
 TEST(ErrnoTableTest, ThrowErrnoCarriesNumberAndOperation) {
+  int number = 0;
+  std::string what;
   try {
     ThrowErrno(ENOSPC, "vl.dat: write");
   } catch (const IoError& error) {
-    EXPECT_EQ(error.number(), 61);
-    EXPECT_NE(std::string(error.what()).find("vl.dat: write"), std::string::npos);
+    number = error.number();
+    what = error.what();
   }
+  EXPECT_EQ(number, 61) << "thrown as an IoError";
+  EXPECT_NE(what.find("vl.dat: write"), std::string::npos) << what;
 }
 
 class RealFailureTest : public testing::StoreTest {};
