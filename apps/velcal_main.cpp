@@ -1,5 +1,5 @@
-// velcal: the appointment book from the command line (agenda, next, search,
-// iCalendar export and import). All the work is in velcal/.
+// velcal: the appointment book from the command line (its commands are in
+// velcal/commands.cpp, which `velcal --help` lists). All the work is in velcal/.
 #include <clocale>
 
 #include "store/file_size_limit.h"

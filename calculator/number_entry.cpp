@@ -22,9 +22,9 @@ struct Field {
   Screen& screen;
   int attribute;
   int row;
-  int first;   // S
-  int last;    // E = S + 12
-  int cursor;  // C
+  int first;   // the field's first column
+  int last;    // its last: first + kFieldWidth - 1
+  int cursor;  // the cursor's column
   bool insert = false;
   std::string text = std::string(kFieldWidth, kBlank);
 

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "console/terminal.h"
+
 namespace veltrano {
 namespace {
 
@@ -36,7 +38,6 @@ constexpr int kErrorBeepSecond = 2;
 
 // --- the tune ---------------------------------------------------------------
 
-constexpr double kTicksPerSecond = 18.2;
 constexpr double kQuarterNotesPerMinute = 120.0;
 constexpr double kSoundingShare = 7.0 / 8.0;
 constexpr int kHighestNote = 84;

@@ -10,6 +10,9 @@
 
 namespace veltrano {
 
+// The tick clock's rate, the PC timer's: every wait and every note counts in it.
+inline constexpr double kTicksPerSecond = 18.2;
+
 inline constexpr int kButtonLeft = 1;
 inline constexpr int kButtonRight = 2;
 inline constexpr int kButtonMiddle = 4;

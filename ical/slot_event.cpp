@@ -93,12 +93,6 @@ std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string
   return SlotPlace{day, sinceSeven / 15 + 1};
 }
 
-std::string SlotStartText(DayNumber day, SlotIndex slot) {
-  std::string text;
-  AppendSlotStart(text, day, slot);
-  return text;
-}
-
 std::string UtcStampText(std::time_t moment) {
   std::tm utc{};
   ::gmtime_r(&moment, &utc);

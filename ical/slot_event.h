@@ -39,8 +39,6 @@ struct SlotPlace {
 // any other UID.
 std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string_view uid);
 
-// "YYYYMMDDTHHMMSS", the floating local start of the slot.
-std::string SlotStartText(DayNumber day, SlotIndex slot);
 // "YYYYMMDDTHHMMSSZ", a moment in UTC (for DTSTAMP).
 std::string UtcStampText(std::time_t moment);
 

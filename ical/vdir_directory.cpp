@@ -76,11 +76,6 @@ std::optional<VdirDirectory::File> VdirDirectory::Read(const std::string& file, 
   return read;
 }
 
-bool VdirDirectory::Exists(const std::string& file) const {
-  struct stat info;
-  return ::fstatat(dir_.fd(), file.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
-}
-
 void VdirDirectory::Replace(const std::string& file, std::string_view content) {
   const std::string temporary = TemporaryNameOf(file);
   ::unlinkat(dir_.fd(), temporary.c_str(), 0);  // a leftover of a dead process with our pid

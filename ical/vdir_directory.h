@@ -47,8 +47,6 @@ class VdirDirectory {
     bool WasRead() const { return notRead.empty(); }
   };
   std::optional<File> Read(const std::string& file, std::size_t largest = kLargestItem) const;
-  // Whether the file exists, of whatever kind.
-  bool Exists(const std::string& file) const;
   // Replaces (or makes) `file` by temporary name and rename.
   void Replace(const std::string& file, std::string_view content);
   // Removes `file`; an absent one is no error.

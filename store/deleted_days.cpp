@@ -14,6 +14,7 @@
 #include <cstring>
 
 #include "store/file_lock.h"
+#include "store/fnv1a_hash.h"
 #include "store/file_ops.h"
 #include "store/file_sharing.h"
 #include "store/io_error.h"
@@ -43,13 +44,7 @@ std::uint64_t GetLittleEndian(const unsigned char* at, int bytes) {
 
 // FNV-1a over everything but the signature and the checksum itself.
 std::uint32_t ChecksumOf(const unsigned char* entry) {
-  std::uint32_t hash = 2166136261u;
-  const auto mix = [&](const unsigned char* from, const unsigned char* to) {
-    for (; from != to; ++from) hash = (hash ^ *from) * 16777619u;
-  };
-  mix(entry + 4, entry + 20);
-  mix(entry + kHeader, entry + kEntry);
-  return hash;
+  return Fnv1a<std::uint32_t>().Add(entry + 4, entry + 20).Add(entry + kHeader, entry + kEntry).Value();
 }
 
 Entry Encode(const DeletedDay& day) {

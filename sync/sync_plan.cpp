@@ -214,7 +214,6 @@ class Planner {
     const Slot joined = SlotOf(JoinTexts(here.View(), incoming.View()));
     Set(place, joined);
     ++toBook_;
-    ++conflicts_;
     Note(NoteKind::Conflict, PlaceText(place) + ": changed on both sides: kept both as " + Shown(joined));
   }
 
@@ -535,7 +534,7 @@ class Planner {
   std::map<DayNumber, bool> inUse_;
   std::vector<FileChange> fileChanges_;
   std::vector<SyncNote> notes_;
-  int toBook_ = 0, toVdir_ = 0, conflicts_ = 0;
+  int toBook_ = 0, toVdir_ = 0;
 };
 
 }  // namespace

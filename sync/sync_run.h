@@ -1,6 +1,6 @@
-// One `velcal sync` run between the data directory (the current directory) and
-// a vdir: under the sync's lock on the vdir, it reads the vdir and vl.dat,
-// plans (sync/sync_plan.h), writes the slots through the store's locked
+// One `velcal sync` run between the data directory and a vdir: under the
+// sync's lock on the vdir, it reads the vdir and vl.dat, plans
+// (sync/sync_plan.h), writes the slots through the store's locked
 // read-modify-write by day, then the files, then the state.
 // Crash safety comes from that order and from the plan being idempotent: a run
 // that dies anywhere leaves each slot, each file and the state whole, and the

@@ -7,6 +7,8 @@
 #include <cstdio>
 #include <optional>
 
+#include "store/fnv1a_hash.h"
+
 namespace veltrano::sync {
 namespace {
 
@@ -130,14 +132,7 @@ SyncNote ParseNote(std::string_view line, int number) {
 
 }  // namespace
 
-std::uint64_t ContentHash(std::string_view bytes) {
-  std::uint64_t hash = 14695981039346656037ull;
-  for (const char c : bytes) {
-    hash ^= static_cast<unsigned char>(c);
-    hash *= 1099511628211ull;
-  }
-  return hash;
-}
+std::uint64_t ContentHash(std::string_view bytes) { return Fnv1a<std::uint64_t>().Add(bytes).Value(); }
 
 std::string FormatSyncState(const SyncState& state) {
   std::string out(kHeader);

@@ -7,14 +7,10 @@
 
 #include <array>
 
+#include "console/terminal.h"
 #include "terminal/signal_pipe.h"
 
 namespace veltrano {
-namespace {
-
-constexpr double kTicksPerSecond = 18.2;
-
-}  // namespace
 
 std::uint32_t TickClock::Ticks() const {
   const std::chrono::duration<double> elapsed = Clock::now() - start_;

@@ -1,5 +1,6 @@
-// agenda, next and search. Search reads every record, as the search screen
-// does (a day stored twice is searched twice). next looks at today and the days after it a few
+// agenda, next and search. Search has a scan of its own (velcal reaches no
+// screen's folder): every record is read, so a day stored twice is searched
+// twice, and a slot holding the text anywhere is listed, by date. next looks at today and the days after it a few
 // weeks at a time, so a full calendar answers from the first days' records and
 // an empty future costs one pass at most.
 #include "velcal/agenda_commands.h"

@@ -154,10 +154,6 @@ int Fail(std::FILE* err, const std::string& message) {
 
 }  // namespace
 
-std::span<const Command> Commands() { return Table(); }
-
-std::span<const OptionSpec> CommandOptions() { return kOptions; }
-
 int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, std::FILE* out,
               std::FILE* err) {
   try {

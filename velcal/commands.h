@@ -21,13 +21,8 @@ struct Command {
   int (*run)(const Invocation&);
 };
 
-std::span<const Command> Commands();
-
-// Every option of every command, for the one parse of the command line.
-std::span<const OptionSpec> CommandOptions();
-
-// The whole program: parses `arguments` (argv without the program name), moves
-// to the data directory, runs the command and says what failed on `err`.
+// The whole program: parses `arguments` (argv without the program name), opens
+// the data directory, runs the command and says what failed on `err`.
 // Returns the exit status.
 int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, std::FILE* out,
               std::FILE* err);
