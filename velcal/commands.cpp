@@ -9,11 +9,10 @@
 
 #include "ical/calendar_reader.h"
 #include "options/data_directory_rule.h"
-#include "store/deleted_days.h"
-#include "store/file_ops.h"
 #include "store/io_error.h"
 #include "velcal/add_command.h"
 #include "velcal/agenda_commands.h"
+#include "velcal/book_check.h"
 #include "velcal/calendar_views.h"
 #include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
@@ -124,29 +123,6 @@ void RefuseForeignOptions(const Command& command, const ParsedOptions& options) 
   }
 }
 
-// The commands that may make a book where there is none; every other one
-// reads the book and refuses a directory without one.
-constexpr std::string_view kCommandsThatMakeABook[] = {"import", "sync", "add"};
-// These find their way back in vl.del, which may outlive a vl.dat lost.
-constexpr std::string_view kCommandsOnDeletedDays[] = {"deleted", "restore"};
-
-bool Among(std::span<const std::string_view> names, std::string_view name) {
-  return std::find(names.begin(), names.end(), name) != names.end();
-}
-
-bool Holds(const DataDirectory& data, const char* name) {
-  return StatLinkAt(data.directory(), name).has_value();
-}
-
-// A reading command run where there is no book says so, instead of listing
-// nothing or exporting an empty calendar.
-void RequireBook(const Command& command, const DataDirectory& data) {
-  if (Among(kCommandsThatMakeABook, command.name) || Holds(data, kDayFileName)) return;
-  if (Among(kCommandsOnDeletedDays, command.name) && Holds(data, kDeletedDaysFileName)) return;
-  throw CommandError("no appointment book in " + ShownDataDirectory(data.path()) + " (no " +
-                     kDayFileName + "): give --data DIR or set " + kDataEnvironmentVariable);
-}
-
 int Fail(std::FILE* err, const std::string& message) {
   std::fprintf(err, "%s: %s\n", kProgram.data(), message.c_str());
   return kExitError;
@@ -175,7 +151,7 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     // Opened once; a FILE or DIR on the command line still means one from here.
     DataDirectory data(ChosenDataDirectory(invocation.options.Value("data")));
     invocation.data = &data;
-    RequireBook(*command, data);
+    RequireBook(command->name, data);
     const int status = command->run(invocation);
     // A listing that did not reach its reader (a full disk, a closed pipe) is no success.
     if (std::fflush(out) != 0 || std::ferror(out)) ThrowErrno(errno ? errno : EIO, "standard output: write");

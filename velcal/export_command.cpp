@@ -158,6 +158,22 @@ void ExportCalendarFile(CalendarSink& sink, const std::vector<FilledSlot>& slots
   sink.Commit();
 }
 
+// Makes every directory of `path` that is missing, as mkdir -p does (the
+// umask deciding their modes), one name at a time under the owner rule of
+// links: each prefix is walked afresh and only its last, missing name made.
+void CreateMissingDirectories(const std::string& path) {
+  for (std::size_t end = path.find('/', 1);; end = path.find('/', end + 1)) {
+    const std::string prefix = path.substr(0, end);
+    if (!prefix.empty() && prefix.back() != '/') {
+      const NamedPath named = ResolveNamedPath(prefix);
+      if (!named.info && ::mkdirat(named.directory.fd(), named.name.c_str(), 0777) != 0 && errno != EEXIST) {
+        ThrowErrno(errno, prefix + ": mkdir");
+      }
+    }
+    if (end == std::string::npos) return;
+  }
+}
+
 }  // namespace
 
 std::vector<ical::VdirItem> VdirItemsOf(const std::vector<FilledSlot>& slots,
@@ -184,9 +200,8 @@ int RunExport(const Invocation& invocation) {
   if (!invocation.operands.empty()) throw CommandError("export takes no operands");
   const auto ics = invocation.options.Value("ics");
   const auto vdir = invocation.options.Value("vdir");
-  if (ics.has_value() == vdir.has_value()) {
-    throw CommandError("export needs one of --ics FILE and --vdir DIR");
-  }
+  if (ics && vdir) throw CommandError("export takes only one of --ics FILE and --vdir DIR");
+  if (!ics && !vdir) throw CommandError("export needs --ics FILE or --vdir DIR");
   const DayRange range = RangeOption(invocation, {FirstFormattableDay, 0});
   const std::string id = DataDirectoryId(invocation.Data());
   const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), range);
@@ -196,6 +211,7 @@ int RunExport(const Invocation& invocation) {
     ExportCalendarFile(sink, slots, id, stamp);
     return kExitDone;
   }
+  CreateMissingDirectories(*vdir);
   const ical::VdirChanges changes =
       ical::WriteVdir(*vdir, VdirItemsOf(slots, id, stamp), ExportClaim(id, range));
   std::fprintf(invocation.out, "%s: %d written, %d removed, %d unchanged\n", vdir->c_str(),

@@ -71,6 +71,7 @@ class Importer {
     for (const ical::CalendarEvent& event : reading.events) Plan(event, explicitRange, range);
     for (const auto& [day, placements] : plan_) PlanDay(day, placements);
     if (!changes_.Empty()) UpdateDayRecords(in_.Data(), changes_);
+    Summarise(name);
     return reported_ ? kExitNothing : kExitDone;
   }
 
@@ -197,6 +198,7 @@ class Importer {
       }
       const MergeOutcome outcome = MergeIntoSlot(record.At(p.slot), p.text);
       changed = changed || outcome == MergeOutcome::Written;
+      if (report) Tally(outcome);
       if (outcome == MergeOutcome::TooLong && report) {
         Report("skipped " + IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " " +
                Quoted(p.summary) + ": joined to what the slot holds it would pass 67 characters");
@@ -212,11 +214,14 @@ class Importer {
     if (FindDayRecord(in_.Data(), day, now) == 0) now.SetDay(day);
     DayRecord merged = now;
     takenOut_.clear();
+    const Count before = count_;
     if (!MergeDay(merged, placements, /*report=*/true)) return;  // already there
     if (MarkerInUse(in_.Data(), day) && !in_.options.Has("force")) {
       Report("skipped " + IsoDate(day) + ": the day is open in another copy's editor (--force writes it)");
+      count_.placed = before.placed;
       return;
     }
+    ++count_.days;
     for (const std::string& note : takenOut_) Tell(note);
     if (in_.options.Has("dry-run")) {
       PrintChangedSlots(now, merged);
@@ -225,6 +230,29 @@ class Importer {
     changes_.Add(day, [this, &placements](DayRecord& record) {
       MergeDay(record, placements, /*report=*/false);
     });
+  }
+
+  void Tally(MergeOutcome outcome) {
+    if (outcome == MergeOutcome::Written) ++count_.placed;
+    if (outcome == MergeOutcome::Unchanged) ++count_.there;
+  }
+
+  static std::string Counted(int n, const char* one, const char* many) {
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+  }
+
+  // What went where: on standard output after an import, on standard error
+  // after a dry run (whose standard output is the lines it would write).
+  void Summarise(const std::string& name) {
+    const bool dryRun = in_.options.Has("dry-run");
+    std::string line = (name == "-" ? std::string("standard input") : name) + ": " + (dryRun ? "would put " : "") +
+                       Counted(count_.placed, "event", "events") + " into " + Counted(count_.days, "day", "days");
+    if (count_.there > 0) line += ", " + Counted(count_.there, "was", "were") + " there already";
+    if (dryRun) {
+      Tell(line);
+    } else {
+      std::fprintf(in_.out, "%s\n", line.c_str());
+    }
   }
 
   void PrintChangedSlots(const DayRecord& before, const DayRecord& after) {
@@ -240,6 +268,10 @@ class Importer {
   DayChanges changes_;
   std::vector<std::string> takenOut_;  // the day's cancellations, said once it is written
   bool reported_ = false;
+  // Events (occurrences) put into slots or found there already; days written.
+  struct Count {
+    int placed = 0, there = 0, days = 0;
+  } count_;
 };
 
 }  // namespace
