@@ -12,12 +12,12 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <charconv>
 #include <cstring>
 
 #include "calendar/day_numbers.h"
 #include "store/file_ops.h"
 #include "store/io_error.h"
+#include "text/whole_number.h"
 
 namespace veltrano {
 namespace {
@@ -97,8 +97,7 @@ std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why) {
     why = "the name is not a day number";
     return std::nullopt;
   }
-  int value = 0;
-  std::from_chars(digits.data(), digits.data() + digits.size(), value);
+  int value = *WholeNumber<int>(digits);  // six digits at most: always a number
   if (negative) value = -value;
   if (!IsBookDay(value)) {
     why = value == EmptiedRecordDay ? "day 0 (" + FormatDate(EmptiedRecordDay) + ") cannot be stored"

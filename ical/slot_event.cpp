@@ -3,13 +3,13 @@
 // libical's parser.
 #include "ical/slot_event.h"
 
-#include <charconv>
 #include <cstdio>
 
 #include "ical/calendar_reader.h"
 #include "ical/content_lines.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "text/whole_number.h"
 
 namespace veltrano::ical {
 namespace {
@@ -46,13 +46,6 @@ void AppendSlotStart(std::string& out, DayNumber day, SlotIndex slot) {
   out.append("00");
 }
 
-std::optional<int> Digits(std::string_view text) {
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
-
 }  // namespace
 
 SlotEvent EventOfSlot(const DayRecord& record, SlotIndex slot) {
@@ -78,11 +71,11 @@ std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string
   if (!uid.starts_with(directoryId) || uid.size() != directoryId.size() + 14) return std::nullopt;
   uid.remove_prefix(directoryId.size());
   if (uid[0] != '-' || uid[9] != '-') return std::nullopt;
-  const auto year = Digits(uid.substr(1, 4));
-  const auto month = Digits(uid.substr(5, 2));
-  const auto dayOfMonth = Digits(uid.substr(7, 2));
-  const auto hour = Digits(uid.substr(10, 2));
-  const auto minute = Digits(uid.substr(12, 2));
+  const auto year = WholeNumber<int>(uid.substr(1, 4));
+  const auto month = WholeNumber<int>(uid.substr(5, 2));
+  const auto dayOfMonth = WholeNumber<int>(uid.substr(7, 2));
+  const auto hour = WholeNumber<int>(uid.substr(10, 2));
+  const auto minute = WholeNumber<int>(uid.substr(12, 2));
   if (!year || !month || !dayOfMonth || !hour || !minute) return std::nullopt;
   const DayNumber day = DayOfCivilDate(*year, *month, *dayOfMonth);
   const int sinceSeven = *hour * 60 + *minute - 7 * 60;

@@ -2,12 +2,12 @@
 #include "sync/sync_state.h"
 
 #include <algorithm>
-#include <charconv>
 #include <iterator>
 #include <cstdio>
 #include <optional>
 
 #include "store/fnv1a_hash.h"
+#include "text/whole_number.h"
 
 namespace veltrano::sync {
 namespace {
@@ -33,8 +33,9 @@ std::vector<std::string_view> Fields(std::string_view line) {
 
 template <typename Number>
 bool ParseNumber(std::string_view text, Number& value, int base = 10) {
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value, base);
-  return error == std::errc{} && end == text.data() + text.size() && !text.empty();
+  const std::optional<Number> read = WholeNumber<Number>(text, base);
+  if (read) value = *read;
+  return read.has_value();
 }
 
 // A file name in the vdir itself: no way up or out of it.

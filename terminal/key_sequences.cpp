@@ -7,13 +7,13 @@
 #include "terminal/key_sequences.h"
 
 #include <array>
-#include <charconv>
 #include <cstdlib>
 #include <unordered_map>
 #include <vector>
 
 #include "console/key_codes.h"
 #include "terminal/key_table.h"
+#include "text/whole_number.h"
 
 namespace veltrano {
 namespace {
@@ -309,13 +309,8 @@ std::optional<int> ReadAfterEsc(KeyUnitSource& source, int delayMs) {
 int EscapeDelayMs(const char* escDelayVariable) {
   constexpr int kDefaultEscapeDelayMs = 100;
   if (escDelayVariable == nullptr) return kDefaultEscapeDelayMs;
-  const std::string_view text(escDelayVariable);
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc() || end != text.data() + text.size() || value < 0) {
-    return kDefaultEscapeDelayMs;
-  }
-  return value;
+  const std::optional<int> value = WholeNumber<int>(escDelayVariable);
+  return value && *value >= 0 ? *value : kDefaultEscapeDelayMs;
 }
 
 }  // namespace veltrano

@@ -3,8 +3,9 @@
 #include "velcal/clock_times.h"
 
 #include <cctype>
-#include <charconv>
 #include <string>
+
+#include "text/whole_number.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -12,10 +13,7 @@ namespace {
 std::optional<int> Digits(std::string_view text, std::size_t least, std::size_t most) {
   if (text.size() < least || text.size() > most) return std::nullopt;
   if (text.find_first_not_of("0123456789") != std::string_view::npos) return std::nullopt;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
+  return WholeNumber<int>(text);
 }
 
 // "am" or "pm" at the end, in any case, taken off `text`: +0 or +12 hours;

@@ -8,10 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <ctime>
 
 #include "ical/calendar_reader.h"
+#include "text/whole_number.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -28,13 +28,7 @@ constexpr const char* kForms =
     "YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, yesterday, a weekday, +N or -N days, +Nw weeks, "
     "+Nm months, +Ny years";
 
-std::optional<int> Number(std::string_view text) {
-  if (text.empty()) return std::nullopt;
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (error != std::errc{} || end != text.data() + text.size()) return std::nullopt;
-  return value;
-}
+std::optional<int> Number(std::string_view text) { return WholeNumber<int>(text); }
 
 bool AllDigits(std::string_view text) {
   return !text.empty() && text.find_first_not_of("0123456789") == std::string_view::npos;

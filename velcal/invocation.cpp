@@ -2,7 +2,8 @@
 #include "velcal/invocation.h"
 
 #include <algorithm>
-#include <charconv>
+
+#include "text/whole_number.h"
 
 namespace veltrano::velcal {
 
@@ -14,14 +15,12 @@ DayNumber DateArgument(const Invocation& invocation, std::string_view text) {
 
 int NumberOption(const Invocation& invocation, std::string_view name, int least, int most) {
   const std::string text = invocation.options.Value(name).value_or("");
-  int value = 0;
-  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (text.empty() || error != std::errc{} || end != text.data() + text.size() || value < least ||
-      value > most) {
+  const std::optional<int> value = WholeNumber<int>(text);
+  if (!value || *value < least || *value > most) {
     throw CommandError("--" + std::string(name) + " '" + text + "': not a whole number from " +
                        std::to_string(least) + " to " + std::to_string(most));
   }
-  return value;
+  return *value;
 }
 
 namespace {
