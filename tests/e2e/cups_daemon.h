@@ -177,7 +177,8 @@ class CupsDaemon {
         << "SystemGroup " << (own ? own->gr_name : "root") << "\n";
   }
 
-  // The PPD of a queue that hands a raw job's bytes to its device unchanged.
+  // The PPD of a queue that hands a raw or a plain-text job's bytes to its
+  // device unchanged.
   std::filesystem::path Ppd() const {
     const std::filesystem::path filter = root_.path() / "passthrough";
     std::ofstream(filter) << "#!/bin/sh\n# job user title copies options [file]\n"
@@ -195,6 +196,8 @@ class CupsDaemon {
                        << "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
                        << "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
                        << "*cupsFilter: \"application/vnd.cups-raw 0 " << filter.string() << "\"\n"
+                       // Plain text too, as a PDF printer (cups-pdf) takes it.
+                       << "*cupsFilter: \"text/plain 0 " << filter.string() << "\"\n"
                        << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
                        << "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n"
                        << "*ImageableArea Letter: \"0 0 612 792\"\n*DefaultPaperDimension: Letter\n"
