@@ -207,5 +207,37 @@ TEST_F(RemindTest, ABookThatVanishesOrCannotBeReadIsSaidAndFollowedOnceItIsBack)
   EXPECT_FALSE(std::filesystem::exists(In("vl.dat.away")));
 }
 
+// Any user's account reads a directory in vl.dat's place as a failure, as it
+// would an unreadable directory: said once, the known reminders still come.
+TEST_F(RemindTest, ABookThatCannotBeReadIsSaidOnceAndTheKnownRemindersStillCome) {
+  const DayNumber today = Day("01-01-2027");
+  Store(today, 13, "KNOWN");  // 10:00
+  const std::filesystem::path book = DayFile();
+  const std::filesystem::path away = In("vl.dat.away");
+  ScriptedClock clock(Time("01-01-2027", 8, 0),
+                      {{Time("01-01-2027", 9, 0),
+                        [&] {
+                          std::filesystem::rename(book, away);
+                          std::filesystem::create_directory(book);
+                        },
+                        {}},
+                       {Time("01-01-2027", 9, 55),
+                        [&] {
+                          std::filesystem::remove(book);
+                          std::filesystem::rename(away, book);
+                          Store(today, 14, "AFTER");  // 10:15
+                        },
+                        {}},
+                       {Time("01-01-2027", 11, 0), nullptr, {}}});
+  EXPECT_EQ(Remind(clock, 10), (std::vector<std::string>{"10 min before 2027-01-01 10:00 KNOWN",
+                                                        "10 min before 2027-01-01 10:15 AFTER"}));
+  const std::string failure = "not a regular file: not used; trying again";
+  const std::size_t said = messages.find(failure);
+  ASSERT_NE(said, std::string::npos) << messages;
+  EXPECT_EQ(messages.find("trying again", said + failure.size()), std::string::npos)
+      << "said once, though tried every minute: " << messages;
+  EXPECT_NE(messages.find("can be read again"), std::string::npos) << messages;
+}
+
 }  // namespace
 }  // namespace veltrano::velcal::testing
