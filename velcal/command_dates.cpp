@@ -169,8 +169,12 @@ std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today
   return ReadCommandDate(text, today).day;
 }
 
+std::string_view MonthNameInFull(int month) { return kMonthNames[month - 1]; }
+
+int DaysSinceMonday(DayNumber day) { return (WeekdayOf(day) + 5) % 7; }  // WeekdayOf: 1 = Sunday
+
 DayRange WeekOf(DayNumber day) {
-  const int sinceMonday = (WeekdayOf(day) + 5) % 7;  // WeekdayOf: 1 = Sunday
+  const int sinceMonday = DaysSinceMonday(day);
   return CutToTheScreens(day - sinceMonday, day - sinceMonday + 6);
 }
 

@@ -37,12 +37,17 @@ std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today
 // "YYYY-MM-DD HH:MM" of a moment (seconds since 1970) by the local clock.
 std::string LocalMoment(std::int64_t seconds);
 
+// "January" .. "December" for 1..12.
+std::string_view MonthNameInFull(int month);
+
 struct DayRange {
   DayNumber first;
   DayNumber last;
   bool Contains(DayNumber day) const { return day >= first && day <= last; }
 };
 
+// 0 on a Monday .. 6 on a Sunday.
+int DaysSinceMonday(DayNumber day);
 // The week (Monday to Sunday) and the month that hold `day`, cut to the days
 // the screens show.
 DayRange WeekOf(DayNumber day);

@@ -11,9 +11,6 @@ namespace {
 
 constexpr int kCellWidth = 9;
 constexpr int kDays = 7;
-constexpr std::array<const char*, 12> kMonthTitles = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 constexpr std::array<const char*, kDays> kHeadings = {" Mon", " Tue", " Wed", " Thu", " Fri", " Sat", " Sun"};
 
 std::string Centred(const std::string& text, int width) {
@@ -34,7 +31,7 @@ class MonthDrawing {
     const std::vector<int> columns(kDays, kCellWidth);
     Line(Rule(box_, box_.topLeft, box_.horizontal, box_.topRight, whole));
     const CalendarDate date = CalendarDateOf(month_.first);
-    Line(std::string(box_.vertical) + Centred(std::string(kMonthTitles[date.month - 1]) + " " +
+    Line(std::string(box_.vertical) + Centred(std::string(MonthNameInFull(date.month)) + " " +
                                                   std::to_string(date.year), whole[0]) +
          std::string(box_.vertical));
     Line(Rule(box_, box_.leftJoin, box_.topJoin, box_.rightJoin, columns));
@@ -42,8 +39,9 @@ class MonthDrawing {
     for (const char* heading : kHeadings) headings.append(box_.vertical).append(Padded(heading));
     Line(headings.append(box_.vertical));
     Line(Rule(box_, box_.leftJoin, box_.cross, box_.rightJoin, columns));
-    const int sinceMonday = (WeekdayOf(month_.first) + 5) % 7;  // WeekdayOf: 1 = Sunday
-    for (int monday = month_.first - sinceMonday; monday <= month_.last; monday += kDays) Week(monday);
+    for (int monday = month_.first - DaysSinceMonday(month_.first); monday <= month_.last; monday += kDays) {
+      Week(monday);
+    }
     Line(Rule(box_, box_.bottomLeft, box_.bottomJoin, box_.bottomRight, columns));
     return out_;
   }

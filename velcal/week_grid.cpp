@@ -21,10 +21,14 @@ constexpr int kLastWorkingHour = 16;
 // The week's texts by day (0 = Monday) and slot (1..65), trimmed.
 using WeekTexts = std::array<std::array<std::string, kSlotCount + 1>, kDays>;
 
+// The Monday of the week, which lies before the first day the screens show
+// when the week is cut there.
+int MondayOf(const DayRange& week) { return week.first - DaysSinceMonday(week.first); }
+
 WeekTexts TextsOf(const DayRange& week, const std::vector<FilledSlot>& slots) {
   WeekTexts texts;
   for (const FilledSlot& slot : slots) {
-    if (week.Contains(slot.day)) texts[slot.day - week.first][slot.slot] = Trim(slot.text.View());
+    if (week.Contains(slot.day)) texts[slot.day - MondayOf(week)][slot.slot] = Trim(slot.text.View());
   }
   return texts;
 }
@@ -81,8 +85,8 @@ class WeekDrawing {
   void Headings() {
     std::string line = std::string(box_.vertical) + std::string(kTimeWidth, ' ');
     for (int d = 0; d < kDays; ++d) {
-      const DayNumber day = static_cast<DayNumber>(week_.first + d);
-      std::string heading = DayHeading(day);
+      const int day = MondayOf(week_) + d;
+      std::string heading = week_.Contains(static_cast<DayNumber>(day)) ? DayHeading(static_cast<DayNumber>(day)) : "";
       heading.resize(kDayWidth, ' ');
       line.append(box_.vertical).append(day == today_ ? Painted(heading, kReverse, style_) : heading);
     }

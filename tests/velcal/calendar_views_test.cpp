@@ -135,6 +135,16 @@ TEST_F(CalendarViewsTest, TheWeekSideBySideInUtf8AndInTheCLocale) {
   EXPECT_EQ(Velcal({"week", "2027-02-01"}).status, 1) << "a week with nothing";
 }
 
+TEST(WeekGrid, AWeekCutAtTheEndsOfTheBookKeepsMondayFirst) {
+  const OutputStyle ascii{false, false};
+  const std::string first = WeekGrid(WeekOf(FirstFormattableDay), {}, 0, ascii);  // 1900-01-01, a Sunday
+  EXPECT_EQ(first.rfind("1900-01-01 to 1900-01-01\n", 0), 0u) << first;
+  EXPECT_NE(first.find("|     |         |         |         |         |         |         | Sun 01  |\n"),
+            std::string::npos) << first;
+  const std::string last = WeekGrid(WeekOf(LastFormattableDay), {}, 0, ascii);
+  EXPECT_NE(last.find("|     | Mon 16  | Tue 17  |         |"), std::string::npos) << last;
+}
+
 TEST_F(CalendarViewsTest, TheMonthWithAMarkAndTheCountPerDay) {
   CharacterLocale plain("C");
   const VelcalRun month = Velcal({"month"});
