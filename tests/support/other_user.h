@@ -41,6 +41,16 @@ inline bool PlantAs(uid_t uid, const std::function<bool()>& plant) {
   return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// As WhyNoOtherUser, and also when `uid` cannot write into `directory` (the
+// temporary directory may lie under one only root may enter).
+inline std::string WhyCannotPlantIn(const std::string& directory, uid_t uid = kNobodyUser) {
+  if (std::string why = WhyNoOtherUser(); !why.empty()) return why;
+  if (!PlantAs(uid, [&] { return ::access(directory.c_str(), W_OK | X_OK) == 0; })) {
+    return "user " + std::to_string(uid) + " cannot write into " + directory;
+  }
+  return {};
+}
+
 // A symbolic link at `at` holding `target`, made by `uid`.
 inline bool PlantLinkAs(uid_t uid, const std::string& target, const std::string& at) {
   return PlantAs(uid, [&] { return ::symlink(target.c_str(), at.c_str()) == 0; });

@@ -90,6 +90,7 @@ TEST_F(VdirIntrudersTest, AHardLinkOfAnotherUsersIsNotRead) {
   fs::create_directories(Vdir());
   ASSERT_EQ(::chmod(Data().parent_path().c_str(), 0755), 0);
   ASSERT_EQ(::chmod(Vdir().c_str(), 01777), 0);
+  if (const std::string cannot = testing::WhyCannotPlantIn(Vdir()); !cannot.empty()) GTEST_SKIP() << cannot;
   const std::string event = PhoneEvent("theirs@elsewhere", "20240108T090000", "Their secret");
   const std::string single = PhoneEvent("single@elsewhere", "20240108T100000", "Their invitation");
   ASSERT_TRUE(testing::PlantAs(testing::kNobodyUser, [&] {

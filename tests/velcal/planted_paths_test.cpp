@@ -38,6 +38,9 @@ class PlantedPathsTest : public VelcalTest {
     if (!why.empty()) GTEST_SKIP() << why;
     ASSERT_EQ(::chmod(directory_.path().c_str(), 0755), 0);
     MakeDirectory("shared", 01777);
+    if (const std::string cannot = veltrano::testing::WhyCannotPlantIn(In("shared")); !cannot.empty()) {
+      GTEST_SKIP() << cannot;
+    }
     MakeDirectory("private", 0700);
     MakeDirectory("private/book", 0700);
     MakeDirectory("private/vdir", 0700);
