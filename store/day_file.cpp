@@ -15,6 +15,7 @@
 #include "store/file_lock.h"
 #include "store/io_error.h"
 #include "store/record_io.h"
+#include "store/record_scan.h"
 
 namespace veltrano {
 namespace {
@@ -106,20 +107,55 @@ std::vector<DayNumber> StoredDays(DataDirectory& data) {
   return days;
 }
 
+namespace {
+
+// Days first..last with a record, in date order, read a run at a time: days
+// whose records lie one after another in the file (a file written in date
+// order) come in one read. Returns the day to go on from when a record does
+// not hold the day the index names (the index is then rebuilt), or last + 1.
+int VisitRuns(FileMemory& memory, const FileHandle& file, int first, int last,
+              const std::function<bool(const DayRecord&)>& visit, bool& stopped) {
+  const std::vector<int> records = memory.index.FirstRecordsIn(first, last);
+  const auto recordOf = [&](int day) { return records[static_cast<std::size_t>(day - first)]; };
+  std::vector<DayRecord> run;
+  for (int day = first; day <= last;) {
+    const int recordNumber = recordOf(day);
+    if (recordNumber == 0) {
+      ++day;
+      continue;
+    }
+    int length = 1;
+    while (day + length <= last && length < kScanBlockRecords && recordOf(day + length) == recordNumber + length) {
+      ++length;
+    }
+    run.assign(static_cast<std::size_t>(length), DayRecord::Blank());
+    ReadAt(file, run.data(), run.size() * kRecordSize, RecordOffset(recordNumber));
+    for (const DayRecord& record : run) {
+      if (record.Day() != day) return day;
+      if (!visit(record)) {
+        stopped = true;
+        return last + 1;
+      }
+      ++day;
+    }
+  }
+  return last + 1;
+}
+
+}  // namespace
+
 bool VisitDays(DataDirectory& data, DayNumber first, DayNumber last,
                const std::function<bool(const DayRecord&)>& visit) {
   auto file = OpenForReading(data);
   if (!file) return false;
   WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
-    for (int day = first; day <= last; ++day) {
-      if (day == 0) continue;
-      DayRecord record;
-      if (FindThroughIndex(data, memory, file->file(), now, static_cast<DayNumber>(day), record,
-                           IndexUse::Reading) != 0 &&
-          !visit(record)) {
-        break;
-      }
+    RefreshIndex(data, memory, file->file(), now, IndexUse::Reading);
+    bool stopped = false;
+    int from = VisitRuns(memory, file->file(), first, last, visit, stopped);
+    if (from <= last) {
+      RebuildIndex(data, memory, file->file(), now, IndexUse::Reading);
+      from = VisitRuns(memory, file->file(), from, last, visit, stopped);
     }
   });
   file->Close();

@@ -20,6 +20,7 @@ namespace veltrano {
 namespace {
 
 constexpr std::size_t kPossibleDays = 1 << 16;
+constexpr int kScannedLookups = 4;
 
 std::size_t TableEntry(DayNumber day) { return static_cast<std::size_t>(day - InvalidDayNumber); }
 
@@ -82,7 +83,7 @@ FileState StateOf(const FileHandle& file) {
   return state;
 }
 
-DayIndex::DayIndex() : first_(kPossibleDays, 0) {}
+DayIndex::DayIndex() = default;
 
 int DayIndex::Refresh(const FileHandle& file, const FileState& now) {
   if (!state_ || !state_->SameFile(now) || now.size < state_->size) return Rebuild(file, now);
@@ -132,7 +133,36 @@ bool DayIndex::LastKnownDayStillThere(const FileHandle& file) const {
   return DayFromWordBytes(word[0], word[1]) == lastDay_;
 }
 
-int DayIndex::FirstRecordOf(DayNumber day) const { return day == 0 ? 0 : first_[TableEntry(day)]; }
+// A program that looks up a day or two (velcal) scans the day words; one that
+// looks up more gets the table, built once from them.
+int DayIndex::FirstRecordOf(DayNumber day) const {
+  if (day == 0) return 0;
+  if (first_.empty() && ++lookups_ <= kScannedLookups) {
+    const auto found = std::find(days_.begin(), days_.end(), day);
+    return found == days_.end() ? 0 : static_cast<int>(found - days_.begin()) + 1;
+  }
+  if (first_.empty()) BuildTable();
+  return first_[TableEntry(day)];
+}
+
+std::vector<int> DayIndex::FirstRecordsIn(int first, int last) const {
+  std::vector<int> records(static_cast<std::size_t>(std::max(last - first + 1, 0)), 0);
+  if (records.empty()) return records;
+  for (std::size_t r = 0; r < days_.size(); ++r) {
+    const int day = days_[r];
+    if (day < first || day > last || day == 0) continue;
+    int& found = records[static_cast<std::size_t>(day - first)];
+    if (found == 0) found = static_cast<int>(r + 1);
+  }
+  return records;
+}
+
+void DayIndex::BuildTable() const {
+  first_.assign(kPossibleDays, 0);
+  for (std::size_t r = days_.size(); r-- > 0;) {
+    if (days_[r] != 0) first_[TableEntry(days_[r])] = static_cast<std::int32_t>(r + 1);
+  }
+}
 
 void DayIndex::NoteWrite(int recordNumber, const DayRecord& record, const FileState& after) {
   if (!state_) return;  // nothing known to keep up to date: the next Refresh rebuilds
@@ -173,10 +203,11 @@ const KeptDays* DayIndex::KeptTexts() const {
 
 void DayIndex::Forget() { Clear(); }
 
-void DayIndex::Adopt(const std::vector<DayNumber>& days, const FileState& now) {
+void DayIndex::Adopt(std::vector<DayNumber> days, const FileState& now) {
   Clear();
-  days_.reserve(days.size());
-  for (std::size_t r = 0; r < days.size(); ++r) Learn(static_cast<int>(r + 1), days[r]);
+  days_ = std::move(days);
+  count_ = static_cast<int>(days_.size());
+  lastDay_ = days_.empty() ? 0 : days_.back();
   state_ = now;
 }
 
@@ -193,8 +224,10 @@ std::size_t DayIndex::MemoryBytes() const {
 
 // Records are learned in file order, so the first one seen for a day stays.
 void DayIndex::Learn(int recordNumber, DayNumber day) {
-  auto& first = first_[TableEntry(day)];
-  if (day != 0 && first == 0) first = recordNumber;
+  if (!first_.empty()) {
+    auto& first = first_[TableEntry(day)];
+    if (day != 0 && first == 0) first = recordNumber;
+  }
   if (days_.size() < static_cast<std::size_t>(recordNumber)) days_.resize(static_cast<std::size_t>(recordNumber));
   days_[static_cast<std::size_t>(recordNumber - 1)] = day;
   count_ = recordNumber;
@@ -202,9 +235,9 @@ void DayIndex::Learn(int recordNumber, DayNumber day) {
 }
 
 void DayIndex::Clear() {
-  // Nothing learned since the last clear (Learn always leaves count_ above 0)
-  // leaves nothing to wipe: writers of many records forget often.
-  if (count_ != 0) std::fill(first_.begin(), first_.end(), 0);
+  // The table is made again from the day words when lookups need it.
+  first_.clear();
+  lookups_ = 0;
   kept_.Clear();
   state_.reset();
   days_.clear();

@@ -68,6 +68,9 @@ class DayIndex {
   int Rebuild(const FileHandle& file, const FileState& now);
   // 0 when the day has no record (day 0 never has one: its word marks deletion).
   int FirstRecordOf(DayNumber day) const;
+  // FirstRecordOf each day first..last (entry d - first), in one look at the
+  // day words: no table is made for a range.
+  std::vector<int> FirstRecordsIn(int first, int last) const;
   int RecordCount() const { return count_; }
 
   // This copy wrote `record` as record `recordNumber` (in place with the word
@@ -101,7 +104,7 @@ class DayIndex {
 
   // What a trusted vl.idx says of the file standing as `now` (every record's
   // day word, in file order), taken instead of a pass; no texts are kept.
-  void Adopt(const std::vector<DayNumber>& days, const FileState& now);
+  void Adopt(std::vector<DayNumber> days, const FileState& now);
   // Every record's texts, read from vl.idx for the file as it stands now.
   void AdoptTexts(KeptDays texts);
   // Every record's day word, in file order, and the file they describe.
@@ -122,8 +125,11 @@ class DayIndex {
   int count_ = 0;
   DayNumber lastDay_ = 0;  // the day word of record count_
   std::vector<DayNumber> days_;  // by record number - 1
-  // One entry per possible DayNumber (65,536): 0 or the day's first record.
-  std::vector<std::int32_t> first_;
+  // One entry per possible DayNumber (65,536): 0 or the day's first record;
+  // made from days_ at the first lookups past a few (BuildTable).
+  void BuildTable() const;
+  mutable std::vector<std::int32_t> first_;
+  mutable int lookups_ = 0;
   KeptDays kept_;
 };
 

@@ -17,8 +17,7 @@ constexpr std::size_t kMostEntryBytes = 256 * 1024;
 DayFileAccess AccessOf(const FileState& state) { return {state.mode, state.owner, state.group}; }
 
 bool Describes(const IndexFileView& view, const FileState& now) {
-  return view.valid && view.stamp.Unchanged(now) &&
-         static_cast<std::int64_t>(view.days.size()) == RecordCountForLength(now.size);
+  return view.valid && view.stamp.Unchanged(now) && view.recordCount == RecordCountForLength(now.size);
 }
 
 // A new vl.idx of what the index knows (its texts too, when all are kept).
@@ -29,14 +28,6 @@ void WriteFreshIndexFile(const DataDirectory& data, FileMemory& memory, std::uin
   if (!state || !state->HasFineTimes()) return;
   memory.indexFile = WriteIndexFile(data.directory(), AccessOf(*state), memory.index.Days(), texts, *state,
                                     counter + 1, use == IndexUse::Writing);
-}
-
-// The pass found vl.idx wrong about a record: the index made from the file.
-void RebuildFromFile(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
-                     const FileState& now, IndexUse use) {
-  const std::uint64_t counter = memory.indexFile ? memory.indexFile->counter : 0;
-  memory.index.Rebuild(file, now);
-  WriteFreshIndexFile(data, memory, counter, &memory.index.TextsJustRead(), use);
 }
 
 }  // namespace
@@ -50,7 +41,8 @@ void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
   if (now.HasFineTimes()) {
     std::optional<IndexFileView> view = ReadIndexFile(data.directory(), AccessOf(now));
     if (view && Describes(*view, now)) {
-      index.Adopt(view->days, now);
+      index.Adopt(std::move(view->days), now);
+      view->days = {};
       memory.indexFile = std::move(view);
       return;
     }
@@ -61,6 +53,13 @@ void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
   // only the day words are.
   const KeptDays& read = index.TextsJustRead();
   WriteFreshIndexFile(data, memory, counter, read.Complete() ? &read : nullptr, use);
+}
+
+void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                  const FileState& now, IndexUse use) {
+  const std::uint64_t counter = memory.indexFile ? memory.indexFile->counter : 0;
+  memory.index.Rebuild(file, now);
+  WriteFreshIndexFile(data, memory, counter, &memory.index.TextsJustRead(), use);
 }
 
 int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
@@ -81,7 +80,7 @@ int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHa
       record = candidate;
       return recordNumber;
     }
-    RebuildFromFile(data, memory, file, now, use);
+    RebuildIndex(data, memory, file, now, use);
   }
   return 0;
 }
@@ -91,12 +90,12 @@ const KeptDays& TextsOfEveryRecord(const DataDirectory& data, FileMemory& memory
   RefreshIndex(data, memory, file, now, IndexUse::Reading);
   if (const KeptDays* kept = memory.index.KeptTexts()) return *kept;
   if (memory.indexFile) {
-    if (std::optional<KeptDays> texts = ReadIndexTexts(data.directory(), AccessOf(now), *memory.indexFile)) {
+    if (std::optional<KeptDays> texts = ReadIndexTexts(data.directory(), AccessOf(now), *memory.indexFile, memory.index.Days())) {
       memory.index.AdoptTexts(std::move(*texts));
       if (const KeptDays* kept = memory.index.KeptTexts()) return *kept;
     }
   }
-  RebuildFromFile(data, memory, file, now, IndexUse::Reading);
+  RebuildIndex(data, memory, file, now, IndexUse::Reading);
   return memory.index.TextsJustRead();
 }
 
@@ -143,7 +142,7 @@ void KeepIndexFile(const DataDirectory& data, FileMemory& memory, IndexWrite& pr
     const KeptDays* texts = memory.index.KeptTexts();
     std::optional<KeptDays> read;
     if (texts == nullptr) {
-      read = ReadIndexTexts(data.directory(), AccessOf(after), *memory.indexFile);
+      read = ReadIndexTexts(data.directory(), AccessOf(after), *memory.indexFile, memory.index.Days());
       if (read) texts = &*read;
     }
     WriteFreshIndexFile(data, memory, memory.indexFile->counter, texts, IndexUse::Writing);

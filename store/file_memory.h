@@ -54,6 +54,11 @@ enum class IndexUse { Reading, Writing };
 void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
                   const FileState& now, IndexUse use);
 
+// The index (and vl.idx) made again from every record of the file, for a
+// caller that found a record the index names holding another day.
+void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                  const FileState& now, IndexUse use);
+
 // The first record of `day` through the index (and it in `record`); 0 when
 // none. Runs under the caller's lock on `file`, which stands as `now`. A
 // writer's record is always read from the file, and a record that no longer

@@ -8,6 +8,7 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cerrno>
 #include <cstring>
 #include <random>
@@ -309,26 +310,34 @@ std::optional<IndexFileView> ReadIndexFile(const Directory& directory, const Day
       entriesAt >= size || size - entriesAt > kMostEntryBytes) {
     return std::nullopt;
   }
-  std::string words(2 * count, '\0');
-  if (!QuietReadAt(opened->file, words.data(), words.size(), kHeaderSize) ||
+  // Read straight into the day numbers; a host of the other byte order turns them.
+  view.days.resize(count);
+  const std::string_view words(reinterpret_cast<const char*>(view.days.data()), 2 * count);
+  if (!QuietReadAt(opened->file, view.days.data(), words.size(), kHeaderSize) ||
       ChecksumOf(words) != Get(header, 16, 8)) {
     return std::nullopt;
   }
-  view.days.resize(count);
-  for (std::size_t r = 0; r < count; ++r) {
-    view.days[r] = DayFromWordBytes(static_cast<std::uint8_t>(words[2 * r]), static_cast<std::uint8_t>(words[2 * r + 1]));
+  if constexpr (std::endian::native == std::endian::big) {
+    for (DayNumber& day : view.days) {
+      const auto word = static_cast<std::uint16_t>(day);
+      day = static_cast<DayNumber>(static_cast<std::uint16_t>((word >> 8) | (word << 8)));
+    }
   }
   view.entries.resize(size - entriesAt);
   if (!QuietReadAt(opened->file, view.entries.data(), view.entries.size(), static_cast<off_t>(entriesAt))) {
     return std::nullopt;
   }
   if (!TakeEntries(view)) return std::nullopt;
+  view.recordCount = static_cast<int>(view.days.size());
   return view;
 }
 
 std::optional<KeptDays> ReadIndexTexts(const Directory& directory, const DayFileAccess& dayFile,
-                                       const IndexFileView& view) {
-  if (!view.hasTexts) return std::nullopt;
+                                       const IndexFileView& view, const std::vector<DayNumber>& known) {
+  if (!view.hasTexts || static_cast<int>(known.size()) != view.recordCount ||
+      static_cast<int>(known.size()) < view.baseCount) {
+    return std::nullopt;
+  }
   std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);
   if (!opened || opened->info.st_dev != view.device || opened->info.st_ino != view.inode ||
       opened->info.st_size != view.size) {
@@ -343,12 +352,12 @@ std::optional<KeptDays> ReadIndexTexts(const Directory& directory, const DayFile
   const auto addText = [&](SlotIndex slot, std::string_view text) { texts.AddText(slot, text); };
   std::size_t at = 0;
   for (int r = 1; r <= view.baseCount; ++r) {
-    texts.BeginRecord(r, view.days[static_cast<std::size_t>(r - 1)]);
+    texts.BeginRecord(r, known[static_cast<std::size_t>(r - 1)]);
     if (!ParseRecordTexts(bytes, at, addText)) return std::nullopt;
   }
   if (at != bytes.size()) return std::nullopt;
   // The entries were checked when read: only their texts are taken here.
-  std::vector<DayNumber> days(view.days.begin(), view.days.begin() + view.baseCount);
+  std::vector<DayNumber> days(known.begin(), known.begin() + view.baseCount);
   const std::string_view all(view.entries);
   for (std::size_t entry = 0; entry < all.size();) {
     const std::size_t bodyLength = Get(all, entry + 4, 4);
@@ -358,6 +367,7 @@ std::optional<KeptDays> ReadIndexTexts(const Directory& directory, const DayFile
     }
     entry += kEntryHead + bodyLength + kTrailerSize;
   }
+  if (days != known) return std::nullopt;
   texts.MarkComplete(static_cast<int>(days.size()));
   return texts;
 }
@@ -395,7 +405,7 @@ std::optional<IndexFileView> WriteIndexFile(const Directory& directory, const Da
   view.stamp = state;
   view.counter = counter;
   view.valid = true;
-  view.days = days;
+  view.recordCount = static_cast<int>(days.size());
   view.hasTexts = texts != nullptr;
   view.textsOffset = static_cast<off_t>(kHeaderSize + 2 * days.size());
   view.textsLength = static_cast<std::uint32_t>(base.size() - kHeaderSize - 2 * days.size());
@@ -440,7 +450,7 @@ bool AppendIndexEntry(const FileHandle& file, IndexFileView& view,
   const std::string entry = EncodeEntry(records, &after, view.counter + 1);
   if (!AppendEntry(file, view, entry)) return false;
   for (const WrittenRecord& written : records) {
-    if (written.recordNumber == static_cast<int>(view.days.size()) + 1) view.days.push_back(written.record->Day());
+    if (written.recordNumber == view.recordCount + 1) ++view.recordCount;
   }
   view.stamp = after;
   view.counter += 1;

@@ -68,7 +68,9 @@ struct IndexFileView {
   FileState stamp;
   std::uint64_t counter = 0;
   bool valid = false;  // false: a writer's mark, no stamp
-  // Every record's day word, in file order (base and entries).
+  // The records it describes; their day words, in file order (base and
+  // entries), as read (the reader takes them over).
+  int recordCount = 0;
   std::vector<DayNumber> days;
   // The base's texts, for ReadIndexTexts.
   bool hasTexts = false;
@@ -92,9 +94,10 @@ struct WrittenRecord {
 std::optional<IndexFileView> ReadIndexFile(const Directory& directory, const DayFileAccess& dayFile);
 
 // Every record's texts as vl.idx keeps them (the base's, then the entries'),
-// when it keeps them and is still the file `view` describes.
+// when it keeps them and is still the file `view` describes, whose records
+// hold `days`.
 std::optional<KeptDays> ReadIndexTexts(const Directory& directory, const DayFileAccess& dayFile,
-                                       const IndexFileView& view);
+                                       const IndexFileView& view, const std::vector<DayNumber>& days);
 
 // Writes a new vl.idx of `days` (and `texts`, when kept, for the same records)
 // stamped with `state` and `counter`, by a copy renamed into place; the view

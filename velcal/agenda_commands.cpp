@@ -1,7 +1,7 @@
-// agenda, next and search. Search has a scan of its own (velcal reaches no
-// screen's folder): every record is read, so a day stored twice is searched
-// twice, and a slot holding the text anywhere is listed, by date. next looks at today and the days after it a few
-// weeks at a time, so a full calendar answers from the first days' records and
+// agenda, next and search. agenda and next read the days they show through
+// the day index; search reads every record's texts, as the search screen does
+// (a day stored twice is searched twice), from vl.idx's copy where it holds
+// one. next looks at today and the days after it a few weeks at a time, so a full calendar answers from the first days' records and
 // an empty future costs one pass at most.
 #include "velcal/agenda_commands.h"
 
@@ -10,7 +10,7 @@
 #include "console/text_helpers.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
-#include "store/record_scan.h"
+#include "store/day_file.h"
 #include "velcal/slot_listing.h"
 #include "velcal/time_until.h"
 
@@ -47,17 +47,18 @@ int PrintDueWithin(const Invocation& invocation, int minutes) {
   return Listed(!due.empty());
 }
 
-// Every slot of every record that holds `text`, in date order and slot order.
-std::vector<FilledSlot> SlotsHolding(const DataDirectory& data, std::string_view text) {
+// Every slot of every record that holds `text` (which ends in no blank), in
+// date order and slot order: from the kept texts, which vl.idx holds compactly,
+// so only they are read, not the records.
+std::vector<FilledSlot> SlotsHolding(DataDirectory& data, std::string_view text) {
   std::vector<FilledSlot> found;
-  ScanDayRecords(data, [&](int, const DayRecord& record) {
-    if (!IsBookDay(record.Day())) return true;  // emptied for deletion, or unreadable
-    for (SlotIndex k = 1; k <= kSlotCount; ++k) {
-      if (record.At(k).View().find(text) != std::string_view::npos) {
-        found.push_back({record.Day(), k, record.At(k)});
-      }
-    }
-    return true;
+  VisitKeptTexts(data, [&](const KeptDays& kept) {
+    kept.ForEachSlotHolding(text, [&](DayNumber day, SlotIndex slot, std::string_view held) {
+      if (!IsBookDay(day)) return;  // emptied for deletion, or unreadable
+      FilledSlot filled{day, slot, {}};
+      filled.text.Assign(held);
+      found.push_back(filled);
+    });
   });
   std::stable_sort(found.begin(), found.end(), [](const FilledSlot& a, const FilledSlot& b) {
     return a.day < b.day;

@@ -1,6 +1,7 @@
 // Days in range, by lookup or by one pass. Up to kLookupDays days are looked
-// up one by one (the index makes each cost its one record); beyond that the
-// single sequential pass reads less than the lookups would seek.
+// up under one lock through the index (vl.idx at the start, then the records
+// of the days in range only); beyond that the single sequential pass reads
+// less than the lookups would seek.
 #include "velcal/day_slots.h"
 
 #include <algorithm>
@@ -26,12 +27,10 @@ void Collect(const DayRecord& record, std::vector<FilledSlot>& slots) {
 
 std::vector<FilledSlot> LookUpEach(DataDirectory& data, const DayRange& range) {
   std::vector<FilledSlot> slots;
-  for (int day = range.first; day <= range.last; ++day) {
-    DayRecord record;
-    if (IsBookDay(day) && FindDayRecord(data, static_cast<DayNumber>(day), record) != 0) {
-      Collect(record, slots);
-    }
-  }
+  VisitDays(data, range.first, range.last, [&](const DayRecord& record) {
+    if (IsBookDay(record.Day())) Collect(record, slots);
+    return true;
+  });
   return slots;
 }
 

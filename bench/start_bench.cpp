@@ -1,0 +1,161 @@
+// Benchmarks of what starting a program costs on a vl.dat of 20,000 days
+// (87 MB), each against its floor in the same run:
+// - veltrano from its start to the first full main screen (the title screen
+//   and a key between), through its curses backend in a pseudo-terminal,
+//   against the trivial full-screen program's start to its first screen;
+//   the time is the program's own on a CPU (the kernel's count);
+// - velcal agenda for one day and velcal next, whole processes, against
+//   /bin/true; the time is the wall clock from the start to the exit.
+// Each reports the bytes and read calls of the started program (from
+// /proc/<pid>/io), and the size of vl.idx. The directory's vl.idx is made by a
+// first run, as the first start after an upgrade makes it; a run with it taken
+// away each time shows the full pass it saves.
+#include <benchmark/benchmark.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "bench/bench_files.h"
+#include "bench/pty_program.h"
+#include "tests/support/scratch_directory.h"
+
+namespace veltrano {
+namespace {
+
+namespace fs = std::filesystem;
+using std::chrono::milliseconds;
+
+constexpr milliseconds kAnswered{3};
+constexpr milliseconds kStarted{300};
+constexpr milliseconds kLimit{5000};
+
+const testing::ScratchDirectory& Book() {
+  static const testing::ScratchDirectory directory{"veltrano-start"};
+  static const bool made = [] {
+    bench::WriteNumberedDays((directory.path() / "vl.dat").string(), 20000);
+    return true;
+  }();
+  (void)made;
+  return directory;
+}
+
+std::string BookPath() { return Book().path().string(); }
+fs::path IndexPath() { return Book().path() / "vl.idx"; }
+
+// What a started program read, and how long it ran.
+struct Finished {
+  double seconds = 0;
+  double bytesRead = 0;
+  double readCalls = 0;
+};
+
+// Runs argv to its end with its output thrown away; its reads are taken
+// from /proc before it is reaped.
+Finished RunToEnd(const std::vector<std::string>& argv) {
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t child = ::fork();
+  if (child == 0) {
+    std::FILE* sink = std::freopen("/dev/null", "w", stdout);
+    (void)sink;
+    std::vector<char*> args;
+    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
+    args.push_back(nullptr);
+    ::execv(args[0], args.data());
+    ::_exit(127);
+  }
+  siginfo_t info{};
+  ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
+  Finished finished;
+  finished.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  std::ifstream io("/proc/" + std::to_string(child) + "/io");
+  std::string key;
+  double value = 0;
+  while (io >> key >> value) {
+    if (key == "rchar:") finished.bytesRead = value;
+    if (key == "syscr:") finished.readCalls = value;
+  }
+  ::waitpid(child, nullptr, 0);
+  return finished;
+}
+
+void Report(benchmark::State& state, double bytes, double calls) {
+  state.counters["bytes_read"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
+  state.counters["read_calls"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
+  std::error_code none;
+  const auto size = fs::file_size(IndexPath(), none);
+  state.counters["index_bytes"] = none ? 0.0 : static_cast<double>(size);
+}
+
+// A process per iteration; `withoutIndex`: vl.idx removed before each.
+void Processes(benchmark::State& state, const std::vector<std::string>& argv, bool withoutIndex = false) {
+  RunToEnd(argv);  // makes vl.idx where the program keeps one
+  double bytes = 0;
+  double calls = 0;
+  for (auto _ : state) {
+    if (withoutIndex) {
+      state.PauseTiming();
+      fs::remove(IndexPath());
+      state.ResumeTiming();
+    }
+    const Finished finished = RunToEnd(argv);
+    state.SetIterationTime(finished.seconds);
+    bytes += finished.bytesRead;
+    calls += finished.readCalls;
+  }
+  Report(state, bytes, calls);
+}
+
+std::vector<std::string> Velcal(const std::string& command) {
+  return {VELCAL_BINARY, "--data=" + BookPath(), command};
+}
+
+void BM_VelcalAgendaProcess(benchmark::State& state) { Processes(state, Velcal("agenda")); }
+void BM_VelcalNextProcess(benchmark::State& state) { Processes(state, Velcal("next")); }
+void BM_VelcalAgendaProcessWithoutIndex(benchmark::State& state) {
+  Processes(state, Velcal("agenda"), /*withoutIndex=*/true);
+}
+void BM_TrueProcess(benchmark::State& state) { Processes(state, {"/bin/true"}); }
+
+// From the program's start to its first full screen: veltrano's main screen
+// (after its title screen and a key), the floor's only screen.
+double StartToScreen(const std::vector<std::string>& argv, bool titleFirst, bench::ProgramUsage& usage) {
+  bench::PtyProgram program(argv, BookPath());
+  program.Settle(kStarted, kLimit);
+  if (titleFirst) {
+    program.Send("x");
+    program.Settle(kStarted, kLimit);
+  }
+  usage = program.Usage();
+  return usage.cpuSeconds;
+}
+
+void Starts(benchmark::State& state, const std::vector<std::string>& argv, bool titleFirst) {
+  bench::ProgramUsage usage;
+  StartToScreen(argv, titleFirst, usage);  // makes vl.idx
+  double bytes = 0;
+  double calls = 0;
+  for (auto _ : state) {
+    state.SetIterationTime(StartToScreen(argv, titleFirst, usage));
+    bytes += usage.bytesRead;
+    calls += usage.readCalls;
+  }
+  Report(state, bytes, calls);
+}
+
+void BM_VeltranoStart(benchmark::State& state) { Starts(state, {VELTRANO_BINARY}, true); }
+void BM_TrivialFullScreenStart(benchmark::State& state) { Starts(state, {FULL_SCREEN_FLOOR_BINARY}, false); }
+
+BENCHMARK(BM_VeltranoStart)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrivialFullScreenStart)->UseManualTime()->Iterations(50)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalAgendaProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalNextProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalAgendaProcessWithoutIndex)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TrueProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+}  // namespace veltrano
