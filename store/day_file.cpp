@@ -7,6 +7,7 @@
 // index is forgotten whenever an operation fails part way.
 #include "store/day_file.h"
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -118,6 +119,9 @@ int VisitRuns(FileMemory& memory, const FileHandle& file, int first, int last,
   const std::vector<int> records = memory.index.FirstRecordsIn(first, last);
   const auto recordOf = [&](int day) { return records[static_cast<std::size_t>(day - first)]; };
   std::vector<DayRecord> run;
+  // Runs grow from one record: a visit that stops at the first day (next)
+  // reads that day alone, a long one reads large blocks.
+  int longest = 1;
   for (int day = first; day <= last;) {
     const int recordNumber = recordOf(day);
     if (recordNumber == 0) {
@@ -125,9 +129,10 @@ int VisitRuns(FileMemory& memory, const FileHandle& file, int first, int last,
       continue;
     }
     int length = 1;
-    while (day + length <= last && length < kScanBlockRecords && recordOf(day + length) == recordNumber + length) {
+    while (day + length <= last && length < longest && recordOf(day + length) == recordNumber + length) {
       ++length;
     }
+    longest = std::min(longest * 2, kScanBlockRecords);
     run.assign(static_cast<std::size_t>(length), DayRecord::Blank());
     ReadAt(file, run.data(), run.size() * kRecordSize, RecordOffset(recordNumber));
     for (const DayRecord& record : run) {

@@ -1,8 +1,7 @@
 // agenda, next and search. agenda and next read the days they show through
 // the day index; search reads every record's texts, as the search screen does
 // (a day stored twice is searched twice), from vl.idx's copy where it holds
-// one. next looks at today and the days after it a few weeks at a time, so a full calendar answers from the first days' records and
-// an empty future costs one pass at most.
+// one. next reads today and the days after it, in date order, until it finds one.
 #include "velcal/agenda_commands.h"
 
 #include <algorithm>
@@ -17,17 +16,7 @@
 namespace veltrano::velcal {
 namespace {
 
-constexpr int kNextStepDays = 31;
-
 int Listed(bool any) { return any ? kExitDone : kExitNothing; }
-
-// The first filled slot of `slots` that starts at or after `now`.
-const FilledSlot* FirstFrom(const std::vector<FilledSlot>& slots, const LocalNow& now) {
-  for (const FilledSlot& slot : slots) {
-    if (slot.day > now.today || ical::SlotStartMinute(slot.slot) >= now.minute) return &slot;
-  }
-  return nullptr;
-}
 
 // next --within: every slot that starts after the current minute and at most
 // `minutes` from now. A run every `minutes` minutes thus covers the time from
@@ -82,15 +71,13 @@ int RunNext(const Invocation& invocation) {
   if (invocation.options.Has("within")) {
     return PrintDueWithin(invocation, NumberOption(invocation, "within", 1, 60 * 24 * 366));
   }
-  for (int first = now.today; first <= LastFormattableDay; first += kNextStepDays) {
-    const DayRange step{static_cast<DayNumber>(first),
-                        static_cast<DayNumber>(std::min(first + kNextStepDays - 1,
-                                                        int{LastFormattableDay}))};
-    const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), step);
-    if (const FilledSlot* found = FirstFrom(slots, now)) {
-      PrintSlots(invocation, {*found}, Until::Shown);
-      return kExitDone;
-    }
+  const std::optional<FilledSlot> found = FirstFilledSlot(
+      invocation.Data(), {now.today, LastFormattableDay}, [&](const FilledSlot& slot) {
+        return slot.day > now.today || ical::SlotStartMinute(slot.slot) >= now.minute;
+      });
+  if (found) {
+    PrintSlots(invocation, {*found}, Until::Shown);
+    return kExitDone;
   }
   if (invocation.options.Has("json")) PrintSlots(invocation, {});
   return kExitNothing;

@@ -55,6 +55,21 @@ std::vector<FilledSlot> ScanOnce(DataDirectory& data, const DayRange& range) {
 
 }  // namespace
 
+std::optional<FilledSlot> FirstFilledSlot(DataDirectory& data, const DayRange& range,
+                                          const std::function<bool(const FilledSlot&)>& wanted) {
+  std::optional<FilledSlot> found;
+  if (range.last < range.first) return found;
+  VisitDays(data, range.first, range.last, [&](const DayRecord& record) {
+    if (!IsBookDay(record.Day())) return true;
+    for (SlotIndex k = 1; k <= kSlotCount && !found; ++k) {
+      const FilledSlot slot{record.Day(), k, record.At(k)};
+      if (record.At(k).IsFilled() && wanted(slot)) found = slot;
+    }
+    return !found;
+  });
+  return found;
+}
+
 std::vector<FilledSlot> FilledSlotsIn(DataDirectory& data, const DayRange& range) {
   if (range.last < range.first) return {};
   if (range.last - range.first < kLookupDays) return LookUpEach(data, range);

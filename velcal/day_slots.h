@@ -6,6 +6,8 @@
 // one sequential pass of the file.
 #pragma once
 
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -22,5 +24,10 @@ struct FilledSlot {
 };
 
 std::vector<FilledSlot> FilledSlotsIn(DataDirectory& data, const DayRange& range);
+
+// The first filled slot in range, in date and slot order, that `wanted`
+// takes: the days are read through the index only until it is found.
+std::optional<FilledSlot> FirstFilledSlot(DataDirectory& data, const DayRange& range,
+                                          const std::function<bool(const FilledSlot&)>& wanted);
 
 }  // namespace veltrano::velcal
