@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 
+#include "console/quoted_input.h"
 #include "console/text_helpers.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
@@ -49,9 +50,9 @@ std::string Joined(const std::vector<std::string>& words, std::size_t from) {
 
 SlotIndex SlotOfTime(const std::string& text) {
   const std::optional<int> minute = ParseClockTime(text);
-  if (!minute) throw CommandError("'" + text + "' is not a time (HH:MM on the 24-hour clock, or 9:30am)");
+  if (!minute) throw CommandError(Quoted(text) + " is not a time (HH:MM on the 24-hour clock, or 9:30am)");
   const auto slot = ical::SlotOfStart({0, 0, 0, 0, *minute, false});
-  if (!slot) throw CommandError("'" + text + "': the book's lines run from 07:00 am to 11:00 pm");
+  if (!slot) throw CommandError(Quoted(text) + ": the book's lines run from 07:00 am to 11:00 pm");
   return *slot;
 }
 

@@ -10,6 +10,7 @@
 #include <cctype>
 #include <ctime>
 
+#include "console/quoted_input.h"
 #include "ical/calendar_reader.h"
 #include "text/whole_number.h"
 
@@ -162,7 +163,7 @@ DateReading ReadCommandDate(std::string_view text, DayNumber today) {
   for (const auto& reading : {Weekday(today, text), Offset(today, text), WrittenDate(text)}) {
     if (reading) return *reading;
   }
-  return Refused("'" + std::string(text) + "' is not a date (" + kForms + ")");
+  return Refused(Quoted(text) + " is not a date (" + kForms + ")");
 }
 
 std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today) {

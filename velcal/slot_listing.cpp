@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "console/quoted_input.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "velcal/agenda_output.h"
@@ -50,7 +51,7 @@ std::string FormattedSlot(std::string_view format, const FilledSlot& slot, const
       if (close == std::string_view::npos) RefuseFormat("a '{' without its '}'");
       const std::string_view name = format.substr(at + 1, close - at - 1);
       const Field* field = FindField(name);
-      if (field == nullptr) RefuseFormat("no field {" + std::string(name) + "}");
+      if (field == nullptr) RefuseFormat("no field " + Quoted("{" + std::string(name) + "}"));
       line += field->value(slot, now);
       at = close;
     } else if (c == '}') {

@@ -69,9 +69,9 @@ TEST_F(VelcalTest, AddRefusesWhatWouldCutOrMisplaceAText) {
   } refused[] = {
       {{"add", "01-05-2027", "10:00", std::string(68, 'a')}, "the text has 68 characters: a line holds 67"},
       {{"add", "01-05-2027", "09:30", "lunch"}, "2027-01-05 09:30: joined in front of what the line holds"},
-      {{"add", "01-05-2027", "6:45", "early"}, "'6:45': the book's lines run from 07:00 am to 11:00 pm"},
-      {{"add", "01-05-2027", "23:15", "late"}, "'23:15': the book's lines run from 07:00 am to 11:00 pm"},
-      {{"add", "01-05-2027", "noon", "x"}, "'noon' is not a time"},
+      {{"add", "01-05-2027", "6:45", "early"}, "\"6:45\": the book's lines run from 07:00 am to 11:00 pm"},
+      {{"add", "01-05-2027", "23:15", "late"}, "\"23:15\": the book's lines run from 07:00 am to 11:00 pm"},
+      {{"add", "01-05-2027", "noon", "x"}, "\"noon\" is not a time"},
       {{"add", "01-05-2027", "10:00", "  "}, "add needs a TEXT that is not blank"},
       {{"add", "01-05-2027", "10:00"}, "add takes DATE TIME TEXT..."},
       {{"add", "01-05-2027", "10:00", "\u20ac 5"}, "a character the screens cannot show"},

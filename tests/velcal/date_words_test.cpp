@@ -47,10 +47,10 @@ TEST(DateWords, ARefusalSaysWhichPartIsWrong) {
       {"1899-12-31", "1899-12-31: the screens show the days from 1900-01-01 to 2065-11-17"},
       {"2065-11-18", "2065-11-18: the screens show the days from 1900-01-01 to 2065-11-17"},
       {"+2000m", "+2000m: the screens show the days from 1900-01-01 to 2065-11-17"},
-      {"fr", "'fr' is not a date (YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, yesterday, a weekday, "
+      {"fr", "\"fr\" is not a date (YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, yesterday, a weekday, "
              "+N or -N days, +Nw weeks, +Nm months, +Ny years)"},
-      {"+2x", "'+2x' is not a date"},
-      {"2027/01/05", "'2027/01/05' is not a date"},
+      {"+2x", "\"+2x\" is not a date"},
+      {"2027/01/05", "\"2027/01/05\" is not a date"},
   };
   for (const auto& c : cases) {
     const DateReading reading = ReadCommandDate(c.text, today);
