@@ -46,6 +46,23 @@ TEST_F(CommandLineE2eTest, AnOptionNotUnderstoodIsRefusedBeforeAnything) {
   EXPECT_TRUE(std::filesystem::is_empty(directory_));
 }
 
+// veltrano's dash words: one the last-character rule gives no meaning is
+// refused before the screen; -h and -V answer as --help and --version do.
+TEST_F(CommandLineE2eTest, VeltranoRefusesADashWordWithoutAMeaning) {
+  for (const char* word : {"-x", "-zz", "-dfoo"}) {
+    SCOPED_TRACE(word);
+    const CommandResult result = RunShellCommand("cd " + ShellQuoted(directory_.string()) + " && " +
+                                                 ShellQuoted(VELTRANO_BINARY) + " " + word + " </dev/null 2>&1");
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.output.rfind(std::string("veltrano: unknown option '") + word + "'\nUsage: veltrano", 0), 0u)
+        << result.output;
+  }
+  EXPECT_EQ(RunShellCommand(ShellQuoted(VELTRANO_BINARY) + " -h").output.rfind("Usage: veltrano", 0), 0u);
+  EXPECT_EQ(RunShellCommand(ShellQuoted(VELTRANO_BINARY) + " -V").output,
+            std::string("veltrano (Veltrano) ") + kProgramVersion + "\n");
+  EXPECT_TRUE(std::filesystem::is_empty(directory_));
+}
+
 TEST_F(CommandLineE2eTest, VersionAndHelp) {
   for (const Program& program : kPrograms) {
     SCOPED_TRACE(program.name);
