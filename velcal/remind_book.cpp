@@ -14,6 +14,12 @@ namespace {
 
 constexpr int kLookAheadDays = 366;
 
+// The first slot's start on the day after `day` (past the last day: never).
+Seconds FirstStartAfter(int day) {
+  if (day >= LastFormattableDay) return SlotStartTime(LastFormattableDay, kSlotCount) + 24 * 3600;
+  return SlotStartTime(static_cast<DayNumber>(day + 1), 1);
+}
+
 }  // namespace
 
 Seconds SlotStartTime(DayNumber day, SlotIndex slot) {
@@ -38,27 +44,38 @@ DayNumber LocalDayOf(Seconds moment) {
 
 BookReading ReadAppointments(DataDirectory& data, const ReadWindow& window,
                              const std::function<bool(const Appointment&)>& announced) {
+  const auto appointment = [](const FilledSlot& filled) {
+    return Appointment{filled.day, filled.slot, ical::SlotTextToUtf8(filled.text.View()),
+                       SlotStartTime(filled.day, filled.slot)};
+  };
   BookReading reading;
-  const int firstDay = LocalDayOf(window.from);
-  const int windowLastDay = LocalDayOf(window.to);
-  const int lastDay = std::min<int>(windowLastDay + kLookAheadDays, LastFormattableDay);
-  int day = firstDay;
-  for (bool wakeFound = false; day <= lastDay && !(wakeFound && day > windowLastDay); ++day) {
-    if (!IsBookDay(day)) continue;
-    const DayNumber number = static_cast<DayNumber>(day);
-    for (const FilledSlot& filled : FilledSlotsIn(data, {number, number})) {
-      Appointment appointment{number, filled.slot, ical::SlotTextToUtf8(filled.text.View()),
-                              SlotStartTime(number, filled.slot)};
-      if (appointment.startsAt < window.from) continue;
-      if (appointment.startsAt > window.to && !announced(appointment)) wakeFound = true;
-      reading.appointments.push_back(std::move(appointment));
-    }
+  const DayRange days{LocalDayOf(window.from), LocalDayOf(window.to)};
+  bool wakeFound = false;
+  for (const FilledSlot& filled : FilledSlotsIn(data, days)) {
+    Appointment read = appointment(filled);
+    if (read.startsAt < window.from) continue;
+    wakeFound = wakeFound || (read.startsAt > window.to && !announced(read));
+    reading.appointments.push_back(std::move(read));
   }
-  reading.readUntil = day > LastFormattableDay ? SlotStartTime(LastFormattableDay, kSlotCount) + 1
-                                              : SlotStartTime(static_cast<DayNumber>(day), 1);
   // A day's slots come in slot order; the clock keeps them in order across days.
   std::stable_sort(reading.appointments.begin(), reading.appointments.end(),
                    [](const Appointment& a, const Appointment& b) { return a.startsAt < b.startsAt; });
+  if (wakeFound || days.last == LastFormattableDay) {
+    reading.readUntil = FirstStartAfter(days.last);
+    return reading;
+  }
+  // On to the first one not yet announced, which sets the next wake-up.
+  const DayRange ahead{static_cast<DayNumber>(days.last + 1),
+                       static_cast<DayNumber>(std::min<int>(days.last + kLookAheadDays,
+                                                            LastFormattableDay))};
+  const std::optional<FilledSlot> next = FirstFilledSlot(
+      data, ahead, [&](const FilledSlot& filled) { return !announced(appointment(filled)); });
+  if (next) {
+    reading.appointments.push_back(appointment(*next));
+    reading.readUntil = reading.appointments.back().startsAt;
+  } else {
+    reading.readUntil = FirstStartAfter(ahead.last);
+  }
   return reading;
 }
 

@@ -113,6 +113,14 @@ TEST_F(RemindTest, EveryQuarterHourOnceAndNoWakeBetweenThem) {
   EXPECT_EQ(clock.changeWakes, 0);
 }
 
+TEST_F(RemindTest, AnAppointmentWeeksAheadIsOneWakeAwayAndAYearOfNothingOneMore) {
+  Store(Day("01-20-2027"), 9, "FAR");
+  ScriptedClock clock(Time("01-01-2027", 8, 0), {{Time("02-01-2028", 12, 0), nullptr, {}}});
+  EXPECT_EQ(Remind(clock, 10), std::vector<std::string>{"10 min before 2027-01-20 09:00 FAR"});
+  ASSERT_EQ(clock.timerWakes.size(), 2u) << "the appointment, then where a year ahead ends";
+  EXPECT_EQ(clock.timerWakes[1], SlotStartTime(Day("01-22-2028"), 1) - 10 * kMinute);
+}
+
 TEST_F(RemindTest, WhatAnotherCopyAddsOrRemovesIsFollowed) {
   const DayNumber today = Day("01-01-2027");
   Store(today, 9, "TO BE REMOVED");   // 09:00
