@@ -63,13 +63,14 @@ std::size_t CharacterCount(std::string_view utf8) {
   return count;
 }
 
-std::string TextOfWords(const std::string& typed) {
+// Blanks around the text are no part of it (a quoted " lunch" still fits).
+std::string TextOfWords(const std::string& words) {
+  const std::string_view typed = TrimBlanks(words);
   const ical::SlotTextResult text = ical::SlotTextFromUtf8(typed);
   const std::string trimmed(TrimBlanks(text.bytes));
   if (trimmed.empty()) throw CommandError("add needs a TEXT that is not blank");
   if (text.cut) {
-    throw CommandError("the text has " + std::to_string(CharacterCount(TrimBlanks(typed))) +
-                       " characters: a line holds 67");
+    throw CommandError("the text has " + std::to_string(CharacterCount(typed)) + " characters: a line holds 67");
   }
   if (text.substituted) throw CommandError("the text holds a character the screens cannot show");
   return trimmed;

@@ -83,7 +83,8 @@ TEST_F(VelcalTest, AddRefusesWhatWouldCutOrMisplaceAText) {
     EXPECT_EQ(run.out, "");
   }
   EXPECT_EQ(veltrano::testing::ReadFileBytes(DayFile()), before) << "nothing written";
-  EXPECT_EQ(Velcal({"add", "01-05-2027", "10:00", std::string(67, 'a')}).status, 0) << "67 fit";
+  EXPECT_EQ(Velcal({"add", "01-05-2027", "10:00", "  " + std::string(67, 'a') + " "}).status, 0)
+      << "67 fit, the blanks around them no part of the text";
 }
 
 TEST_F(VelcalTest, AddLeavesADayOpenInAnotherEditorUnlessForced) {
