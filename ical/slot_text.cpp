@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "console/cp437.h"
-#include "console/utf8.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace veltrano::ical {
 namespace {

@@ -28,7 +28,6 @@
 #include <utility>
 #include <vector>
 
-#include "console/cp437.h"
 #include "terminal/colour_pairs.h"
 #include "terminal/cursor_shape.h"
 #include "terminal/key_sequences.h"
@@ -39,6 +38,7 @@
 #include "terminal/terminfo_output.h"
 #include "terminal/tick_waits.h"
 #include "terminal/too_small_message.h"
+#include "text/cp437.h"
 
 namespace veltrano {
 namespace {

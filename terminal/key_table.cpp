@@ -7,8 +7,8 @@
 #include <array>
 #include <string_view>
 
-#include "console/cp437.h"
 #include "console/key_codes.h"
+#include "text/cp437.h"
 
 namespace veltrano {
 namespace {

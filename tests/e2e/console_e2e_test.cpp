@@ -9,9 +9,9 @@
 
 #include <gtest/gtest.h>
 
-#include "console/cp437.h"
 #include "tests/e2e/shell_command.h"
 #include "tests/e2e/vterm_harness.h"
+#include "text/cp437.h"
 
 namespace veltrano::e2e {
 namespace {

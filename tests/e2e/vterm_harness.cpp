@@ -24,7 +24,7 @@
 #include <optional>
 #include <stdexcept>
 
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace veltrano::e2e {
 namespace {

@@ -1,6 +1,6 @@
 // UTF-8 encoding of one character: the lead byte says how many continuation
 // bytes (10xxxxxx) follow, six bits of the character each.
-#include "console/utf8.h"
+#include "text/utf8.h"
 
 namespace veltrano {
 

@@ -1,6 +1,6 @@
 // The CP437 tables: the glyphs the screens are drawn with, the fallbacks for
 // a locale without UTF-8, and typed characters back to CP437.
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <gtest/gtest.h>
 

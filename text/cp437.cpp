@@ -1,7 +1,7 @@
 // The CP437 tables, written as rows of 16 so that a row can be read against a
 // code chart. Invariant: each table has exactly 256 entries, so lookups by byte
 // can never run past the end (the static_asserts keep it so).
-#include "console/cp437.h"
+#include "text/cp437.h"
 
 #include <algorithm>
 #include <array>
