@@ -20,8 +20,8 @@
 #include <tuple>
 #include <utility>
 
-#include "console/quoted_input.h"
 #include "ical/libical_component.h"
+#include "text/quoted_input.h"
 
 namespace veltrano::ical {
 namespace {

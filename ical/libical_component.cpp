@@ -7,7 +7,7 @@
 #include <algorithm>
 #include <string_view>
 
-#include "console/quoted_input.h"
+#include "text/quoted_input.h"
 
 namespace veltrano::ical {
 namespace {

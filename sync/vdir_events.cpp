@@ -6,9 +6,9 @@
 #include <map>
 #include <tuple>
 
-#include "console/quoted_input.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "text/quoted_input.h"
 
 namespace veltrano::sync {
 namespace {

@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "console/quoted_input.h"
 #include "console/text_helpers.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
@@ -19,6 +18,7 @@
 #include "store/day_file.h"
 #include "store/file_ops.h"
 #include "store/markers.h"
+#include "text/quoted_input.h"
 #include "velcal/agenda_output.h"
 #include "velcal/clock_times.h"
 #include "velcal/slot_merge.h"

@@ -10,8 +10,8 @@
 #include <cctype>
 #include <ctime>
 
-#include "console/quoted_input.h"
 #include "ical/calendar_reader.h"
+#include "text/quoted_input.h"
 #include "text/whole_number.h"
 
 namespace veltrano::velcal {

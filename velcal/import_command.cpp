@@ -13,7 +13,6 @@
 #include <cstring>
 #include <map>
 
-#include "console/quoted_input.h"
 #include "ical/calendar_reader.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
@@ -22,6 +21,7 @@
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "store/named_path.h"
+#include "text/quoted_input.h"
 #include "velcal/agenda_output.h"
 #include "velcal/day_slots.h"
 #include "velcal/slot_merge.h"

@@ -4,9 +4,9 @@
 
 #include <cstdio>
 
-#include "console/quoted_input.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "text/quoted_input.h"
 #include "velcal/agenda_output.h"
 #include "velcal/time_until.h"
 

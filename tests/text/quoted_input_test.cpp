@@ -2,7 +2,7 @@
 // texts cut with their length.
 #include <gtest/gtest.h>
 
-#include "console/quoted_input.h"
+#include "text/quoted_input.h"
 
 namespace veltrano {
 namespace {

@@ -2,7 +2,7 @@
 // character that is not a control passes as it stands, anything else becomes
 // \xNN per byte. C1 controls (U+0080..U+009F) count as controls: some
 // terminals take them as escape sequences.
-#include "console/quoted_input.h"
+#include "text/quoted_input.h"
 
 namespace veltrano {
 namespace {
