@@ -1,14 +1,13 @@
-// Text helpers: a-z upper-casing in place, and trimming of blanks and NULs, or of blanks alone.
+// Text helpers: a-z upper-casing in place. (Trimming lives in text/trim.h,
+// included here for the code that still finds it through this header.)
 #pragma once
 
 #include <string>
-#include <string_view>
+
+#include "text/trim.h"
 
 namespace veltrano {
 
 void UpperCase(std::string& text);
-std::string Trim(std::string_view text);
-// `text` without the blanks (and only the blanks) at either end: a NUL is text.
-std::string_view TrimBlanks(std::string_view text);
 
 }  // namespace veltrano

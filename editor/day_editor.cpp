@@ -15,7 +15,6 @@
 #include "console/key_codes.h"
 #include "console/palette.h"
 #include "console/screen_images.h"
-#include "console/text_helpers.h"
 #include "editor/day_commands.h"
 #include "errors/error_screens.h"
 #include "lineeditor/line_editor.h"
@@ -24,6 +23,7 @@
 #include "session/list_area.h"
 #include "session/screen_kit.h"
 #include "store/day_file.h"
+#include "text/trim.h"
 
 namespace veltrano {
 

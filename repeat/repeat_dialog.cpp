@@ -13,15 +13,15 @@
 #include "console/screen_images.h"
 #include "console/screen_primitives.h"
 #include "console/sound.h"
-#include "console/text_helpers.h"
 #include "datefiles/date_picker.h"
 #include "errors/error_screens.h"
 #include "lineeditor/line_editor.h"
+#include "repeat/cut_forecast.h"
+#include "repeat/expansion.h"
 #include "session/click_areas.h"
 #include "session/date_texts.h"
 #include "session/screen_kit.h"
-#include "repeat/cut_forecast.h"
-#include "repeat/expansion.h"
+#include "text/trim.h"
 
 namespace veltrano {
 namespace {

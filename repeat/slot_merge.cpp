@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "console/text_helpers.h"
+#include "text/trim.h"
 
 namespace veltrano {
 

@@ -5,9 +5,9 @@
 
 #include <string_view>
 
-#include "console/text_helpers.h"
 #include "store/day_file.h"
 #include "store/record_scan.h"
+#include "text/trim.h"
 
 namespace veltrano {
 

@@ -1,8 +1,8 @@
 // Decided on trimmed texts, as the repeat schedule's merge decides.
 #include "sync/slot_join.h"
 
-#include "console/text_helpers.h"
 #include "store/day_record.h"
+#include "text/trim.h"
 
 namespace veltrano::sync {
 

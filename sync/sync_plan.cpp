@@ -9,12 +9,12 @@
 #include <set>
 #include <utility>
 
-#include "console/text_helpers.h"
 #include "ical/event_rewrite.h"
 #include "ical/local_slot.h"
 #include "ical/slot_event.h"
 #include "ical/slot_text.h"
 #include "sync/slot_join.h"
+#include "text/trim.h"
 
 namespace veltrano::sync {
 namespace {

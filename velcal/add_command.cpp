@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "console/text_helpers.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "options/data_directory_rule.h"
@@ -19,6 +18,7 @@
 #include "store/file_ops.h"
 #include "store/markers.h"
 #include "text/quoted_input.h"
+#include "text/trim.h"
 #include "velcal/agenda_output.h"
 #include "velcal/clock_times.h"
 #include "velcal/slot_merge.h"

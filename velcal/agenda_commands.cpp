@@ -6,10 +6,10 @@
 
 #include <algorithm>
 
-#include "console/text_helpers.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "store/day_file.h"
+#include "text/trim.h"
 #include "velcal/slot_listing.h"
 #include "velcal/time_until.h"
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-#include "console/text_helpers.h"
+#include "text/trim.h"
 
 namespace veltrano::velcal {
 namespace {

@@ -5,9 +5,9 @@
 #include <array>
 #include <set>
 
-#include "console/text_helpers.h"
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "text/trim.h"
 
 namespace veltrano::velcal {
 namespace {

@@ -19,6 +19,7 @@
 #include "console/printer.h"
 #include "tests/support/scripted_terminal.h"
 #include "console/text_helpers.h"
+#include "text/trim.h"
 
 namespace veltrano {
 namespace {

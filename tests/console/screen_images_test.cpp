@@ -12,10 +12,10 @@
 #include "console/image_packer.h"
 #include "console/input.h"
 #include "console/screen_primitives.h"
-#include "tests/support/scripted_terminal.h"
-#include "console/text_helpers.h"
 #include "tests/console/packed_items.h"
 #include "tests/support/screen_rows.h"
+#include "tests/support/scripted_terminal.h"
+#include "text/trim.h"
 
 namespace veltrano {
 namespace {

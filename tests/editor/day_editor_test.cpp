@@ -13,11 +13,11 @@
 
 #include "console/key_codes.h"
 #include "console/screen_primitives.h"
-#include "console/text_helpers.h"
 #include "errors/error_screens.h"
 #include "mainscreen/main_screen.h"
 #include "store/fault_seam.h"
 #include "tests/editor/editor_fixture.h"
+#include "text/trim.h"
 
 namespace veltrano::testing {
 namespace {

@@ -13,13 +13,13 @@
 #include <string>
 
 #include "console/key_codes.h"
-#include "console/text_helpers.h"
 #include "store/fault_seam.h"
 #include "store/file_lock.h"
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "tests/repeat/repeat_fixture.h"
 #include "tests/support/store_access.h"
+#include "text/trim.h"
 
 namespace veltrano {
 namespace {
