@@ -1,26 +1,18 @@
-// The three cases of writing a slot, decided on the trimmed texts.
+// Repeat scheduling's rule of the one slot join (store/slot_join.h).
 #include "repeat/slot_merge.h"
 
-#include <string>
-
-#include "text/trim.h"
+#include "store/slot_join.h"
 
 namespace veltrano {
 
 void PutTextInFront(Slot& slot, std::string_view text) {
-  const std::string old(TrimBlanks(slot.View()));
-  const std::string_view trimmed = TrimBlanks(text);
-  if (old.empty()) {
-    slot.Assign(text);
-  } else if (old != trimmed) {
-    slot.Assign(std::string(trimmed) + "|" + old);
-  }
+  const SlotJoin join = JoinIntoSlot(slot.View(), text, kRepeatJoin);
+  if (join.outcome == JoinOutcome::Written) slot.Assign(join.text);
 }
 
 bool PutTextInFrontCuts(const Slot& slot, std::string_view text) {
-  const std::string_view old = TrimBlanks(slot.View());
-  const std::string_view trimmed = TrimBlanks(text);
-  return !old.empty() && old != trimmed && trimmed.size() + 1 + old.size() > kSlotWidth;
+  const SlotJoin join = JoinIntoSlot(slot.View(), text, kRepeatJoin);
+  return join.outcome == JoinOutcome::Written && join.cut;
 }
 
 }  // namespace veltrano

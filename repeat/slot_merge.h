@@ -1,6 +1,7 @@
 // Putting repeat scheduling's text into a slot without losing what was there:
 // the new text goes in front, "|" between, and the joined text is cut at the
-// slot's 67 characters. Only blanks count as empty (a NUL is text here).
+// slot's 67 characters. Only blanks count as empty (a NUL is text here). The
+// join is the store's (store/slot_join.h, kRepeatJoin).
 #pragma once
 
 #include <string_view>

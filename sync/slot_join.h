@@ -2,7 +2,8 @@
 // from outside lands in a slot that already holds text, the slot keeps both
 // texts, this copy's first, cut at the slot's 67 characters (as repeat
 // scheduling cuts). A text already held is never joined a second time, so a
-// sync that is run again after a crash changes nothing more.
+// sync that is run again after a crash changes nothing more. The join is the
+// store's (store/slot_join.h, kSyncJoin).
 #pragma once
 
 #include <string>

@@ -2,7 +2,8 @@
 // that already holds the text, alone or as one of its "|"-joined parts, stays
 // as it is; any other text stays behind the new one, joined by "|" as repeat
 // scheduling joins them; a join that would not fit the slot's 67 characters
-// is refused, so nothing already stored is ever cut off. Taking a text back
+// is refused, so nothing already stored is ever cut off (store/slot_join.h,
+// kImportJoin). Taking a text back
 // out undoes that join: only a part that is still exactly the text goes, and
 // every other part stays as it stands.
 #pragma once
