@@ -5,6 +5,10 @@
 
 fail() { echo "$1"; exit 1; }
 
+# The built programs, named absolutely: the jobs run in the home, and must
+# never fall back to copies installed on the machine.
+apps=$(cd "$apps" && pwd)
+
 # new_user DIR: makes the home, ~/.config/vdirsyncer and the book ~/appointments.
 new_user() {
   home=$1
