@@ -11,16 +11,15 @@
 // first run, as the first start after an upgrade makes it; a run with it taken
 // away each time shows the full pass it saves.
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "bench/bench_files.h"
+#include "bench/child_run.h"
 #include "bench/pty_program.h"
 #include "tests/support/scratch_directory.h"
 
@@ -47,42 +46,6 @@ const testing::ScratchDirectory& Book() {
 std::string BookPath() { return Book().path().string(); }
 fs::path IndexPath() { return Book().path() / "vl.idx"; }
 
-// What a started program read, and how long it ran.
-struct Finished {
-  double seconds = 0;
-  double bytesRead = 0;
-  double readCalls = 0;
-};
-
-// Runs argv to its end with its output thrown away; its reads are taken
-// from /proc before it is reaped.
-Finished RunToEnd(const std::vector<std::string>& argv) {
-  const auto start = std::chrono::steady_clock::now();
-  const pid_t child = ::fork();
-  if (child == 0) {
-    std::FILE* sink = std::freopen("/dev/null", "w", stdout);
-    (void)sink;
-    std::vector<char*> args;
-    for (const std::string& arg : argv) args.push_back(const_cast<char*>(arg.c_str()));
-    args.push_back(nullptr);
-    ::execv(args[0], args.data());
-    ::_exit(127);
-  }
-  siginfo_t info{};
-  ::waitid(P_PID, static_cast<id_t>(child), &info, WEXITED | WNOWAIT);
-  Finished finished;
-  finished.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  std::ifstream io("/proc/" + std::to_string(child) + "/io");
-  std::string key;
-  double value = 0;
-  while (io >> key >> value) {
-    if (key == "rchar:") finished.bytesRead = value;
-    if (key == "syscr:") finished.readCalls = value;
-  }
-  ::waitpid(child, nullptr, 0);
-  return finished;
-}
-
 void Report(benchmark::State& state, double bytes, double calls) {
   state.counters["bytes_read"] = benchmark::Counter(bytes, benchmark::Counter::kAvgIterations);
   state.counters["read_calls"] = benchmark::Counter(calls, benchmark::Counter::kAvgIterations);
@@ -93,7 +56,7 @@ void Report(benchmark::State& state, double bytes, double calls) {
 
 // A process per iteration; `withoutIndex`: vl.idx removed before each.
 void Processes(benchmark::State& state, const std::vector<std::string>& argv, bool withoutIndex = false) {
-  RunToEnd(argv);  // makes vl.idx where the program keeps one
+  bench::RunToEnd(argv);  // makes vl.idx where the program keeps one
   double bytes = 0;
   double calls = 0;
   for (auto _ : state) {
@@ -102,7 +65,7 @@ void Processes(benchmark::State& state, const std::vector<std::string>& argv, bo
       fs::remove(IndexPath());
       state.ResumeTiming();
     }
-    const Finished finished = RunToEnd(argv);
+    const bench::Finished finished = bench::RunToEnd(argv);
     state.SetIterationTime(finished.seconds);
     bytes += finished.bytesRead;
     calls += finished.readCalls;

@@ -6,11 +6,14 @@
 // bytes kept for it.
 #include "store/day_batch.h"
 
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstring>
+#include <deque>
+#include <memory>
 #include <thread>
 #include <tuple>
 #include <unordered_map>
@@ -45,10 +48,17 @@ bool HoldsAll(const DayRecord& record, const std::vector<std::pair<SlotIndex, Sl
 // One day of a part: its record as the file holds it and as the changes leave it.
 struct PartDay {
   int recordNumber;  // 0 for a day that gets a new record
-  DayRecord original;
+  // The record as the file holds it, for a day that has one (a new day's
+  // would only be blank): one copy of each new record in memory, two of each
+  // record rewritten.
+  std::unique_ptr<DayRecord> original;
   DayRecord record;
   bool changed = false;  // rewritten in place
 };
+
+// The most days one part holds in memory (some 9 MB of new records), whatever
+// the batch's size: a long batch is several parts.
+constexpr std::size_t kMostPartDays = 2000;
 
 // Bytes of the file as they were before the part wrote over them.
 struct Overwritten {
@@ -94,7 +104,7 @@ class Part {
       changes_.ApplyTo(next, entry.record);
       entry.record.SetDay(day);
       ++next;
-    } while (next < changes_.Size() && Clock::now() - start < gatherBudget);
+    } while (next < changes_.Size() && days_.size() < kMostPartDays && Clock::now() - start < gatherBudget);
     const auto gathered = Clock::now();
     IndexWrite index = PrepareIndexWrite(data_, memory_, before_, /*growsFirst=*/!newDays_.empty());
     Write();
@@ -112,7 +122,7 @@ class Part {
         FindThroughIndex(data_, memory_, file_, before_, day, record, IndexUse::Writing);
     if (recordNumber == 0) newDays_.push_back(days_.size());
     byDay_.emplace(day, days_.size());
-    days_.push_back(PartDay{recordNumber, record, record});
+    days_.push_back(PartDay{recordNumber, recordNumber != 0 ? std::make_unique<DayRecord>(record) : nullptr, record});
     return days_.back();
   }
 
@@ -133,7 +143,7 @@ class Part {
   void RewriteInPlace() {
     for (PartDay& day : days_) {
       if (day.recordNumber == 0) continue;
-      const char* was = BytesOf(day.original);
+      const char* was = BytesOf(*day.original);
       const char* now = BytesOf(day.record);
       std::size_t first = 0;
       std::size_t last = kRecordSize;
@@ -148,8 +158,9 @@ class Part {
   }
 
   // The new records land with word 0, so that a copy killed part way leaves
-  // records no lookup shows rather than a torn day; the words follow, two bytes
-  // each, once every byte of the records is there.
+  // records no lookup shows rather than a torn day; then the same bytes again
+  // with their words, in one pass: each record is whole in the file before its
+  // word can be. Both passes write from the records themselves.
   void Append() {
     if (newDays_.empty()) return;
     const int count = CheckedRecordCount(file_, before_.size);
@@ -159,11 +170,17 @@ class Part {
     const off_t start = std::min(at, before_.size);
     // A partial record shorter than half is overwritten; past a longer one the
     // gap is filled with blanks, as a single save does.
-    std::string bytes(static_cast<std::size_t>(std::max<off_t>(at - before_.size, 0)), ' ');
+    const std::string gap(static_cast<std::size_t>(std::max<off_t>(at - before_.size, 0)), ' ');
+    std::vector<iovec> pieces;
+    pieces.reserve(newDays_.size() + 1);
+    if (!gap.empty()) pieces.push_back({const_cast<char*>(gap.data()), gap.size()});
+    std::vector<DayNumber> words;
+    words.reserve(newDays_.size());
     for (const std::size_t index : newDays_) {
-      DayRecord record = days_[index].record;
+      DayRecord& record = days_[index].record;
+      words.push_back(record.Day());
       record.SetDay(0);
-      bytes.append(BytesOf(record), kRecordSize);
+      pieces.push_back({&record, kRecordSize});
     }
     if (start < before_.size) {
       std::string tail(static_cast<std::size_t>(before_.size - start), '\0');
@@ -171,12 +188,17 @@ class Part {
       overwritten_.push_back({start, std::move(tail)});
     }
     appended_ = true;
-    WriteAt(file_, bytes.data(), bytes.size(), start);
-    for (std::size_t k = 0; k < newDays_.size(); ++k) {
-      const DayRecord& record = days_[newDays_[k]].record;
-      WriteAt(file_, record.dayWord.data(), record.dayWord.size(),
-              RecordOffset(firstNew_ + static_cast<int>(k)));
+    const auto setWords = [&] {
+      for (std::size_t k = 0; k < newDays_.size(); ++k) days_[newDays_[k]].record.SetDay(words[k]);
+    };
+    try {
+      WriteVectorAt(file_, pieces, start);
+    } catch (const IoError&) {
+      setWords();
+      throw;
     }
+    setWords();
+    WriteVectorAt(file_, pieces, start);
   }
 
   // Best effort, past the seam: the first failure is the one to report.
@@ -216,7 +238,7 @@ class Part {
   FileMemory& memory_;
   DayChanges& changes_;
   FileState before_;
-  std::vector<PartDay> days_;
+  std::deque<PartDay> days_;  // a deque: a record never moves once gathered
   std::unordered_map<DayNumber, std::size_t> byDay_;
   std::vector<std::size_t> newDays_;  // in days_, in the order the days came
   int firstNew_ = 0;

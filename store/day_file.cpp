@@ -167,4 +167,23 @@ bool VisitDays(DataDirectory& data, DayNumber first, DayNumber last,
   return true;
 }
 
+void LookUpDays(DataDirectory& data, const std::vector<DayNumber>& days,
+                const std::function<void(DayNumber, const DayRecord*)>& visit) {
+  auto file = OpenForReading(data);
+  if (!file) {
+    for (const DayNumber day : days) visit(day, nullptr);
+    return;
+  }
+  WithFileMemory(data, [&](FileMemory& memory) {
+    const FileState now = StateOf(file->file());
+    for (const DayNumber day : days) {
+      DayRecord record;
+      const bool found = day != 0 && FindThroughIndex(data, memory, file->file(), now, day, record,
+                                                      IndexUse::Reading) != 0;
+      visit(day, found ? &record : nullptr);
+    }
+  });
+  file->Close();
+}
+
 }  // namespace veltrano

@@ -49,4 +49,10 @@ std::vector<DayNumber> StoredDays(DataDirectory& data);
 bool VisitDays(DataDirectory& data, DayNumber first, DayNumber last,
                const std::function<bool(const DayRecord&)>& visit);
 
+// Under one shared lock (one open of the file, or none when it is absent),
+// each of `days` in turn with its first record, or nothing when it has none:
+// visit(day, record or nullptr).
+void LookUpDays(DataDirectory& data, const std::vector<DayNumber>& days,
+                const std::function<void(DayNumber, const DayRecord*)>& visit);
+
 }  // namespace veltrano

@@ -7,6 +7,7 @@
 #include <linux/magic.h>
 #include <sys/vfs.h>
 #include <fcntl.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -294,6 +295,27 @@ void WriteAt(const FileHandle& file, const void* buffer, std::size_t length, off
       return ::pwrite(file.fd(), bytes + done, length - done, offset + static_cast<off_t>(done));
     });
     done += static_cast<std::size_t>(put);
+  }
+}
+
+void WriteVectorAt(const FileHandle& file, const std::vector<iovec>& pieces, off_t offset) {
+  constexpr std::size_t kMostPieces = IOV_MAX;
+  std::vector<iovec> left(pieces);
+  std::size_t first = 0;
+  while (first < left.size()) {
+    const std::size_t count = std::min(kMostPieces, left.size() - first);
+    long put = Checked(file.name() + ": write",
+                       [&] { return ::pwritev(file.fd(), left.data() + first, static_cast<int>(count), offset); });
+    offset += put;
+    // Past the pieces written whole, and into the one written in part.
+    while (first < left.size() && put >= static_cast<long>(left[first].iov_len)) {
+      put -= static_cast<long>(left[first].iov_len);
+      ++first;
+    }
+    if (put > 0) {
+      left[first].iov_base = static_cast<char*>(left[first].iov_base) + put;
+      left[first].iov_len -= static_cast<std::size_t>(put);
+    }
   }
 }
 

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/types.h>
+#include <sys/uio.h>
 
 #include <cstddef>
 #include <optional>
@@ -149,6 +150,9 @@ std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off
 // included); 0 at its end.
 std::size_t ReadNext(const FileHandle& file, void* buffer, std::size_t length);
 void WriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset);
+// Writes `pieces` one after another from `offset` (as few calls as the system
+// allows, each through the seam); the pieces themselves are left as they were.
+void WriteVectorAt(const FileHandle& file, const std::vector<iovec>& pieces, off_t offset);
 void SyncFile(const FileHandle& file);
 // Sets the permission bits (a file that replaces another keeps its sharing).
 void SetFileMode(const FileHandle& file, mode_t mode);

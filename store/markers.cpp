@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 #include <optional>
 
 #include "store/io_error.h"
@@ -133,6 +134,24 @@ bool TakeOverAbandoned(MarkerState& state, FileHandle marker) {
 }  // namespace
 
 std::string MarkerName(DayNumber day) { return std::to_string(day) + ".use"; }
+
+std::optional<std::set<DayNumber>> DaysWithMarkers(const DataDirectory& data) {
+  std::set<DayNumber> days;
+  try {
+    for (const std::string& name : ListNames(data.directory())) {
+      if (!name.ends_with(".use")) continue;
+      const std::string number = name.substr(0, name.size() - 4);
+      char* end = nullptr;
+      const long day = std::strtol(number.c_str(), &end, 10);
+      if (!number.empty() && *end == '\0' && MarkerName(static_cast<DayNumber>(day)) == name) {
+        days.insert(static_cast<DayNumber>(day));
+      }
+    }
+  } catch (const IoError&) {
+    return std::nullopt;
+  }
+  return days;
+}
 
 bool MarkerInUse(const DataDirectory& data, DayNumber day) {
   const std::string name = MarkerName(day);

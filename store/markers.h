@@ -7,6 +7,8 @@
 // Invariant: at most one copy owns a marker at any moment.
 #pragma once
 
+#include <optional>
+#include <set>
 #include <string>
 
 #include "calendar/day_numbers.h"
@@ -27,6 +29,10 @@ std::string MarkerName(DayNumber day);
 // another copy, or by this one through `CreateMarker`). A marker whose owner is
 // gone is not in use; one whose lock cannot be tested counts as in use.
 bool MarkerInUse(const DataDirectory& data, DayNumber day);
+// The days whose marker files exist now, from one listing of the directory
+// (for a caller about to ask MarkerInUse of many days); nothing when the
+// directory cannot be listed (then ask each day).
+std::optional<std::set<DayNumber>> DaysWithMarkers(const DataDirectory& data);
 // Creates MarkerName(day) in `data` with O_CREAT|O_EXCL and locks it, or takes over a marker
 // whose owner is gone; throws IoError 200 when a live copy holds it (or when
 // that cannot be told). A marker still owed (own flag set) is deleted first.

@@ -12,6 +12,9 @@
 #include <cstdint>
 #include <cstring>
 #include <map>
+#include <optional>
+#include <set>
+#include <vector>
 
 #include "ical/calendar_reader.h"
 #include "ical/local_slot.h"
@@ -35,6 +38,8 @@ constexpr std::size_t kLargestCalendar = std::size_t{64} << 20;
 
 // Repeating events are expanded over a year from today unless told otherwise.
 constexpr int kDefaultWindowDays = 366;
+// Days looked up under one hold of the shared lock.
+constexpr std::size_t kPlannedTogether = 1000;
 
 struct Placement {
   SlotIndex slot;
@@ -69,7 +74,7 @@ class Importer {
       return kExitNothing;
     }
     for (const ical::CalendarEvent& event : reading.events) Plan(event, explicitRange, range);
-    for (const auto& [day, placements] : plan_) PlanDay(day, placements);
+    PlanDays();
     if (!changes_.Empty()) UpdateDayRecords(in_.Data(), changes_);
     Summarise(name);
     return reported_ ? kExitNothing : kExitDone;
@@ -207,16 +212,39 @@ class Importer {
     return changed;
   }
 
+  // Every day of the plan against the file, a chunk of days under one lock
+  // at a time (vl.dat opened once per chunk, or found absent once), and the
+  // markers from one listing of the directory.
+  void PlanDays() {
+    marked_ = DaysWithMarkers(in_.Data());
+    std::vector<DayNumber> chunk;
+    const auto planChunk = [&] {
+      LookUpDays(in_.Data(), chunk, [&](DayNumber day, const DayRecord* stored) {
+        PlanDay(day, plan_.at(day), stored);
+      });
+      chunk.clear();
+    };
+    for (const auto& entry : plan_) {
+      chunk.push_back(entry.first);
+      if (chunk.size() == kPlannedTogether) planChunk();
+    }
+    if (!chunk.empty()) planChunk();
+  }
+
+  bool InUse(DayNumber day) const {
+    return (!marked_ || marked_->count(day) != 0) && MarkerInUse(in_.Data(), day);
+  }
+
   // Adds the day to the batch when the file does not hold its texts yet; the
   // batch merges again under the lock, against the record as it is then.
-  void PlanDay(DayNumber day, const std::vector<Placement>& placements) {
-    DayRecord now;
-    if (FindDayRecord(in_.Data(), day, now) == 0) now.SetDay(day);
+  void PlanDay(DayNumber day, const std::vector<Placement>& placements, const DayRecord* stored) {
+    DayRecord now = stored != nullptr ? *stored : DayRecord::Blank();
+    if (stored == nullptr) now.SetDay(day);
     DayRecord merged = now;
     takenOut_.clear();
     const Count before = count_;
     if (!MergeDay(merged, placements, /*report=*/true)) return;  // already there
-    if (MarkerInUse(in_.Data(), day) && !in_.options.Has("force")) {
+    if (InUse(day) && !in_.options.Has("force")) {
       Report("skipped " + IsoDate(day) + ": the day is open in another copy's editor (--force writes it)");
       count_.placed = before.placed;
       return;
@@ -265,6 +293,7 @@ class Importer {
 
   const Invocation& in_;
   DayPlan plan_;
+  std::optional<std::set<DayNumber>> marked_;  // days with a marker file, when listed
   DayChanges changes_;
   std::vector<std::string> takenOut_;  // the day's cancellations, said once it is written
   bool reported_ = false;
