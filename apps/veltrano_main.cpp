@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -56,7 +57,7 @@ int EndWith(CursesTerminal& terminal, MarkerState& marker, const std::string& me
   return exitCode;
 }
 
-int Run(const StartOptions& options, DataDirectory& data) {
+int Run(const StartOptions& options, PrintFormat format, DataDirectory& data) {
   std::unique_ptr<CursesTerminal> terminal;
   try {
     terminal = CursesTerminal::Open();
@@ -68,6 +69,7 @@ int Run(const StartOptions& options, DataDirectory& data) {
   ProgramState state(console, data);
   state.displayMode = ResolveDisplayMode(options.display, DetectAdapter(*terminal));
   state.printerPath = options.printerPath;
+  state.printFormat = format;
   state.systemDate = MachineDateText;
   state.sub.editDay = RunDayEditor;
   state.sub.printDay = PrintSchedule;
@@ -95,6 +97,18 @@ std::string AnchoredPrinter(const std::string& destination) {
     return destination;
   }
   return (std::filesystem::current_path() / destination).string();
+}
+
+// --print-format, else $VELTRANO_PRINT_FORMAT; empty when neither names one.
+// A word that is no format is refused: a job sent in a form the printer does
+// not take prints garbage, or nothing.
+std::optional<std::optional<PrintFormat>> ChosenPrintFormat(const StartOptions& options) {
+  if (!options.printFormat.empty()) return PrintFormatNamed(options.printFormat);
+  const char* named = std::getenv("VELTRANO_PRINT_FORMAT");
+  if (named == nullptr || *named == '\0') return std::optional<PrintFormat>();
+  if (const std::optional<PrintFormat> format = PrintFormatNamed(named)) return format;
+  std::fprintf(stderr, "veltrano: VELTRANO_PRINT_FORMAT: '%s' is not pdf, text or raw\n", named);
+  return std::nullopt;
 }
 
 // The data directory (--data, else $VELTRANO_DATA, else the current one),
@@ -145,13 +159,16 @@ int main(int argc, char** argv) {
     PrintHelp(stdout);
     return 0;
   }
+  const std::optional<std::optional<PrintFormat>> chosen = ChosenPrintFormat(options);
+  if (!chosen) return 2;
   if (options.printerPath.empty()) options.printerPath = DefaultPrinterDestination();
-  options.printerPath = AnchoredPrinter(options.printerPath);
+  const PrintFormat format = PrintFormatFor(options.printerPath, *chosen);
+  options.printerPath = AnchoredPrinter(DestinationForFormat(options.printerPath, format));
   const std::unique_ptr<DataDirectory> data = OpenGivenDirectory(options.dataDirectory);
   if (!data) return 1;
   if (const std::optional<std::string> why = PrinterRefused(options.printerPath, *data)) {
     std::fprintf(stderr, "veltrano: printer %s: %s\n", options.printerPath.c_str(), why->c_str());
     return 2;
   }
-  return Run(options, *data);
+  return Run(options, format, *data);
 }

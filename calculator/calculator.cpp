@@ -72,7 +72,7 @@ int Capital(int key) { return key >= 'a' && key <= 'z' ? key - 'a' + 'A' : key; 
 class Calculator {
  public:
   Calculator(Console& console, const CalculatorPlacement& placement, const std::string& printer,
-             const std::string& dataDirectory)
+             const std::string& dataDirectory, PrintFormat format)
       : console_(console),
         screen_(console.screen),
         top_(placement.top),
@@ -81,7 +81,7 @@ class Calculator {
         right_(placement.left + kFrameCols - 1),
         firstLine_(placement.top + 2),
         attribute_(MakeAttribute(placement.foreground, placement.background)),
-        tape_(printer, dataDirectory),
+        tape_(printer, dataDirectory, format),
         handler_(console, HandlerPolicy::Main) {}
 
   void Run() {
@@ -274,8 +274,8 @@ class Calculator {
 }  // namespace
 
 void RunCalculator(Console& console, const CalculatorPlacement& placement,
-                   const std::string& printerDestination, const std::string& dataDirectory) {
-  Calculator(console, placement, printerDestination, dataDirectory).Run();
+                   const std::string& printerDestination, const std::string& dataDirectory, PrintFormat format) {
+  Calculator(console, placement, printerDestination, dataDirectory, format).Run();
 }
 
 }  // namespace veltrano

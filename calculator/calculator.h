@@ -10,6 +10,7 @@
 #include <string>
 
 #include "console/console.h"
+#include "console/printer.h"
 
 namespace veltrano {
 
@@ -25,6 +26,7 @@ struct CalculatorPlacement {
 // `dataDirectory`; a failed one is the device-fault screen, where [A]bort
 // switches the tape off and the calculation goes on.
 void RunCalculator(Console& console, const CalculatorPlacement& placement,
-                   const std::string& printerDestination, const std::string& dataDirectory = ".");
+                   const std::string& printerDestination, const std::string& dataDirectory = ".",
+                   PrintFormat format = PrintFormat::Raw);
 
 }  // namespace veltrano

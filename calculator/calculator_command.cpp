@@ -8,7 +8,7 @@ namespace veltrano {
 void OpenCalculator(CalculatorFields calculator, int top, int left, int foreground,
                     int background) {
   RunCalculator(calculator.console, CalculatorPlacement{top, left, foreground, background},
-                calculator.printerPath, calculator.data.path());
+                calculator.printerPath, calculator.data.path(), calculator.printFormat);
 }
 
 }  // namespace veltrano

@@ -16,8 +16,8 @@ namespace veltrano {
 
 class PaperTape {
  public:
-  PaperTape(std::string destination, std::string dataDirectory)
-      : output_(std::move(destination), std::move(dataDirectory)) {}
+  PaperTape(std::string destination, std::string dataDirectory, PrintFormat format = PrintFormat::Raw)
+      : output_(std::move(destination), std::move(dataDirectory), format) {}
 
   const std::string& destination() const { return output_.destination(); }
   bool HasBegunLine() const { return !line_.empty(); }

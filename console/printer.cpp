@@ -110,6 +110,55 @@ std::string DefaultPrinterDestination() {
   return kDefaultPrinter;
 }
 
+namespace {
+
+struct FormatName {
+  const char* name;
+  PrintFormat format;
+};
+
+constexpr FormatName kFormatNames[] = {
+    {"raw", PrintFormat::Raw}, {"text", PrintFormat::Text}, {"pdf", PrintFormat::Pdf}};
+
+constexpr const char* kSpoolerPrograms[] = {"lp", "lpr"};
+
+// The program a shell command starts with, without its directory
+// ("|/usr/bin/lp -d office" gives "lp"); empty where the first word is an
+// assignment, a redirection or anything a shell would read otherwise.
+std::string ProgramOfCommand(const std::string& destination) {
+  const std::size_t start = destination.find_first_not_of(" \t", 1);
+  if (start == std::string::npos) return "";
+  const std::size_t end = destination.find_first_of(" \t;|&<>()", start);
+  std::string word = destination.substr(start, end == std::string::npos ? std::string::npos : end - start);
+  if (word.find_first_of("=\"'$`\\") != std::string::npos) return "";
+  const std::size_t slash = word.rfind('/');
+  return slash == std::string::npos ? word : word.substr(slash + 1);
+}
+
+}  // namespace
+
+std::optional<PrintFormat> PrintFormatNamed(std::string_view name) {
+  for (const FormatName& entry : kFormatNames) {
+    if (name == entry.name) return entry.format;
+  }
+  return std::nullopt;
+}
+
+PrintFormat PrintFormatFor(const std::string& destination, std::optional<PrintFormat> chosen) {
+  if (chosen) return *chosen;
+  if (!IsPrinterCommand(destination)) return PrintFormat::Raw;
+  const std::string program = ProgramOfCommand(destination);
+  for (const char* spooler : kSpoolerPrograms) {
+    if (program == spooler) return PrintFormat::Pdf;
+  }
+  return PrintFormat::Raw;
+}
+
+std::string DestinationForFormat(const std::string& destination, PrintFormat format) {
+  if (destination == kSpoolerPrinter && format != PrintFormat::Raw) return kSpoolerCommand;
+  return destination;
+}
+
 bool PrinterStatusGood(int status) {
   constexpr int kMustBeClear = kOutOfPaper | kIoError | kTimedOut | kUnusedBits;
   return (status & kSelected) != 0 && (status & kMustBeClear) == 0;

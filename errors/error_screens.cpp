@@ -5,12 +5,16 @@
 #include "errors/error_screens.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "console/input.h"
 #include "console/screen_primitives.h"
 #include "console/sound.h"
+#include "text/cp437.h"
+#include "text/utf8.h"
 
 namespace veltrano {
 
@@ -93,6 +97,22 @@ std::string NumberText(int number) {
       .append(" ");
 }
 
+// The row under the error line, which the screen keeps free for the cause.
+constexpr int kNoteRow = 3;
+
+// `note` as one row of code-page cells: a character the code page lacks and
+// any control shown as '?', cut at the screen's width, blanks to its end.
+std::string NoteCells(std::string_view note) {
+  std::string cells;
+  for (const char32_t c : DecodeUtf8(note)) {
+    if (cells.size() == Screen::kCols) break;
+    const std::optional<std::uint8_t> byte = Cp437FromUnicode(c);
+    cells += static_cast<char>(byte ? *byte : '?');
+  }
+  cells.resize(Screen::kCols, ' ');
+  return cells;
+}
+
 bool IsKey(int key, char letter) { return key == letter || key == letter - 'A' + 'a'; }
 
 std::vector<std::string> causesGotPast;
@@ -123,7 +143,7 @@ ErrorHandler::ErrorHandler(Console& console, HandlerPolicy policy, MarkerState* 
 
 bool ErrorHandler::HandleFailure(const IoError& error) {
   try {
-    const bool retry = Handle(error.number());
+    const bool retry = Handle(error.number(), error.screenNote());
     KeepCause(error);
     return retry;
   } catch (FatalError& fatal) {
@@ -135,7 +155,7 @@ bool ErrorHandler::HandleFailure(const IoError& error) {
   }
 }
 
-bool ErrorHandler::Handle(int number) {
+bool ErrorHandler::Handle(int number, std::string_view note) {
   Screen& screen = console_.screen;
   WaitMouseRelease(console_);
   ScreenSave save;
@@ -156,8 +176,12 @@ bool ErrorHandler::Handle(int number) {
     screen.Locate(2, 1);
     screen.SetColour(31, 0);
     screen.Print(line);
-    screen.Locate(3, 1);
     screen.SetColour(15, 0);
+    if (!note.empty()) {
+      screen.Locate(kNoteRow, 1);
+      screen.Print(NoteCells(note));
+    }
+    screen.Locate(3, 1);
     const int key = WaitKey(console_);
     switch (errorClass.choice) {
       case Choice::EndProgram:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -62,9 +63,10 @@ class ErrorHandler {
     return Run(std::forward<Operation>(operation));
   }
 
-  // Shows the screen for `number`. True: try again ([R]etry). False: go on
+  // Shows the screen for `number`, and `note` (UTF-8: what a printer command
+  // said) on row 3 until the key. True: try again ([R]etry). False: go on
   // without retrying (only the repeat handler's in-use warning). Otherwise throws.
-  bool Handle(int number);
+  bool Handle(int number, std::string_view note = {});
 
  private:
   // Handle, with the failure's account carried into a FatalError.

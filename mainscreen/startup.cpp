@@ -3,6 +3,7 @@
 // options are taken out before that rule is applied.
 #include "mainscreen/startup.h"
 
+#include <algorithm>
 #include <cctype>
 #include <string_view>
 
@@ -22,8 +23,20 @@ namespace {
 constexpr OptionSpec kStartOptions[] = {
     kDataOption,
     {"printer", 0, "DEST", "where reports and the tape go: a file or device, or |COMMAND"},
+    {"print-format", 0, "FORMAT", "what DEST is sent: pdf, text (UTF-8) or raw (the code page)"},
     kShortHelpOption,
     kShortVersionOption,
+};
+
+struct DisplayWordHelp {
+  const char* word;
+  const char* help;
+};
+
+constexpr DisplayWordHelp kDisplayWordHelp[] = {
+    {"/B", "monochrome display (also b, -b: the last character counts)"},
+    {"/C", "colour display (the default)"},
+    {"/?", "the three-line summary of /B and /C"},
 };
 
 struct LastCharacterRule {
@@ -72,13 +85,17 @@ DisplayChoice ChoiceForDisplayText(std::string text) {
 
 }  // namespace
 
-const char* const kVeltranoUsage = "Usage: veltrano [/B | /C | /?] [-d DIR | --data=DIR] [--printer=DEST]";
+const char* const kVeltranoUsage = "Usage: veltrano [/B | /C | /?] [-d DIR | --data=DIR] [--printer=DEST]\n       [--print-format=pdf|text|raw]";
 
 StartOptions ParseCommandLine(const std::vector<std::string>& arguments) {
   const ParsedOptions parsed = ParseOptions(kStartOptions, arguments, DashWords::AreOperands);
   RefuseUnknownDashWords(parsed.operands);
   StartOptions options;
   options.printerPath = parsed.Value("printer").value_or("");
+  options.printFormat = parsed.Value("print-format").value_or("");
+  if (!options.printFormat.empty() && !PrintFormatNamed(options.printFormat)) {
+    throw UsageError("--print-format: '" + options.printFormat + "' is not pdf, text or raw");
+  }
   options.dataDirectory = parsed.Value("data").value_or("");
   options.fullHelp = parsed.Has("help");
   options.version = parsed.Has("version");
@@ -113,20 +130,32 @@ void PrintHelp(std::FILE* out) {
 void PrintFullHelp(std::FILE* out) {
   std::fprintf(out, "%s\n", kVeltranoUsage);
   std::fputs("A full-screen appointment book for an 80 x 25 terminal.\n\n", out);
-  std::fputs("  /B                  monochrome display (also b, -b: the last character counts)\n", out);
-  std::fputs("  /C                  colour display (the default)\n", out);
-  std::fputs("  /?                  the three-line summary of /B and /C\n", out);
-  std::fputs(OptionTable(kStartOptions).c_str(), out);
+  // The display words' help in the option table's column.
+  const std::string table = OptionTable(kStartOptions);
+  const std::size_t column = table.find(kStartOptions[0].help);
+  for (const auto& [word, help] : kDisplayWordHelp) {
+    std::string line = std::string("  ") + word;
+    line.resize(std::max(column, line.size() + 1), ' ');
+    std::fprintf(out, "%s%s\n", line.c_str(), help);
+  }
+  std::fputs(table.c_str(), out);
   std::fputs("\nPrinter destinations (DEST):\n"
              "  PATH               a device (/dev/lp0) or a file, created and appended to\n"
              "  '|COMMAND'         run COMMAND with /bin/sh -c for each report (and for the\n"
-             "                     tape while it is on); it reads the text on its input,\n"
-             "                     e.g. --printer='|lp -d QUEUE -o raw' for a CUPS queue\n"
+             "                     tape while it is on); it reads the job on its input,\n"
+             "                     e.g. --printer='|lp -d QUEUE' for a CUPS queue\n"
              "Without --printer: $VELTRANO_PRINTER; else /dev/lp0 where it can be written;\n"
-             "else '|lp -s -o raw' when lp is installed; else /dev/lp0 (a device fault).\n"
+             "else '|lp -s' when lp is installed ('|lp -s -o raw' with --print-format=raw);\n"
+             "else /dev/lp0 (a device fault).\n"
+             "A command whose program is lp or lpr is sent a PDF; a device, a file or any\n"
+             "other command the code page's bytes, as a line printer takes them.\n"
              "\nEnvironment:\n"
              "  VELTRANO_DATA      the data directory when --data is not given\n"
              "  VELTRANO_PRINTER   the printer destination when --printer is not given\n"
+             "  VELTRANO_PRINT_FORMAT\n"
+             "                     pdf, text or raw when --print-format is not given\n"
+             "  PAPERSIZE          the paper of a PDF (else /etc/papersize, else the\n"
+             "                     locale's, else A4)\n"
              "  ESCDELAY           milliseconds to wait after Esc for the rest of a key's\n"
              "                     sequence (default 100; raise it over a slow link)\n"
              "  TERM, LANG         the terminal type; a UTF-8 locale shows the line glyphs\n",

@@ -20,6 +20,7 @@ enum class DisplayChoice { Colour, Monochrome, Adapter, Help };
 struct StartOptions {
   DisplayChoice display = DisplayChoice::Colour;
   std::string printerPath;
+  std::string printFormat;  // --print-format as given; empty: $VELTRANO_PRINT_FORMAT, else by destination
   std::string dataDirectory;
   bool fullHelp = false;  // --help: every option, not just the three lines of "/?"
   bool version = false;

@@ -88,7 +88,7 @@ void PrintSchedule(PrintFields printing) {
   const DayRecord day = handler.Run([&] { return ReadDay(printing); });
   const std::optional<ReportKind> kind = AskReportKind(printing);
   if (!kind) return;
-  PrinterOutput printer(printing.printerPath, printing.data.path());
+  PrinterOutput printer(printing.printerPath, printing.data.path(), printing.printFormat);
   printer.Add(ScheduleReport(day, printing.apptText, *kind));
   handler.Run([&] { printer.Finish(); });
 }

@@ -21,6 +21,8 @@
 #include <optional>
 
 #include "console/printer.h"
+#include "paper/paper_size.h"
+#include "printing/job_formats.h"
 #include "printing/kept_files.h"
 #include "store/file_location.h"
 #include "store/file_ops.h"
@@ -37,12 +39,14 @@ std::chrono::milliseconds writeTimeout{5000};
 std::vector<std::string> faults;
 constexpr std::size_t kFaultsKept = 10;
 
-[[noreturn]] void ThrowDeviceFault(const std::string& destination, const std::string& what) {
+// `complaint`: what the command said, for the fault screen to show.
+[[noreturn]] void ThrowDeviceFault(const std::string& destination, const std::string& what,
+                                   const std::string& complaint = "") {
   const std::string cause = destination + ": " + what;
   if (faults.size() < kFaultsKept && std::find(faults.begin(), faults.end(), cause) == faults.end()) {
     faults.push_back(cause);
   }
-  throw IoError(kErrorDeviceFault, cause);
+  throw IoError(kErrorDeviceFault, cause, complaint);
 }
 
 [[noreturn]] void ThrowErrnoFault(const std::string& destination, const char* step, int err) {
@@ -134,16 +138,27 @@ bool CanResume(const DestinationIdentity& before, const DestinationIdentity& now
   return !before.regularFile || now.size >= before.size;
 }
 
-// Waits until `fd` takes bytes again; false when the deadline passes first.
-bool WaitWritable(int fd, Clock::time_point deadline) {
+// Waits for `entry` (and reads what a command says meanwhile, so that its
+// stderr never fills and stops it): true once `entry` is ready, false when
+// the deadline passes first.
+bool WaitFor(pollfd entry, CommandComplaint* complaint, Clock::time_point deadline) {
   for (;;) {
     const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
     if (left.count() <= 0) return false;
-    pollfd entry{fd, POLLOUT, 0};
-    const int ready = ::poll(&entry, 1, static_cast<int>(left.count()));
-    if (ready > 0) return true;  // writable, or an error the next write reports
+    pollfd entries[2] = {entry, {complaint != nullptr ? complaint->fd() : -1, POLLIN, 0}};
+    const int ready = ::poll(entries, 2, static_cast<int>(left.count()));
     if (ready < 0 && errno != EINTR) return false;
+    if (entries[1].revents != 0) {
+      complaint->Drain();
+      // Its end: nothing more to read, so stop asking.
+      if ((entries[1].revents & (POLLHUP | POLLERR)) != 0 && (entries[1].revents & POLLIN) == 0) complaint = nullptr;
+    }
+    if (ready > 0 && entries[0].revents != 0) return true;  // ready, or an error the next call reports
   }
+}
+
+bool WaitWritable(int fd, CommandComplaint* complaint, Clock::time_point deadline) {
+  return WaitFor(pollfd{fd, POLLOUT, 0}, complaint, deadline);
 }
 
 // While it lives, a write to a pipe nobody reads fails with EPIPE and raises
@@ -181,7 +196,7 @@ class QuietBrokenPipe {
 
 // Writes text[taken..] and advances `taken` byte by byte as the device takes
 // them, so a fault leaves it at the first byte not taken. The error's errno, or 0.
-int WriteFrom(int fd, std::string_view text, std::size_t& taken) {
+int WriteFrom(int fd, std::string_view text, std::size_t& taken, CommandComplaint* complaint = nullptr) {
   const QuietBrokenPipe quiet;
   const auto deadline = Clock::now() + writeTimeout;
   while (taken < text.size()) {
@@ -193,13 +208,13 @@ int WriteFrom(int fd, std::string_view text, std::size_t& taken) {
     if (wrote < 0 && errno == EINTR) continue;
     if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
     if (wrote == 0) return EIO;
-    if (!WaitWritable(fd, deadline)) return ETIMEDOUT;
+    if (!WaitWritable(fd, complaint, deadline)) return ETIMEDOUT;
   }
   return 0;
 }
 
 // The child's exit, waited for until `deadline`: its status, or empty.
-std::optional<int> WaitForExit(pid_t child, Clock::time_point deadline) {
+std::optional<int> WaitForExit(pid_t child, CommandComplaint& complaint, Clock::time_point deadline) {
   const int process = static_cast<int>(::syscall(SYS_pidfd_open, child, 0));
   for (;;) {
     int status = 0;
@@ -208,13 +223,13 @@ std::optional<int> WaitForExit(pid_t child, Clock::time_point deadline) {
       if (process >= 0) ::close(process);
       return done == child ? std::optional<int>(status) : std::optional<int>(-1);
     }
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-    if (left.count() <= 0) break;
+    if (Clock::now() >= deadline) break;
+    // A kernel without pidfds: look again shortly.
+    const auto soon = std::min(deadline, Clock::now() + std::chrono::milliseconds(10));
     if (process >= 0) {
-      pollfd entry{process, POLLIN, 0};
-      ::poll(&entry, 1, static_cast<int>(left.count()));
+      WaitFor(pollfd{process, POLLIN, 0}, &complaint, deadline);
     } else {
-      ::usleep(10'000);  // a kernel without pidfds: look again shortly
+      WaitFor(pollfd{-1, 0, 0}, &complaint, soon);
     }
   }
   if (process >= 0) ::close(process);
@@ -227,30 +242,34 @@ std::string StatusText(int status) {
   return "ended abnormally";
 }
 
-// The first line the command wrote on its standard error, for the fault's reason.
-std::string FirstErrorLine(int fd) {
-  if (fd < 0 || ::lseek(fd, 0, SEEK_SET) != 0) return "";
-  char buffer[512];
-  const ssize_t got = ::read(fd, buffer, sizeof buffer);
-  if (got <= 0) return "";
-  std::string line(buffer, static_cast<std::size_t>(got));
-  line = line.substr(0, line.find('\n'));
-  return line;
-}
-
 }  // namespace
 
-PrinterOutput::PrinterOutput(std::string destination, std::string dataDirectory)
-    : destination_(std::move(destination)), dataDirectory_(std::move(dataDirectory)) {}
+PrinterOutput::PrinterOutput(std::string destination, std::string dataDirectory, PrintFormat format)
+    : destination_(std::move(destination)), dataDirectory_(std::move(dataDirectory)), format_(format) {}
 
-PrinterOutput::~PrinterOutput() {
-  StopCommand();
-  if (errors_ >= 0) ::close(errors_);
-}
+PrinterOutput::~PrinterOutput() { StopCommand(); }
 
 bool PrinterOutput::IsCommand() const { return IsPrinterCommand(destination_); }
 
+void PrinterOutput::Add(std::string_view text) {
+  switch (format_) {
+    case PrintFormat::Raw:
+      job_ += text;
+      break;
+    case PrintFormat::Text:
+      job_ += JobAsText(text);
+      break;
+    case PrintFormat::Pdf:
+      pages_ += text;
+      break;
+  }
+}
+
 void PrinterOutput::Flush() {
+  if (format_ != PrintFormat::Pdf) Send();
+}
+
+void PrinterOutput::Send() {
   if (IsCommand()) {
     FlushToCommand();
   } else {
@@ -259,25 +278,28 @@ void PrinterOutput::Flush() {
 }
 
 void PrinterOutput::Finish() {
+  if (!pages_.empty()) {
+    job_ += JobAsPdf(pages_, SystemPaperSize());
+    pages_.clear();
+  }
   if (IsCommand() && job_.empty() && child_ < 0) return;  // no job, so no command (lp refuses an empty one)
-  Flush();
+  Send();
   if (!IsCommand()) return;
   ::close(input_);
   input_ = -1;
-  const std::optional<int> status = WaitForExit(child_, Clock::now() + writeTimeout);
+  const std::optional<int> status = WaitForExit(child_, complaint_, Clock::now() + writeTimeout);
   if (!status) CommandFault("did not end");
   child_ = -1;
   if (!WIFEXITED(*status) || WEXITSTATUS(*status) != 0) CommandFault(StatusText(*status));
-  ::close(errors_);
-  errors_ = -1;
+  complaint_.Close();
   job_.clear();
   taken_ = 0;
 }
 
 void PrinterOutput::Abandon() {
   StopCommand();
-  if (errors_ >= 0) ::close(errors_);
-  errors_ = -1;
+  complaint_.Close();
+  pages_.clear();
   job_.clear();
   taken_ = 0;
   identity_ = {};
@@ -309,14 +331,14 @@ void PrinterOutput::FlushToCommand() {
     taken_ = 0;  // a new command is a new job: all of it again
     StartCommand();
   }
-  const int err = WriteFrom(input_, job_, taken_);
+  const int err = WriteFrom(input_, job_, taken_, &complaint_);
   if (err == EPIPE) CommandFault(WhyInputClosed());
   if (err != 0) CommandFault(std::string("its input: ") + std::strerror(err));
 }
 
 // The command stopped reading: how it ended says why, once it has.
 std::string PrinterOutput::WhyInputClosed() {
-  const std::optional<int> status = WaitForExit(child_, Clock::now() + writeTimeout);
+  const std::optional<int> status = WaitForExit(child_, complaint_, Clock::now() + writeTimeout);
   if (!status) return "stopped reading its input";
   child_ = -1;
   if (WIFEXITED(*status) && WEXITSTATUS(*status) == 0) return "exited before reading all its input";
@@ -330,17 +352,14 @@ void PrinterOutput::StartCommand() {
   if (::pipe2(input, O_CLOEXEC) != 0) ThrowErrnoFault(destination_, "pipe", errno);
   Descriptor reading(input[0]);
   Descriptor writing(input[1]);
-  std::FILE* errors = std::tmpfile();
-  if (errors == nullptr) ThrowErrnoFault(destination_, "temporary file", errno);
-  errors_ = ::fcntl(::fileno(errors), F_DUPFD_CLOEXEC, 0);
-  std::fclose(errors);
-  if (errors_ < 0) ThrowErrnoFault(destination_, "temporary file", errno);
+  Descriptor errors(complaint_.Open());
+  if (errors.get() < 0) ThrowErrnoFault(destination_, "pipe", errno);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, reading.get(), STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errors_, STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // The command starts as a fresh one would: the signals this program ignores
@@ -363,8 +382,7 @@ void PrinterOutput::StartCommand() {
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   if (failed != 0) {
-    ::close(errors_);
-    errors_ = -1;
+    complaint_.Close();
     ThrowErrnoFault(destination_, "start", failed);
   }
   child_ = child;
@@ -390,12 +408,12 @@ void PrinterOutput::StopCommand() {
 void PrinterOutput::CommandFault(const std::string& what) {
   std::string reason = "the command " + what;
   StopCommand();
-  const std::string said = FirstErrorLine(errors_);
+  complaint_.Drain();
+  const std::string said = complaint_.FirstLine();
   if (!said.empty()) reason += " (" + said + ")";
-  if (errors_ >= 0) ::close(errors_);
-  errors_ = -1;
+  complaint_.Close();
   taken_ = 0;
-  ThrowDeviceFault(destination_, reason);
+  ThrowDeviceFault(destination_, reason, said);
 }
 
 void AppendToPrinter(const std::string& destination, std::string_view text) {

@@ -26,6 +26,9 @@
 #include <string_view>
 #include <vector>
 
+#include "console/printer.h"
+#include "printing/command_complaint.h"
+
 namespace veltrano {
 
 inline constexpr int kErrorDeviceFault = 25;
@@ -42,8 +45,10 @@ struct DestinationIdentity {
 
 class PrinterOutput {
  public:
-  // `dataDirectory` holds the files a destination may never be.
-  explicit PrinterOutput(std::string destination, std::string dataDirectory = ".");
+  // `dataDirectory` holds the files a destination may never be. `format` is
+  // what the destination is sent: a PDF job is drawn, and sent, at Finish.
+  explicit PrinterOutput(std::string destination, std::string dataDirectory = ".",
+                         PrintFormat format = PrintFormat::Raw);
   // A command still running is killed, with all it started, before its input
   // ends: a job never finished is abandoned, never printed in part.
   ~PrinterOutput();
@@ -52,9 +57,10 @@ class PrinterOutput {
 
   const std::string& destination() const { return destination_; }
 
-  // Adds text to the job; nothing is sent yet.
-  void Add(std::string_view text) { job_ += text; }
-  // Sends what the device has not taken. Throws IoError 25; call again to retry.
+  // Adds text (the code page's bytes) to the job; nothing is sent yet.
+  void Add(std::string_view text);
+  // Sends what the device has not taken (of a PDF job: nothing before
+  // Finish). Throws IoError 25; call again to retry.
   void Flush();
   // Flush, then ends the job: a command gets the end of its input and must
   // exit 0 (an empty job runs no command). Throws IoError 25; call again to retry.
@@ -67,6 +73,7 @@ class PrinterOutput {
 
  private:
   bool IsCommand() const;
+  void Send();
   void FlushToPath();
   void FlushToCommand();
   void StartCommand();
@@ -76,15 +83,17 @@ class PrinterOutput {
 
   std::string destination_;
   std::string dataDirectory_;
-  std::string job_;         // the text of the job not yet known to be printed
+  PrintFormat format_;
+  std::string pages_;       // a PDF job's text, drawn at Finish
+  std::string job_;         // the bytes of the job not yet known to be printed
   std::size_t taken_ = 0;   // how much of job_ the device took
   DestinationIdentity identity_;
   pid_t child_ = -1;        // the running command, or -1
   int input_ = -1;          // the write end of its input
-  int errors_ = -1;         // its standard error, read for the fault's reason
+  CommandComplaint complaint_;  // its standard error, for the fault's reason
 };
 
-// Prints `text` through a PrinterOutput of its own. Throws IoError 25; a retry
+// Prints `text` through a PrinterOutput of its own (the code page's bytes). Throws IoError 25; a retry
 // starts again from the first byte (use PrinterOutput to resume instead).
 void AppendToPrinter(const std::string& destination, std::string_view text);
 

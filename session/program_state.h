@@ -39,6 +39,7 @@ struct CalculatorFields {
   Console& console;
   const std::string& printerPath;
   const DataDirectory& data;
+  PrintFormat printFormat;
 };
 
 // What printing works with: the current day (read afresh from vl.dat when it
@@ -53,6 +54,7 @@ struct PrintFields {
   DayNumber currentDay;
   int recordNumber;  // 0: the day has no record
   const std::string& apptText;
+  PrintFormat printFormat;
 };
 
 // What repeat scheduling works with: vl.dat, and today for its start date.
@@ -101,6 +103,7 @@ struct ProgramState {
   MarkerState marker;
   int displayMode = 0;       // 0 colour, 1 monochrome
   std::string printerPath = kDefaultPrinter;
+  PrintFormat printFormat = PrintFormat::Raw;  // what printerPath is sent
   CalendarSettings calendar;
   std::string clipboard;     // the one-line clipboard, empty at start
   // Today as "mm-dd-yyyy"; the machine's local date unless a test pins it.
@@ -117,12 +120,13 @@ inline DeletionFields DeletionFieldsOf(ProgramState& state) {
 }
 
 inline CalculatorFields CalculatorFieldsOf(ProgramState& state) {
-  return {state.console, state.printerPath, state.data};
+  return {state.console, state.printerPath, state.data, state.printFormat};
 }
 
 inline PrintFields PrintFieldsOf(ProgramState& state) {
   return {state.console,     state.data,       state.marker,       state.displayMode,
-          state.printerPath, state.currentDay, state.recordNumber, state.apptText};
+          state.printerPath, state.currentDay, state.recordNumber, state.apptText,
+          state.printFormat};
 }
 
 inline RepeatFields RepeatFieldsOf(ProgramState& state) {

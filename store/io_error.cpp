@@ -56,6 +56,9 @@ constexpr int kOtherFileError = 75;
 IoError::IoError(int number, const std::string& what)
     : std::runtime_error(what), number_(number) {}
 
+IoError::IoError(int number, const std::string& what, std::string screenNote)
+    : std::runtime_error(what), number_(number), screenNote_(std::move(screenNote)) {}
+
 int ErrorNumberFromErrno(int err) {
   for (const auto& mapping : kErrnoTable) {
     if (mapping.err == err) return mapping.number;

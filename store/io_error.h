@@ -11,10 +11,15 @@ namespace veltrano {
 class IoError : public std::runtime_error {
  public:
   IoError(int number, const std::string& what);
+  // `screenNote`: one line the error screen shows below its own (a printer
+  // command's complaint), so the user sees the cause while answering.
+  IoError(int number, const std::string& what, std::string screenNote);
   int number() const { return number_; }
+  const std::string& screenNote() const { return screenNote_; }
 
  private:
   int number_;
+  std::string screenNote_;
 };
 
 // The program's error number for a system errno value.

@@ -3,10 +3,14 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace veltrano {
 
 // Appends `character` (at most U+10FFFF) to `out` as one to four UTF-8 bytes.
 void AppendUtf8(std::string& out, char32_t character);
+
+// The characters of `text`; a byte that begins no valid sequence is U+FFFD.
+std::u32string DecodeUtf8(std::string_view text);
 
 }  // namespace veltrano

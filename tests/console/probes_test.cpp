@@ -226,3 +226,40 @@ TEST(TrimTest, BlanksAndNulsAtBothEnds) {
 
 }  // namespace
 }  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// A command whose program is lp or lpr is the spooler: a PDF; a device, a
+// file and every other command get the code page's bytes; a chosen format
+// holds for any destination. Only the default spooler command loses "-o raw".
+TEST(PrintFormatTest, TheSpoolerGetsAPdfAndEverythingElseItsBytes) {
+  const struct {
+    const char* destination;
+    PrintFormat format;
+  } cases[] = {
+      {kSpoolerPrinter, PrintFormat::Pdf},       {"|lp -d office", PrintFormat::Pdf},
+      {"| /usr/bin/lpr -P office", PrintFormat::Pdf}, {"|lp", PrintFormat::Pdf},
+      {"|enscript -B", PrintFormat::Raw},        {"|lpq", PrintFormat::Raw},
+      {"|help", PrintFormat::Raw},               {"|LP=1 cat", PrintFormat::Raw},
+      {"/dev/lp0", PrintFormat::Raw},            {"lp", PrintFormat::Raw},
+  };
+  for (const auto& each : cases) {
+    SCOPED_TRACE(each.destination);
+    EXPECT_EQ(PrintFormatFor(each.destination, std::nullopt), each.format);
+    EXPECT_EQ(PrintFormatFor(each.destination, PrintFormat::Text), PrintFormat::Text);
+  }
+  EXPECT_EQ(PrintFormatNamed("pdf"), PrintFormat::Pdf);
+  EXPECT_EQ(PrintFormatNamed("text"), PrintFormat::Text);
+  EXPECT_EQ(PrintFormatNamed("raw"), PrintFormat::Raw);
+  EXPECT_EQ(PrintFormatNamed("PDF"), std::nullopt);
+
+  EXPECT_EQ(DestinationForFormat(kSpoolerPrinter, PrintFormat::Pdf), "|lp -s");
+  EXPECT_EQ(DestinationForFormat(kSpoolerPrinter, PrintFormat::Text), "|lp -s");
+  EXPECT_EQ(DestinationForFormat(kSpoolerPrinter, PrintFormat::Raw), kSpoolerPrinter);
+  EXPECT_EQ(DestinationForFormat("|lp -d office -o raw", PrintFormat::Pdf), "|lp -d office -o raw")
+      << "a command of the user's own runs as written";
+}
+
+}  // namespace
+}  // namespace veltrano

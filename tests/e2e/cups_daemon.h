@@ -1,8 +1,8 @@
 // A real CUPS scheduler for one test: its own configuration, spool and logs in
 // a scratch directory, listening on a free port on 127.0.0.1, with queues
-// whose device is a file (FileDevice Yes). A raw job reaches a file device
-// only through a filter, so each queue's PPD passes the job's bytes through a
-// one-line filter unchanged. Clients find it through CUPS_SERVER.
+// whose device is a file (FileDevice Yes) or a socket. A job reaches its
+// device only through a filter, so each queue's PPD passes the job's bytes
+// (raw, a PDF or text) through a one-line filter unchanged. Clients find it through CUPS_SERVER.
 // Invariant: the daemon is stopped (SIGTERM, then SIGKILL) and reaped when the
 // object goes, whatever the test did; Start() says why when it cannot start.
 #pragma once
@@ -106,6 +106,15 @@ class CupsDaemon {
     return file;
   }
 
+  // A queue whose device is a socket on 127.0.0.1 (a network printer): it
+  // takes a PDF, UTF-8 text or a raw job and sends its bytes unchanged.
+  void AddSocketQueue(const std::string& name, int port) {
+    const CommandResult added =
+        Client("lpadmin -p " + name + " -E -v " + ShellQuoted("socket://127.0.0.1:" + std::to_string(port)) +
+               " -P " + ShellQuoted(Ppd().string()) + " 2>&1");
+    EXPECT_EQ(added.status, 0) << added.output;
+  }
+
   // The jobs of `queue` that have completed.
   int CompletedJobs(const std::string& queue) const {
     const CommandResult listed = Client("lpstat -W completed -o " + queue);
@@ -196,7 +205,8 @@ class CupsDaemon {
                        << "*PSVersion: \"(3010.000) 0\"\n*LanguageLevel: \"3\"\n*ColorDevice: False\n"
                        << "*DefaultColorSpace: Gray\n*FileSystem: False\n*Throughput: \"1\"\n"
                        << "*cupsFilter: \"application/vnd.cups-raw 0 " << filter.string() << "\"\n"
-                       // Plain text too, as a PDF printer (cups-pdf) takes it.
+                       // A PDF, as a spooler command is sent; plain text too, as a PDF printer (cups-pdf) takes it.
+                       << "*cupsFilter: \"application/pdf 0 " << filter.string() << "\"\n"
                        << "*cupsFilter: \"text/plain 0 " << filter.string() << "\"\n"
                        << "*OpenUI *PageSize: PickOne\n*DefaultPageSize: Letter\n*PageSize Letter: \"\"\n"
                        << "*CloseUI: *PageSize\n*DefaultImageableArea: Letter\n"

@@ -21,6 +21,7 @@
 #include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/pinned_today.h"
 #include "tests/e2e/vterm_harness.h"
+#include "tests/support/pdf_reading.h"
 
 namespace veltrano::e2e {
 namespace {
@@ -81,6 +82,13 @@ std::vector<std::string> ReadmeExample(const std::filesystem::path& readme, cons
   return lines;
 }
 
+// The lines of a PDF's first page, as read back.
+std::string PdfText(const std::string& pdf) {
+  std::string text;
+  for (const std::string& line : testing::PdfReading(pdf).PageLines(1)) text += line + "\n";
+  return text;
+}
+
 class ManualExamplesE2eTest : public PinnedTodayE2eTest {
  protected:
   void SetUp() override {
@@ -139,13 +147,14 @@ class ManualExamplesE2eTest : public PinnedTodayE2eTest {
     EXPECT_EQ(QuitWithF10(session), 0);
   }
 
-  // The file holds the full schedule of today with its appointment, once the
-  // spooler has written it (a job finishes a moment after lp returns).
+  // The file holds the full schedule of today with its appointment (as text or
+  // as a PDF), once the spooler has written it (a job finishes a moment after lp returns).
   ::testing::AssertionResult Holds(const std::filesystem::path& file) {
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
     std::string held;
     while (std::chrono::steady_clock::now() < deadline) {
       held = FileText(file);
+      if (held.rfind("%PDF-", 0) == 0) held = PdfText(held);  // what a spooler command is sent
       if (held.find(std::string("Appointment Schedule for ") + kPinnedTodayText) != std::string::npos && held.find(kAppointment) != std::string::npos)
         return ::testing::AssertionSuccess();
       std::this_thread::sleep_for(std::chrono::milliseconds(50));

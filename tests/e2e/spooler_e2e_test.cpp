@@ -1,6 +1,7 @@
 // Printing through a real print spooler, end to end: a CUPS daemon of the
 // test's own with a queue whose device is a file, veltrano (today pinned to
-// 12-05-1994) printing with --printer='|lp -d QUEUE -o raw'. F1, F: the queue's
+// 12-05-1994) printing with --printer='|lp -d QUEUE -o raw' --print-format=raw
+// (the code page's bytes, not the PDF a spooler command gets). F1, F: the queue's
 // file holds the report byte for byte; the calculator's tape likewise, as one
 // job while the tape is on; a command that fails is the device fault, and
 // [R]etry once it is mended prints the report once. Skipped, with the reason,
@@ -46,7 +47,7 @@ class SpoolerE2eTest : public PinnedTodayE2eTest {
   }
 
   LaunchOptions Printing(const std::string& command) {
-    LaunchOptions options = Options({"--printer=" + command});
+    LaunchOptions options = Options({"--printer=" + command, "--print-format=raw"});
     options.environment.emplace_back("CUPS_SERVER", cups_.Server());
     return options;
   }

@@ -2,6 +2,8 @@
 // does, and how the three policies differ.
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 #include <algorithm>
 #include <filesystem>
 #include <string>
@@ -240,6 +242,37 @@ TEST_F(ErrorScreenTest, RepeatInUseWarnsAndContinuesWithTheLineLeft) {
   EXPECT_FALSE(handler.Handle(200));
   const std::string expected = std::string(" 200 ") + kFileInUse;
   EXPECT_EQ(TextAt(2, 1, expected.size()), expected);
+}
+
+}  // namespace
+}  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// A printer command's complaint stands on row 3 under the fault's line until
+// the key that answers it (a control or a character the code page lacks
+// shown as '?', cut at the width); [R]etry puts the rows back.
+TEST_F(ErrorScreenTest, APrinterCommandsComplaintIsShownUntilTheKey) {
+  Press('r');
+  ErrorHandler handler(console, HandlerPolicy::Main, &state.marker);
+  int calls = 0;
+  handler.Run([&] {
+    if (++calls == 1) {
+      throw IoError(25, "|lp: the command exited with status 1",
+                    "lp: Error - No default destination.\x1b[2J caf\u00e9 \u4e2d" + std::string(80, '!'));
+    }
+    return 0;
+  });
+  std::string note = "lp: Error - No default destination.?[2J caf\x82 ?";
+  note.resize(80, '!');
+  EXPECT_EQ(terminal.Shown().Text(3, 1, 80), note) << "while the key was awaited";
+  EXPECT_EQ(ShownLine(std::strlen(kDevice) + 4), std::string(" 25 ") + kDevice);
+  EXPECT_EQ(TextAt(3, 1, 80), before.Text(3, 1, 80)) << "put back by the key";
+
+  Press('r');
+  handler.Handle(25);
+  EXPECT_EQ(terminal.Shown().Text(3, 1, 80), before.Text(3, 1, 80)) << "no complaint, no note";
 }
 
 }  // namespace

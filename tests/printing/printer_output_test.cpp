@@ -20,10 +20,12 @@
 #include <string>
 #include <thread>
 
+#include "printing/command_complaint.h"
 #include "store/io_error.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/file_size_limit.h"
+#include "tests/support/pdf_reading.h"
 #include "tests/support/shell_quoted.h"
 
 namespace veltrano {
@@ -305,6 +307,67 @@ TEST_F(PrinterOutputTest, TheDataDirectorysFilesAreRefused) {
   elsewhere.Add("REPORT\r\n");
   elsewhere.Finish();
   EXPECT_EQ(ReadFileBytes(data / "report.txt"), "REPORT\r\n");
+}
+
+}  // namespace
+}  // namespace veltrano
+
+namespace veltrano {
+namespace {
+
+// Each format as the destination gets it: raw the code page's bytes, text
+// UTF-8, a PDF only once the job ends (the tape's lines, flushed one by one,
+// are one PDF), drawn for the sheet PAPERSIZE names.
+TEST_F(PrinterOutputTest, EachFormatReachesTheDestinationAsItsOwn) {
+  const std::string job = "CAF\x82 \x9C" "5\r\n";
+  for (const auto& [format, expected] : {std::pair{PrintFormat::Raw, job}, std::pair{PrintFormat::Text, std::string("CAF\u00E9 \u00A35\r\n")}}) {
+    const std::string file = PathOf(format == PrintFormat::Raw ? "raw" : "text");
+    PrinterOutput output(file, ".", format);
+    output.Add(job);
+    output.Finish();
+    EXPECT_EQ(ReadFileBytes(file), expected);
+  }
+
+  const std::string pdf = PathOf("tape.pdf");
+  ::setenv("PAPERSIZE", "letter", 1);
+  PrinterOutput tape("|cat > " + ShellQuoted(pdf), ".", PrintFormat::Pdf);
+  for (const char* line : {"   12.50\r\n", "   12.50 *\r\n"}) {
+    tape.Add(line);
+    tape.Flush();
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "nothing is sent before the job ends";
+  }
+  tape.Finish();
+  ::unsetenv("PAPERSIZE");
+  const testing::PdfReading read(ReadFileBytes(pdf));
+  EXPECT_EQ(read.Pages(), 1);
+  EXPECT_NE(read.Info("Page size").find("612 x 792"), std::string::npos) << read.Info("Page size");
+  EXPECT_EQ(read.PageLines(1), (std::vector<std::string>{"12.50", "12.50 *"}));
+}
+
+// A command that says more than anyone reads (here without end) costs a few
+// kilobytes, never a disk: its first line is the fault's reason, and the
+// screen's note.
+TEST_F(PrinterOutputTest, ACommandsComplaintIsBoundedAndItsFirstLineIsTheReason) {
+  SetPrinterWriteTimeout(std::chrono::milliseconds(500));
+  PrinterOutput output("|echo 'lp: Error - No default destination.' >&2; yes error >&2");
+  output.Add("TEXT\r\n");
+  try {
+    output.Finish();
+    ADD_FAILURE() << "no device fault";
+  } catch (const IoError& error) {
+    EXPECT_NE(std::string(error.what()).find("did not end (lp: Error - No default destination.)"), std::string::npos)
+        << error.what();
+    EXPECT_EQ(error.screenNote(), "lp: Error - No default destination.");
+  }
+
+  CommandComplaint complaint;
+  const int write = complaint.Open();
+  const std::string endless(3 * kComplaintKept, 'x');
+  ASSERT_EQ(::write(write, "\n  \n", 4), 4);
+  ASSERT_EQ(::write(write, endless.data(), endless.size()), static_cast<ssize_t>(endless.size()));
+  ::close(write);
+  complaint.Drain();
+  EXPECT_EQ(complaint.FirstLine(), std::string(kComplaintKept, 'x')) << "blank lines first are no complaint";
 }
 
 }  // namespace
