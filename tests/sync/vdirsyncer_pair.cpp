@@ -1,4 +1,5 @@
-// The config is the worked setup of the README, with the test's paths.
+// The config is the README's set-up with the test's paths, pointed at the exact
+// calendar URL of the test's server (collections = null) instead of the account.
 #include "tests/sync/vdirsyncer_pair.h"
 
 #include <stdexcept>
