@@ -182,15 +182,19 @@ class Planner {
           Set(place, BlankSlot());
           ++toBook_;
         }
-        if (t.item->kind == ItemKind::Cancelled)
-          Note(NoteKind::Changed, PlaceText(place) + ": " + t.item->file + " was cancelled: " +
-                                      (book == BookSide::Unchanged ? "taken out of the book" : "the book keeps its text, changed here"));
+        if (t.item->kind == ItemKind::Cancelled) NoteCancelled(place, *t.item, book);
         Drop(index, false);
         return;
       case VdirSide::Changed:
         DecideChanged(index, book);
         return;
     }
+  }
+
+  void NoteCancelled(Place place, const VdirEvent& item, BookSide book) {
+    if (book == BookSide::Blank) return;  // nothing of it is left to take out
+    const std::string what = book == BookSide::Unchanged ? "taken out of the book" : "the book keeps its text, changed here";
+    Note(NoteKind::Changed, PlaceText(place) + ": " + item.file + " was cancelled: " + what);
   }
 
   void DecideChanged(std::size_t index, BookSide book) {
