@@ -28,6 +28,7 @@
 #include "store/fault_seam.h"
 #include "store/index_file.h"
 #include "store/io_error.h"
+#include "tests/support/index_answers.h"
 #include "tests/support/killed_child.h"
 #include "tests/support/scratch_directory.h"
 
@@ -338,6 +339,22 @@ TEST_F(ConversionTest, DaysAreAppendedAfterTheRecordsThereInDirectoryOrder) {
     expected += RecordFor(file->second, OldFile(file->second % 60 + 1));
   }
   EXPECT_EQ(ReadBytes(In(kFile)), expected);
+}
+
+// After a conversion that appends to a vl.dat of 100 days, a copy that
+// starts afresh trusts vl.idx and answers as a full pass of vl.dat does.
+TEST_F(ConversionTest, AFreshCopyAfterAConversionTrustsTheIndexAndAnswersAsAFullPass) {
+  std::string before;
+  for (DayNumber day = 1; day <= 100; ++day) before += RecordFor(day, OldFile(1));
+  WriteBytes(In(kFile), before);
+  WriteBytes(In("9000.apt"), OldFile(30));
+  WriteBytes(In("150.apt"), OldFile(3));
+  ProgressLog log;
+  EXPECT_EQ(ConvertOldDayFiles(Data(), log).converted, 2);
+  const std::set<int> asked = {1, 50, 100, 150, 9000, 9001};
+  const std::string path = scratch_.path().string();
+  EXPECT_EQ(testing::ThroughStore(path, asked), testing::FullPass(ReadBytes(In(kFile)), asked));
+  EXPECT_LT(testing::BytesReadAtStart(path), before.size() / 8) << "a start read vl.dat, not vl.idx";
 }
 
 // Every file operation of a two-file conversion fails in turn: whatever is gone

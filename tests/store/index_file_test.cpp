@@ -30,6 +30,7 @@
 #include "store/index_file.h"
 #include "store/record_io.h"
 #include "store_fixture.h"
+#include "tests/support/index_answers.h"
 #include "tests/support/killed_child.h"
 
 namespace veltrano {
@@ -44,64 +45,9 @@ using testing::ReadFileBytes;
 using testing::RecordBytes;
 using testing::WriteDays;
 using testing::WriteFileBytes;
-
-// What a copy answers: the deletion list (every day word in file order), the
-// first record of each day asked for, and every record's texts.
-struct Answers {
-  std::vector<DayNumber> days;
-  std::map<int, std::string> firstRecords;  // day -> record bytes ("" when none)
-  std::string texts;                        // "record:slot:text" lines
-
-  bool operator==(const Answers&) const = default;
-};
-
-std::string TextLine(int record, SlotIndex slot, std::string_view text) {
-  return std::to_string(record) + ":" + std::to_string(slot) + ":" + std::string(text) + "\n";
-}
-
-// The answers of a full pass over the bytes of vl.dat, made here without the store.
-Answers FullPass(const std::string& bytes, const std::set<int>& asked) {
-  Answers answers;
-  const std::size_t count = bytes.size() / kRecordSize;
-  for (int day : asked) answers.firstRecords[day] = "";
-  for (std::size_t r = 0; r < count; ++r) {
-    DayRecord record;
-    std::memcpy(&record, bytes.data() + r * kRecordSize, kRecordSize);
-    answers.days.push_back(record.Day());
-    const auto asking = answers.firstRecords.find(record.Day());
-    if (record.Day() != 0 && asking != answers.firstRecords.end() && asking->second.empty()) {
-      asking->second = RecordBytes(record);
-    }
-    for (SlotIndex k = 1; k <= kSlotCount; ++k) {
-      const std::size_t length = TextLength(record.At(k));
-      if (length > 0) answers.texts += TextLine(static_cast<int>(r + 1), k, record.At(k).View().substr(0, length));
-    }
-  }
-  return answers;
-}
-
-// The answers of a copy that starts now on the directory (a new DataDirectory).
-Answers ThroughStore(const std::string& path, const std::set<int>& asked) {
-  DataDirectory data(path);
-  Answers answers;
-  answers.days = StoredDays(data);
-  for (int day : asked) {
-    DayRecord record;
-    answers.firstRecords[day] = FindDayRecord(data, static_cast<DayNumber>(day), record) != 0 ? RecordBytes(record) : "";
-  }
-  VisitKeptTexts(data, [&](const KeptDays& kept) {
-    kept.ForEachText([&](int record, DayNumber, SlotIndex slot, std::string_view text) {
-      answers.texts += TextLine(record, slot, text);
-    });
-  });
-  return answers;
-}
-
-// What a new copy reads to learn every day's place.
-std::uint64_t BytesReadAtStart(const std::string& path) {
-  DataDirectory data(path);
-  return BytesReadBy([&] { (void)StoredDays(data); }).value_or(0);
-}
+using testing::FullPass;
+using testing::ThroughStore;
+using testing::BytesReadAtStart;
 
 // Waits until the file system's clock has moved past `file`'s change time,
 // so that a change made next is one a stamp can tell apart.
