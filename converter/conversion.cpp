@@ -45,7 +45,7 @@ bool SameBytes(const DayRecord& a, const DayRecord& b) {
 // the converted record put in; a record already there is judged, never changed.
 DayChange PlaceConverted(ReadDay& read) {
   return [&read](DayRecord& record) {
-    if (record.Day() == 0) {
+    if (record.Day() == EmptiedRecordDay) {
       record = read.content.record;
       read.placement = Placement::Appended;
       return;

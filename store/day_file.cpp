@@ -178,7 +178,7 @@ void LookUpDays(DataDirectory& data, const std::vector<DayNumber>& days,
     const FileState now = StateOf(file->file());
     for (const DayNumber day : days) {
       DayRecord record;
-      const bool found = day != 0 && FindThroughIndex(data, memory, file->file(), now, day, record,
+      const bool found = day != EmptiedRecordDay && FindThroughIndex(data, memory, file->file(), now, day, record,
                                                       IndexUse::Reading) != 0;
       visit(day, found ? &record : nullptr);
     }

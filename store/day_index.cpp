@@ -136,7 +136,7 @@ bool DayIndex::LastKnownDayStillThere(const FileHandle& file) const {
 // A program that looks up a day or two (velcal) scans the day words; one that
 // looks up more gets the table, built once from them.
 int DayIndex::FirstRecordOf(DayNumber day) const {
-  if (day == 0) return 0;
+  if (day == EmptiedRecordDay) return 0;
   if (first_.empty() && ++lookups_ <= kScannedLookups) {
     const auto found = std::find(days_.begin(), days_.end(), day);
     return found == days_.end() ? 0 : static_cast<int>(found - days_.begin()) + 1;
@@ -150,7 +150,7 @@ std::vector<int> DayIndex::FirstRecordsIn(int first, int last) const {
   if (records.empty()) return records;
   for (std::size_t r = 0; r < days_.size(); ++r) {
     const int day = days_[r];
-    if (day < first || day > last || day == 0) continue;
+    if (day < first || day > last || day == EmptiedRecordDay) continue;
     int& found = records[static_cast<std::size_t>(day - first)];
     if (found == 0) found = static_cast<int>(r + 1);
   }
@@ -160,7 +160,7 @@ std::vector<int> DayIndex::FirstRecordsIn(int first, int last) const {
 void DayIndex::BuildTable() const {
   first_.assign(kPossibleDays, 0);
   for (std::size_t r = days_.size(); r-- > 0;) {
-    if (days_[r] != 0) first_[TableEntry(days_[r])] = static_cast<std::int32_t>(r + 1);
+    if (days_[r] != EmptiedRecordDay) first_[TableEntry(days_[r])] = static_cast<std::int32_t>(r + 1);
   }
 }
 
@@ -226,7 +226,7 @@ std::size_t DayIndex::MemoryBytes() const {
 void DayIndex::Learn(int recordNumber, DayNumber day) {
   if (!first_.empty()) {
     auto& first = first_[TableEntry(day)];
-    if (day != 0 && first == 0) first = recordNumber;
+    if (day != EmptiedRecordDay && first == 0) first = recordNumber;
   }
   if (days_.size() < static_cast<std::size_t>(recordNumber)) days_.resize(static_cast<std::size_t>(recordNumber));
   days_[static_cast<std::size_t>(recordNumber - 1)] = day;

@@ -36,7 +36,7 @@ bool Holds(const DataDirectory& data, const char* name) {
 // bytes are blanks or NULs even on a day of long texts, against one in a
 // hundred or so for random bytes.
 bool ReadsAsDayRecord(const DayRecord& record) {
-  if (record.Day() != 0 && !IsBookDay(record.Day())) return false;
+  if (record.Day() != EmptiedRecordDay && !IsBookDay(record.Day())) return false;
   int blanks = 0;
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     const std::string_view text = record.At(k).View();
