@@ -23,6 +23,7 @@
 #include "session/list_area.h"
 #include "session/screen_kit.h"
 #include "store/day_file.h"
+#include "store/slot_times.h"
 #include "text/trim.h"
 
 namespace veltrano {

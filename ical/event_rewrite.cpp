@@ -9,7 +9,7 @@
 #include <ctime>
 #include <memory>
 
-#include "ical/local_slot.h"
+#include "store/slot_times.h"
 
 namespace veltrano::ical {
 namespace {

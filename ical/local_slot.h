@@ -6,15 +6,10 @@
 #include <optional>
 
 #include "ical/calendar_reader.h"
-#include "store/day_record.h"
+#include "store/slot_times.h"
 
 namespace veltrano::ical {
 
 std::optional<SlotIndex> SlotOfStart(const LocalStart& start);
-
-// Minutes after midnight at which the slot starts.
-int SlotStartMinute(SlotIndex slot);
-// "HH:MM" (24-hour) of the slot's start.
-std::string SlotClockText(SlotIndex slot);
 
 }  // namespace veltrano::ical

@@ -7,8 +7,8 @@
 
 #include "ical/calendar_reader.h"
 #include "ical/content_lines.h"
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "text/whole_number.h"
 
 namespace veltrano::ical {

@@ -24,6 +24,7 @@
 #include "session/glance_bar.h"
 #include "session/list_area.h"
 #include "store/day_file.h"
+#include "store/slot_times.h"
 
 namespace veltrano {
 

@@ -1,5 +1,6 @@
 // Building the report text; the layout of its lines is all here.
 #include "printing/schedule_report.h"
+#include "store/slot_times.h"
 
 namespace veltrano {
 

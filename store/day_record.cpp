@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <bit>
-#include <cstdio>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -16,11 +15,6 @@
 #endif
 
 namespace veltrano {
-
-namespace {
-constexpr int kFirstSlotMinutes = 7 * 60;
-constexpr int kSlotMinutes = 15;
-}  // namespace
 
 void Slot::Assign(std::string_view value) {
   const std::size_t length = std::min(value.size(), text.size());
@@ -61,17 +55,6 @@ DayRecord DayRecord::Blank() {
   record.dayWord = {0, 0};
   for (auto& slot : record.slots) slot.text.fill(' ');
   return record;
-}
-
-std::string SlotTimeLabel(SlotIndex k) {
-  if (k < 1 || k > kSlotCount) return {};
-  const int minutes = kFirstSlotMinutes + kSlotMinutes * (k - 1);
-  const int hour24 = minutes / 60;
-  const int hour12 = hour24 % 12 == 0 ? 12 : hour24 % 12;
-  char label[16];
-  std::snprintf(label, sizeof label, "%02d:%02d %s", hour12, minutes % 60,
-                hour24 < 12 ? "am" : "pm");
-  return label;
 }
 
 namespace {

@@ -60,7 +60,4 @@ TextSlots FindTextSlots(const DayRecord& record);
 // The DayNumber that a day word's two bytes (least significant first) hold.
 DayNumber DayFromWordBytes(std::uint8_t low, std::uint8_t high);
 
-// "07:00 am" .. "11:00 pm" for slots 1..65.
-std::string SlotTimeLabel(SlotIndex k);
-
 }  // namespace veltrano

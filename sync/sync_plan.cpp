@@ -10,9 +10,9 @@
 #include <utility>
 
 #include "ical/event_rewrite.h"
-#include "ical/local_slot.h"
 #include "ical/slot_event.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "sync/slot_join.h"
 #include "text/trim.h"
 
@@ -31,7 +31,7 @@ Slot BlankSlot() { return SlotOf(""); }
 
 std::uint64_t SlotHash(const Slot& slot) { return ContentHash(slot.View()); }
 
-std::string PlaceText(Place place) { return IsoDate(place.first) + " " + ical::SlotClockText(place.second); }
+std::string PlaceText(Place place) { return IsoDate(place.first) + " " + SlotClockText(place.second); }
 
 std::string Shown(const Slot& slot) {
   return std::string("\"").append(ical::SlotTextToUtf8(slot.View())).append("\"");

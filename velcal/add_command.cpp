@@ -17,6 +17,7 @@
 #include "store/day_file.h"
 #include "store/file_ops.h"
 #include "store/markers.h"
+#include "store/slot_times.h"
 #include "text/quoted_input.h"
 #include "text/trim.h"
 #include "velcal/agenda_output.h"
@@ -101,14 +102,14 @@ Placed Place(const Request& request, DayRecord& record) {
 }
 
 std::string Where(const Request& request, SlotIndex slot) {
-  return IsoDate(request.day) + " " + ical::SlotClockText(slot);
+  return IsoDate(request.day) + " " + SlotClockText(slot);
 }
 
 // Refuses a placement that cannot be written.
 void RefuseUnwritable(const Request& request, const Placed& placed) {
   if (!placed.slot) {
     throw CommandError(IsoDate(request.day) + " has no blank line from " +
-                       ical::SlotClockText(request.slot) + " on");
+                       SlotClockText(request.slot) + " on");
   }
   if (placed.outcome == MergeOutcome::TooLong) {
     throw CommandError(Where(request, *placed.slot) +

@@ -6,9 +6,9 @@
 
 #include <algorithm>
 
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "store/day_file.h"
+#include "store/slot_times.h"
 #include "text/trim.h"
 #include "velcal/slot_listing.h"
 #include "velcal/time_until.h"
@@ -73,7 +73,7 @@ int RunNext(const Invocation& invocation) {
   }
   const std::optional<FilledSlot> found = FirstFilledSlot(
       invocation.Data(), {now.today, LastFormattableDay}, [&](const FilledSlot& slot) {
-        return slot.day > now.today || ical::SlotStartMinute(slot.slot) >= now.minute;
+        return slot.day > now.today || SlotStartMinute(slot.slot) >= now.minute;
       });
   if (found) {
     PrintSlots(invocation, {*found}, Until::Shown);

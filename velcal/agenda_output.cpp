@@ -5,8 +5,8 @@
 
 #include <cstdio>
 
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "velcal/time_until.h"
 
 namespace veltrano::velcal {
@@ -29,7 +29,7 @@ std::string JsonString(std::string_view text) {
 
 std::string AgendaLine(DayNumber day, SlotIndex slot, std::string_view utf8Text) {
   std::string line = IsoDate(day);
-  line.append(1, '\t').append(ical::SlotClockText(slot)).append(1, '\t').append(utf8Text);
+  line.append(1, '\t').append(SlotClockText(slot)).append(1, '\t').append(utf8Text);
   return line;
 }
 
@@ -47,7 +47,7 @@ void PrintAgendaJson(std::FILE* out, const std::vector<FilledSlot>& slots, const
     const FilledSlot& slot = slots[i];
     json += i == 0 ? "\n  " : ",\n  ";
     json += "{\"date\": " + JsonString(IsoDate(slot.day)) +
-            ", \"time\": " + JsonString(ical::SlotClockText(slot.slot)) +
+            ", \"time\": " + JsonString(SlotClockText(slot.slot)) +
             ", \"text\": " + JsonString(ical::SlotTextToUtf8(slot.text.View()));
     if (now != nullptr) json += ", \"until\": " + JsonString(UntilText(slot, *now));
     json += "}";

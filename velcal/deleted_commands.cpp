@@ -8,11 +8,11 @@
 
 #include <ctime>
 
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "store/day_file.h"
 #include "store/deleted_days.h"
 #include "store/markers.h"
+#include "store/slot_times.h"
 #include "velcal/agenda_output.h"
 #include "velcal/day_slots.h"
 #include "velcal/slot_merge.h"
@@ -23,7 +23,7 @@ namespace {
 std::string FirstFilledLine(const DayRecord& record) {
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     if (record.At(k).IsFilled()) {
-      return ical::SlotClockText(k) + " " + ical::SlotTextToUtf8(record.At(k).View());
+      return SlotClockText(k) + " " + ical::SlotTextToUtf8(record.At(k).View());
     }
   }
   return "(no appointments)";
@@ -54,7 +54,7 @@ void PrintDeletedJson(std::FILE* out, const std::vector<DeletedDay>& entries) {
     for (SlotIndex k = 1; k <= kSlotCount; ++k) {
       if (!entry.record.At(k).IsFilled()) continue;
       json += first ? "" : ", ";
-      json += "{\"time\": " + JsonString(ical::SlotClockText(k)) +
+      json += "{\"time\": " + JsonString(SlotClockText(k)) +
               ", \"text\": " + JsonString(ical::SlotTextToUtf8(entry.record.At(k).View())) + "}";
       first = false;
     }
@@ -121,7 +121,7 @@ int RunRestore(const Invocation& invocation) {
     std::fprintf(invocation.err,
                  "velcal: %s %s: the deleted line does not fit in front of what the slot holds; "
                  "it stays in vl.del\n",
-                 IsoDate(day).c_str(), ical::SlotClockText(k).c_str());
+                 IsoDate(day).c_str(), SlotClockText(k).c_str());
   }
   if (!left.empty()) return kExitNothing;
   RemoveDeletedDay(invocation.Data(), *entry);

@@ -24,6 +24,7 @@
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "store/named_path.h"
+#include "store/slot_times.h"
 #include "text/quoted_input.h"
 #include "velcal/agenda_output.h"
 #include "velcal/day_slots.h"
@@ -184,7 +185,7 @@ class Importer {
   bool Withdraw(DayRecord& record, const Placement& p, bool report) {
     const bool removed = RemoveFromSlot(record.At(p.slot), p.text) == RemovalOutcome::Removed;
     if (!report) return removed;
-    const std::string what = IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " " + Quoted(p.summary);
+    const std::string what = IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " + Quoted(p.summary);
     if (removed) {
       takenOut_.push_back(what + ": cancelled, taken out of its slot");
     } else {
@@ -205,7 +206,7 @@ class Importer {
       changed = changed || outcome == MergeOutcome::Written;
       if (report) Tally(outcome);
       if (outcome == MergeOutcome::TooLong && report) {
-        Report("skipped " + IsoDate(record.Day()) + " " + ical::SlotClockText(p.slot) + " " +
+        Report("skipped " + IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " +
                Quoted(p.summary) + ": joined to what the slot holds it would pass 67 characters");
       }
     }

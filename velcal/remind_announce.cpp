@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "ical/local_slot.h"
+#include "store/slot_times.h"
 #include "velcal/agenda_output.h"
 
 extern char** environ;
@@ -85,7 +85,7 @@ class CommandAnnouncer : public Announcer {
 
   void Announce(const Appointment& appointment) override {
     const std::string date = IsoDate(appointment.day);
-    const std::string time = ical::SlotClockText(appointment.slot);
+    const std::string time = SlotClockText(appointment.slot);
     const std::string failure =
         Run({"/bin/sh", "-c", command_, "velcal", date, time, appointment.text},
             EnvironmentWith({"VELTRANO_DATE=" + date, "VELTRANO_TIME=" + time,
@@ -107,7 +107,7 @@ class NotifyAnnouncer : public Announcer {
   NotifyAnnouncer(std::string program, std::FILE* err) : program_(std::move(program)), err_(err) {}
 
   void Announce(const Appointment& appointment) override {
-    Send("Veltrano " + ical::SlotClockText(appointment.slot), appointment.text);
+    Send("Veltrano " + SlotClockText(appointment.slot), appointment.text);
   }
   void Note(const std::string& line) override { Send("Veltrano", line); }
 

@@ -5,8 +5,8 @@
 #include <ctime>
 
 #include "ical/calendar_reader.h"
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "velcal/day_slots.h"
 
 namespace veltrano::velcal {
@@ -28,7 +28,7 @@ Seconds SlotStartTime(DayNumber day, SlotIndex slot) {
   local.tm_year = date.year - 1900;
   local.tm_mon = date.month - 1;
   local.tm_mday = date.day;
-  local.tm_min = ical::SlotStartMinute(slot);  // mktime carries the minutes into hours
+  local.tm_min = SlotStartMinute(slot);  // mktime carries the minutes into hours
   local.tm_isdst = -1;                         // whatever the zone says of that day
   return static_cast<Seconds>(std::mktime(&local));
 }

@@ -4,8 +4,8 @@
 
 #include <cstdio>
 
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "text/quoted_input.h"
 #include "velcal/agenda_output.h"
 #include "velcal/time_until.h"
@@ -20,7 +20,7 @@ struct Field {
 
 const Field kFields[] = {
     {"date", [](const FilledSlot& s, const LocalNow&) { return IsoDate(s.day); }},
-    {"time", [](const FilledSlot& s, const LocalNow&) { return ical::SlotClockText(s.slot); }},
+    {"time", [](const FilledSlot& s, const LocalNow&) { return SlotClockText(s.slot); }},
     {"text", [](const FilledSlot& s, const LocalNow&) { return ical::SlotTextToUtf8(s.text.View()); }},
     {"weekday", [](const FilledSlot& s, const LocalNow&) { return WeekdayName(WeekdayOf(s.day)); }},
     {"until", UntilText},

@@ -1,7 +1,7 @@
 // The time to a slot's start, in whole minutes, hours and days.
 #include "velcal/time_until.h"
 
-#include "ical/local_slot.h"
+#include "store/slot_times.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -23,7 +23,7 @@ std::string Span(long minutes) {
 }  // namespace
 
 long MinutesUntil(const FilledSlot& slot, const LocalNow& now) {
-  return (long{slot.day} - now.today) * kDayMinutes + ical::SlotStartMinute(slot.slot) - now.minute;
+  return (long{slot.day} - now.today) * kDayMinutes + SlotStartMinute(slot.slot) - now.minute;
 }
 
 std::string UntilText(const FilledSlot& slot, const LocalNow& now) {

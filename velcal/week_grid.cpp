@@ -5,8 +5,8 @@
 #include <array>
 #include <set>
 
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "text/trim.h"
 
 namespace veltrano::velcal {
@@ -33,7 +33,7 @@ WeekTexts TextsOf(const DayRange& week, const std::vector<FilledSlot>& slots) {
   return texts;
 }
 
-int HourOf(SlotIndex slot) { return ical::SlotStartMinute(slot) / 60; }
+int HourOf(SlotIndex slot) { return SlotStartMinute(slot) / 60; }
 
 std::set<int> ShownHours(const WeekTexts& texts) {
   std::set<int> hours;
@@ -97,7 +97,7 @@ class WeekDrawing {
     for (int minute = hour * 60; minute < hour * 60 + 60; minute += 15) {
       const int slot = (minute - 7 * 60) / 15 + 1;
       if (slot > kSlotCount) return;
-      std::string line = std::string(box_.vertical) + ical::SlotClockText(static_cast<SlotIndex>(slot));
+      std::string line = std::string(box_.vertical) + SlotClockText(static_cast<SlotIndex>(slot));
       for (int d = 0; d < kDays; ++d) {
         const std::string& text = texts_[d][slot];
         const std::string cell = FittedText(text, kDayWidth, style_);

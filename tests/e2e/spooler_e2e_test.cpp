@@ -15,6 +15,7 @@
 #include <thread>
 
 #include "store/day_record.h"
+#include "store/slot_times.h"
 #include "tests/e2e/cups_daemon.h"
 #include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/pinned_today.h"

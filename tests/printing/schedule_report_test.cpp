@@ -2,6 +2,7 @@
 // slot lines, the appointments only (leading blanks kept, blank-only and NUL
 // slots skipped), an all-blank day.
 #include "printing/schedule_report.h"
+#include "store/slot_times.h"
 
 #include <gtest/gtest.h>
 

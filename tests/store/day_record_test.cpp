@@ -1,6 +1,6 @@
 // Tests of the record layout as it lies in the file: the little-endian day
 // word, blank-padded slots at their offsets, the filled-slot test, the slots
-// that hold text found across the record, and the slot time labels.
+// that hold text found across the record.
 #include "store/day_record.h"
 
 #include <gtest/gtest.h>
@@ -111,18 +111,6 @@ TEST(TextSlotsTest, EverySlotHoldingAByteOtherThanBlankWithItsLength) {
       record.slots[at / kSlotWidth].text[at % kSlotWidth] = static_cast<char>(byte(random));
     }
     ASSERT_EQ(TextSlotsFound(record), TextSlotsOneByOne(record)) << "round " << round;
-  }
-}
-
-TEST(SlotTimeLabelTest, QuarterHoursFromSevenToEleven) {
-  const struct {
-    SlotIndex k;
-    std::string label;
-  } cases[] = {{1, "07:00 am"}, {2, "07:15 am"}, {20, "11:45 am"}, {21, "12:00 pm"},
-               {24, "12:45 pm"}, {25, "01:00 pm"}, {65, "11:00 pm"}, {0, ""},  {66, ""}};
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.k);
-    EXPECT_EQ(SlotTimeLabel(c.k), c.label);
   }
 }
 

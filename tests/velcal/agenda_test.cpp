@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <map>
 
-#include "ical/local_slot.h"
+#include "store/slot_times.h"
 #include "tests/velcal/velcal_fixture.h"
 
 namespace veltrano::velcal::testing {
@@ -87,7 +87,7 @@ TEST_F(VelcalTest, NextWithinRunEveryThoseMinutesAnnouncesEachAppointmentOnce) {
     }
     std::map<std::string, int> once;
     for (SlotIndex slot = 5; slot <= 9; ++slot) {
-      once["2027-01-01\t" + ical::SlotClockText(slot) + "\tMEETING " + std::to_string(slot)] = 1;
+      once["2027-01-01\t" + SlotClockText(slot) + "\tMEETING " + std::to_string(slot)] = 1;
     }
     EXPECT_EQ(announced, once) << "every " << every << " minutes";
   }

@@ -12,7 +12,7 @@
 #include <functional>
 #include <optional>
 
-#include "ical/local_slot.h"
+#include "store/slot_times.h"
 #include "tests/velcal/velcal_fixture.h"
 #include "velcal/remind_book.h"
 #include "velcal/remind_command.h"
@@ -72,7 +72,7 @@ class Recorder : public Announcer {
   explicit Recorder(RemindClock& clock) : clock_(clock) {}
   void Announce(const Appointment& a) override {
     heard.push_back(std::to_string((a.startsAt - clock_.Now()) / kMinute) + " min before " +
-                    IsoDate(a.day) + " " + ical::SlotClockText(a.slot) + " " + a.text);
+                    IsoDate(a.day) + " " + SlotClockText(a.slot) + " " + a.text);
   }
   void Note(const std::string& line) override { heard.push_back(line); }
   std::vector<std::string> heard;
