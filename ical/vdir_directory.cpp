@@ -1,16 +1,17 @@
 // The directory is opened once and every file reached relative to it.
 #include "ical/vdir_directory.h"
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "store/file_kind.h"
 #include "store/io_error.h"
 #include "store/named_path.h"
+#include "store/replacement_file.h"
 
 namespace veltrano::ical {
 
@@ -58,7 +59,7 @@ std::optional<VdirDirectory::File> VdirDirectory::Read(const std::string& file, 
     if (opened.error == ENOENT) return std::nullopt;
     if (opened.error == ELOOP) return File{{}, "a symbolic link, not followed"};
     if (opened.error == ENXIO) return File{{}, "a socket, not a file"};
-    ThrowErrno(opened.error, Name(file));
+    ThrowErrno(opened.error, Name(file) + ": open");
   }
   const FileHandle& handle = *opened.file;
   const struct stat info = StatOpenFile(handle);
@@ -77,55 +78,30 @@ std::optional<VdirDirectory::File> VdirDirectory::Read(const std::string& file, 
 }
 
 void VdirDirectory::Replace(const std::string& file, std::string_view content) {
-  const std::string temporary = TemporaryNameOf(file);
-  ::unlinkat(dir_.fd(), temporary.c_str(), 0);  // a leftover of a dead process with our pid
-  const int fd = ::openat(dir_.fd(), temporary.c_str(),
-                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) ThrowErrno(errno, Name(temporary));
-  FileHandle handle(fd, Name(temporary));
-  try {
-    WriteAt(handle, content.data(), content.size(), 0);
-    SyncFile(handle);
-    handle.Close();
-    if (::renameat(dir_.fd(), temporary.c_str(), dir_.fd(), file.c_str()) != 0) {
-      ThrowErrno(errno, Name(file) + ": rename");
-    }
-  } catch (...) {
-    ::unlinkat(dir_.fd(), temporary.c_str(), 0);
-    throw;
-  }
+  ReplacementFile replacement(dir_, file, TemporaryNameOf(file), 0600);
+  replacement.Append(content);
+  replacement.Commit();
   changed_ = true;
 }
 
 void VdirDirectory::Remove(const std::string& file) {
-  if (::unlinkat(dir_.fd(), file.c_str(), 0) != 0 && errno != ENOENT) {
-    ThrowErrno(errno, Name(file) + ": remove");
-  }
+  RemoveFileAt(dir_, file);
   changed_ = true;
 }
 
 std::vector<std::string> VdirDirectory::ItemFiles() const {
-  const int fd = ::openat(dir_.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) ThrowErrno(errno, path_);
-  DIR* listing = ::fdopendir(fd);
-  if (listing == nullptr) {
-    ::close(fd);
-    ThrowErrno(errno, path_);
-  }
   std::vector<std::string> files;
-  while (const dirent* entry = ::readdir(listing)) {
-    const std::string_view name = entry->d_name;
+  for (std::string& name : ListNamesThroughSeam(dir_)) {
     if (name.size() > kItemExtension.size() && name.ends_with(kItemExtension) && name[0] != '.') {
-      files.emplace_back(name);
+      files.push_back(std::move(name));
     }
   }
-  ::closedir(listing);
   return files;
 }
 
 int VdirDirectory::RemoveTemporariesOlderThan(const struct timespec& moment) {
   int removed = 0;
-  for (const std::string& name : ListNames(dir_)) {
+  for (const std::string& name : ListNamesThroughSeam(dir_)) {
     if (!IsTemporaryName(name)) continue;
     const auto info = StatLinkAt(dir_, name);
     if (!info || !S_ISREG(info->st_mode) || info->st_uid != ::geteuid() || !IsBefore(info->st_mtim, moment)) {

@@ -332,6 +332,14 @@ FileHandle DuplicateFile(const FileHandle& file) {
   return FileHandle(static_cast<int>(fd), file.name());
 }
 
+void WriteNext(const FileHandle& file, const void* buffer, std::size_t length) {
+  const auto* bytes = static_cast<const char*>(buffer);
+  for (std::size_t done = 0; done < length;) {
+    done += static_cast<std::size_t>(
+        Checked(file.name() + ": write", [&] { return ::write(file.fd(), bytes + done, length - done); }));
+  }
+}
+
 bool RemoveFile(const std::string& name) {
   const long result = Attempt([&] { return ::unlink(name.c_str()); });
   if (result >= 0) return true;
@@ -393,11 +401,12 @@ bool IsOrdinaryFileAt(int directoryFd, const char* name) {
   return ::fstatat(directoryFd, name, &info, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(info.st_mode);
 }
 
-// Each name of the directory but "." and "..", in its order, to `visit`.
-template <class Visit>
-void ListEach(const Directory& directory, Visit&& visit) {
+// Each name of the directory but "." and "..", in its order, to `visit`;
+// `open` is Attempt or Unseen.
+template <class OpenCall, class Visit>
+void ListEach(const Directory& directory, OpenCall&& open, Visit&& visit) {
   const std::string what = directory.path() + ": list";
-  const long fd = Unseen([&] {
+  const long fd = open([&] {
     return ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   });
   if (fd < 0) ThrowErrno(static_cast<int>(-fd), what);
@@ -420,7 +429,7 @@ void ListEach(const Directory& directory, Visit&& visit) {
 
 std::vector<std::string> ListOrdinaryFiles(const Directory& directory) {
   std::vector<std::string> names;
-  ListEach(directory, [&](const char* name) {
+  ListEach(directory, [](auto&& call) { return Unseen(call); }, [&](const char* name) {
     if (IsOrdinaryFileAt(directory.fd(), name)) names.emplace_back(name);
   });
   return names;
@@ -428,7 +437,13 @@ std::vector<std::string> ListOrdinaryFiles(const Directory& directory) {
 
 std::vector<std::string> ListNames(const Directory& directory) {
   std::vector<std::string> names;
-  ListEach(directory, [&](const char* name) { names.emplace_back(name); });
+  ListEach(directory, [](auto&& call) { return Unseen(call); }, [&](const char* name) { names.emplace_back(name); });
+  return names;
+}
+
+std::vector<std::string> ListNamesThroughSeam(const Directory& directory) {
+  std::vector<std::string> names;
+  ListEach(directory, [](auto&& call) { return Attempt(call); }, [&](const char* name) { names.emplace_back(name); });
   return names;
 }
 

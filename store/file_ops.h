@@ -159,6 +159,8 @@ void SetFileMode(const FileHandle& file, mode_t mode);
 // A second descriptor of the same open file (its locks are shared with the
 // first, and outlive the first's close).
 FileHandle DuplicateFile(const FileHandle& file);
+// Writes all `length` bytes from where the file stands (a pipe or FIFO included).
+void WriteNext(const FileHandle& file, const void* buffer, std::size_t length);
 
 // Deletes `name`; false when it did not exist.
 bool RemoveFile(const std::string& name);
@@ -185,6 +187,9 @@ std::vector<std::string> ListOrdinaryFiles(const Directory& directory);
 // Every name in `directory` but "." and "..", in the order it lists them.
 // Unseen by the seam.
 std::vector<std::string> ListNames(const Directory& directory);
+// As ListNames, through the seam: for a listing whose failure the caller
+// reports like that of any other call.
+std::vector<std::string> ListNamesThroughSeam(const Directory& directory);
 
 // One attempt at a record lock (`command` F_SETLK or F_OFD_SETLK) through the
 // seam: 0 when granted, else the errno of the refusal or failure.

@@ -20,6 +20,7 @@
 #include "store/file_ops.h"
 #include "store/io_error.h"
 #include "store/named_path.h"
+#include "store/replacement_file.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -57,16 +58,13 @@ class CalendarSink {
       out_ = OpenSpecial(*target_);
       return;
     }
-    const Directory& directory = target_->directory;
-    temporary_ = target_->name + ".velcal-" + std::to_string(::getpid()) + ".tmp";
-    RemoveFileAt(directory, temporary_);
-    out_ = OpenFileAt(directory, temporary_, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW, 0644);
+    temporary_.emplace(target_->directory, target_->name,
+                       target_->name + ".velcal-" + std::to_string(::getpid()) + ".tmp", 0644);
     // A calendar kept private stays private: the new file takes the read and
     // write bits of the file it replaces.
-    if (target_->info && S_ISREG(target_->info->st_mode)) SetFileMode(out_, target_->info->st_mode & 0666);
-  }
-  ~CalendarSink() {
-    if (!temporary_.empty() && !committed_) RemoveFileQuietlyAt(target_->directory, temporary_);
+    if (target_->info && S_ISREG(target_->info->st_mode)) {
+      SetFileMode(temporary_->file(), target_->info->st_mode & 0666);
+    }
   }
 
   std::string& Buffer() { return buffer_; }
@@ -77,16 +75,11 @@ class CalendarSink {
     Flush();
     if (stream_ != nullptr) {
       if (std::fflush(stream_) != 0) ThrowErrno(errno, "standard output: write");
-      return;
-    }
-    if (temporary_.empty()) {
+    } else if (temporary_) {
+      temporary_->Commit();
+    } else {
       out_.Close();
-      return;
     }
-    SyncFile(out_);
-    out_.Close();
-    RenameFileAt(target_->directory, temporary_, target_->name);
-    committed_ = true;
   }
 
  private:
@@ -95,15 +88,10 @@ class CalendarSink {
       if (std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size()) {
         ThrowErrno(errno, "standard output: write");
       }
-      buffer_.clear();
-      return;
-    }
-    std::size_t done = 0;
-    while (done < buffer_.size()) {
-      const ssize_t n = ::write(out_.fd(), buffer_.data() + done, buffer_.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n < 0) ThrowErrno(errno, target_->given + ": write");
-      done += static_cast<std::size_t>(n);
+    } else if (temporary_) {
+      temporary_->Append(buffer_);
+    } else {
+      WriteNext(out_, buffer_.data(), buffer_.size());
     }
     buffer_.clear();
   }
@@ -120,7 +108,7 @@ class CalendarSink {
     if (opened.st_dev != target.info->st_dev || opened.st_ino != target.info->st_ino) {
       throw CommandError(target.given + ": replaced while it was opened: not written");
     }
-    return out;
+    return FileHandle(out.Release(), target.given);
   }
 
   static const char* KindOf(const struct stat& info) {
@@ -130,11 +118,10 @@ class CalendarSink {
   }
 
   std::optional<NamedPath> target_;
-  std::string temporary_;
+  std::optional<ReplacementFile> temporary_;  // an ordinary file's replacement
   std::FILE* stream_ = nullptr;
-  FileHandle out_;
+  FileHandle out_;  // a FIFO or device
   std::string buffer_;
-  bool committed_ = false;
 };
 
 void ExportCalendarFile(CalendarSink& sink, const std::vector<FilledSlot>& slots,
@@ -166,9 +153,7 @@ void CreateMissingDirectories(const std::string& path) {
     const std::string prefix = path.substr(0, end);
     if (!prefix.empty() && prefix.back() != '/') {
       const NamedPath named = ResolveNamedPath(prefix);
-      if (!named.info && ::mkdirat(named.directory.fd(), named.name.c_str(), 0777) != 0 && errno != EEXIST) {
-        ThrowErrno(errno, prefix + ": mkdir");
-      }
+      if (!named.info) MakeDirectoryAt(named.directory, named.name, 0777);
     }
     if (end == std::string::npos) return;
   }

@@ -4,6 +4,7 @@
 // followed by a clean run: nothing lost, nothing doubled.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 
 #include "store/file_lock.h"
@@ -374,22 +375,29 @@ TEST_F(SyncRunTest, ASyncWhileAnotherHoldsTheVdirWaitsThenGivesUpWritingNothing)
 
 // Every file operation of a run fails in turn (a crash at that point, as far
 // as the files can tell), then a clean run: the same slots and files as one
-// clean run gives, nothing lost and nothing doubled.
+// clean run gives, nothing lost and nothing doubled. Each armed fault fires
+// and fails the run, the vdir's own calls among them.
 TEST_F(SyncRunTest, AFailureAtAnyStepIsMendedByTheNextRun) {
+  const SlotIndex k0800 = 5;
   const auto world = [&] {
     PutSlot(kMonday, k0900, "EDITED HERE");
     PutSlot(kMonday, k1130, "NEW HERE");
+    PutSlot(kMonday, k0800, "");
   };
   PutSlot(kMonday, k0900, "EDIT ME");
   PutSlot(kMonday, k1000, "DELETE ME ON THE PHONE");
+  PutSlot(kMonday, k0800, "DELETE ME HERE");
   Sync();
   const std::string deleted = FileAt(kMonday, k1000);
+  const std::string deletedHere = FileAt(kMonday, k0800);
   const auto start = Files();
   const std::string startBook = testing::ReadFileBytes(InData("vl.dat"));
   const std::string startState = ReadWholeFile(Vdir() + "/.velcal-sync.state");
-  std::set<std::string> seen;
+  std::set<std::string> failures;
   for (int step = 1;; ++step) {
-    // The same changes on both sides before each try.
+    // The same changes on both sides before each try, and no file the last try made.
+    for (const auto& [name, content] : Files())
+      if (!start.contains(name)) RemoveFile(name);
     for (const auto& [name, content] : start) PutFile(name, content);
     testing::WriteFileBytes(InData("vl.dat"), startBook);
     WriteWholeFile(Vdir() + "/.velcal-sync.state", startState);
@@ -401,24 +409,41 @@ TEST_F(SyncRunTest, AFailureAtAnyStepIsMendedByTheNextRun) {
     bool failed = false;
     try {
       Sync();
-    } catch (const IoError&) {
+    } catch (const IoError& error) {
       failed = true;
+      failures.insert(error.what());
     }
     const bool fired = !FileFaultArmed();
     ClearFileFaults();
     Sync();
     SCOPED_TRACE("failure at file operation " + std::to_string(step));
+    EXPECT_EQ(failed, fired);
     EXPECT_EQ(SlotText(kMonday, k0900), "EDITED HERE");
     EXPECT_EQ(SlotText(kMonday, k1000), "");
     EXPECT_EQ(SlotText(kMonday, k1130), "NEW HERE");
+    EXPECT_EQ(SlotText(kMonday, k0800), "");
     EXPECT_EQ(SlotText(kMonday, 30), "FROM THE PHONE");
     const auto events = FileEvents();
     EXPECT_EQ(events.size(), 3u);
     std::set<std::string> texts;
     for (const auto& [name, event] : events) texts.insert(event.summary);
     EXPECT_EQ(texts, (std::set<std::string>{"EDITED HERE", "NEW HERE", "From the phone"}));
-    if (!fired || !failed) break;  // the run had fewer operations than `step`
+    if (!fired) break;  // the run had fewer operations than `step`
     ASSERT_LT(step, 400);
+  }
+  const auto failedAt = [&](const std::string& what) {
+    return std::any_of(failures.begin(), failures.end(),
+                       [&](const std::string& failure) { return failure.starts_with(what); });
+  };
+  const std::string vdir = Vdir() + "/";
+  for (const std::string& call : {Vdir() + ": list", Vdir() + ": sync", vdir + ".velcal-sync.lock: open",
+                                  vdir + "new-on-phone.ics: open", vdir + deletedHere + ": delete"}) {
+    EXPECT_TRUE(failedAt(call)) << call;
+  }
+  for (const char* call : {": open", ": write", ": sync", ": close", ": rename"}) {
+    EXPECT_TRUE(std::any_of(failures.begin(), failures.end(), [&](const std::string& failure) {
+      return failure.starts_with(vdir + ".velcal-") && failure.find(".tmp" + std::string(call)) != std::string::npos;
+    })) << "a temporary file's" << call;
   }
 }
 
