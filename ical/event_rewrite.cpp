@@ -113,7 +113,7 @@ void MakeTimed(icalcomponent* event, icalproperty* start, const SlotPlace& place
   icalproperty_set_dtstart(start, LocalSlotStart(place, false));
   RemoveAll(event, ICAL_DTEND_PROPERTY);
   RemoveAll(event, ICAL_DURATION_PROPERTY);
-  icalcomponent_add_property(event, icalproperty_new_duration(icaldurationtype_from_int(15 * 60)));
+  icalcomponent_add_property(event, icalproperty_new_duration(icaldurationtype_from_int(kSlotMinutes * 60)));
 }
 
 // False when the event has no start to move.

@@ -78,12 +78,9 @@ std::optional<SlotPlace> ParseEventUid(std::string_view directoryId, std::string
   const auto minute = WholeNumber<int>(uid.substr(12, 2));
   if (!year || !month || !dayOfMonth || !hour || !minute) return std::nullopt;
   const DayNumber day = DayOfCivilDate(*year, *month, *dayOfMonth);
-  const int sinceSeven = *hour * 60 + *minute - 7 * 60;
-  if (day == InvalidDayNumber || sinceSeven < 0 || sinceSeven % 15 != 0 ||
-      sinceSeven / 15 >= kSlotCount) {
-    return std::nullopt;
-  }
-  return SlotPlace{day, sinceSeven / 15 + 1};
+  const std::optional<SlotIndex> slot = SlotStartingAt(*hour * 60 + *minute);
+  if (day == InvalidDayNumber || !slot) return std::nullopt;
+  return SlotPlace{day, *slot};
 }
 
 std::string UtcStampText(std::time_t moment) {

@@ -4,6 +4,8 @@
 
 #include <cstdio>
 
+#include "store/slot_times.h"
+
 namespace veltrano {
 namespace {
 
@@ -45,7 +47,7 @@ std::vector<std::string> FrequencyEntries() {
 std::vector<std::string> TimeEntries() {
   std::vector<std::string> entries;
   for (int k = 1; k <= kTimeCount; ++k) {
-    const int minutes = 7 * 60 + 15 * (k - 1);
+    const int minutes = SlotStartMinute(k);
     const int hour24 = minutes / 60;
     const int hour12 = hour24 > 12 ? hour24 - 12 : hour24;
     char text[16];

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "calendar/day_numbers.h"
+#include "store/day_record.h"
 
 namespace veltrano {
 
@@ -20,7 +21,7 @@ struct RepeatRule {
 };
 
 inline constexpr int kFrequencyCount = 66;
-inline constexpr int kTimeCount = 65;
+inline constexpr int kTimeCount = kSlotCount;  // one entry per slot
 
 // "    1st MON " .. "  Every SUN ", then "  Every 1st " .. " Every 31th ".
 std::vector<std::string> FrequencyEntries();

@@ -122,7 +122,9 @@ class Planner {
   // each reading of the file that changes the book.
   void NoteTextTaken(const VdirEvent& item, const std::string& where) {
     if (item.substituted) Note(NoteKind::Changed, where + ": a character the code page lacks became ?");
-    if (item.cut) Note(NoteKind::Changed, where + ": the text was cut at 67 characters");
+    if (item.cut) {
+      Note(NoteKind::Changed, where + ": the text was cut at " + std::to_string(kSlotWidth) + " characters");
+    }
   }
 
   // ---- the events the last run knew ----
@@ -441,7 +443,7 @@ class Planner {
                                     " occurrence(s) not put in: their slots hold other text");
     if (item.outsideOccurrences > 0)
       Note(NoteKind::LeftAlone, item.file + ": " + std::to_string(item.outsideOccurrences) +
-                                    " occurrence(s) outside 07:00 am .. 11:00 pm left out");
+                                    " occurrence(s) outside " + SlotSpanText() + " left out");
   }
 
   // ---- slots filled in vl.dat that no event holds yet ----

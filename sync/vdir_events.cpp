@@ -8,6 +8,7 @@
 
 #include "ical/local_slot.h"
 #include "ical/slot_text.h"
+#include "store/slot_times.h"
 #include "text/quoted_input.h"
 
 namespace veltrano::sync {
@@ -24,7 +25,7 @@ void PlaceSingleStart(VdirEvent& item, const ical::CalendarEvent& event) {
     item.why = "its day is not one the book can hold (" + BookDaysText() + ")";
   } else if (!slot) {
     item.kind = ItemKind::Outside;
-    item.why = "it starts outside 07:00 am .. 11:00 pm";
+    item.why = "it starts outside " + SlotSpanText();
   } else {
     item.kind = ItemKind::Slot;
     item.day = start.day;

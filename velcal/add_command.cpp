@@ -11,7 +11,6 @@
 #include <optional>
 #include <string>
 
-#include "ical/local_slot.h"
 #include "ical/slot_text.h"
 #include "options/data_directory_rule.h"
 #include "store/day_file.h"
@@ -52,8 +51,11 @@ std::string Joined(const std::vector<std::string>& words, std::size_t from) {
 SlotIndex SlotOfTime(const std::string& text) {
   const std::optional<int> minute = ParseClockTime(text);
   if (!minute) throw CommandError(Quoted(text) + " is not a time (HH:MM on the 24-hour clock, or 9:30am)");
-  const auto slot = ical::SlotOfStart({0, 0, 0, 0, *minute, false});
-  if (!slot) throw CommandError(Quoted(text) + ": the book's lines run from 07:00 am to 11:00 pm");
+  const std::optional<SlotIndex> slot = SlotHolding(*minute);
+  if (!slot) {
+    throw CommandError(Quoted(text) + ": the book's lines run from " + SlotTimeLabel(1) + " to " +
+                       SlotTimeLabel(kSlotCount));
+  }
   return *slot;
 }
 
@@ -71,7 +73,8 @@ std::string TextOfWords(const std::string& words) {
   const std::string trimmed(TrimBlanks(text.bytes));
   if (trimmed.empty()) throw CommandError("add needs a TEXT that is not blank");
   if (text.cut) {
-    throw CommandError("the text has " + std::to_string(CharacterCount(typed)) + " characters: a line holds 67");
+    throw CommandError("the text has " + std::to_string(CharacterCount(typed)) + " characters: a line holds " +
+                       std::to_string(kSlotWidth));
   }
   if (text.substituted) throw CommandError("the text holds a character the screens cannot show");
   return trimmed;
@@ -113,8 +116,8 @@ void RefuseUnwritable(const Request& request, const Placed& placed) {
   }
   if (placed.outcome == MergeOutcome::TooLong) {
     throw CommandError(Where(request, *placed.slot) +
-                       ": joined in front of what the line holds, the text would pass 67 characters "
-                       "(--at-next-free takes the first blank line)");
+                       ": joined in front of what the line holds, the text would pass " + std::to_string(kSlotWidth) +
+                       " characters (--at-next-free takes the first blank line)");
   }
 }
 

@@ -155,7 +155,7 @@ class Importer {
       const auto slot = ical::SlotOfStart(start);
       if (!slot) {
         Report("skipped " + what + ": starts " +
-               (start.minute < 7 * 60 ? "before 07:00 am" : "after 11:00 pm"));
+               (start.minute < kFirstSlotMinute ? "before " + SlotTimeLabel(1) : "after " + SlotTimeLabel(kSlotCount)));
         continue;
       }
       if (event.cancelled && !event.withdrawn) {
@@ -173,7 +173,7 @@ class Importer {
         continue;
       }
       if (text.substituted) Report(what + ": a character the code page lacks became ?");
-      if (text.cut) Report(what + ": cut to 67 characters");
+      if (text.cut) Report(what + ": cut to " + std::to_string(kSlotWidth) + " characters");
       plan_[start.day].push_back({*slot, text.bytes, event.summary});
     }
   }
@@ -207,7 +207,8 @@ class Importer {
       if (report) Tally(outcome);
       if (outcome == MergeOutcome::TooLong && report) {
         Report("skipped " + IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " +
-               Quoted(p.summary) + ": joined to what the slot holds it would pass 67 characters");
+               Quoted(p.summary) + ": joined to what the slot holds it would pass " + std::to_string(kSlotWidth) +
+               " characters");
       }
     }
     return changed;

@@ -94,12 +94,12 @@ class WeekDrawing {
   }
 
   void Hour(int hour) {
-    for (int minute = hour * 60; minute < hour * 60 + 60; minute += 15) {
-      const int slot = (minute - 7 * 60) / 15 + 1;
-      if (slot > kSlotCount) return;
-      std::string line = std::string(box_.vertical) + SlotClockText(static_cast<SlotIndex>(slot));
+    for (int minute = hour * 60; minute < hour * 60 + 60; minute += kSlotMinutes) {
+      const std::optional<SlotIndex> slot = SlotHolding(minute);
+      if (!slot) return;
+      std::string line = std::string(box_.vertical) + SlotClockText(*slot);
       for (int d = 0; d < kDays; ++d) {
-        const std::string& text = texts_[d][slot];
+        const std::string& text = texts_[d][*slot];
         const std::string cell = FittedText(text, kDayWidth, style_);
         line.append(box_.vertical).append(text.empty() ? cell : Painted(cell, kBold, style_));
       }
