@@ -77,6 +77,13 @@ class Importer {
     for (const ical::CalendarEvent& event : reading.events) Plan(event, explicitRange, range);
     PlanDays();
     if (!changes_.Empty()) UpdateDayRecords(in_.Data(), changes_);
+    for (const std::string& what : withdrawn_) {
+      if (changedMeanwhile_.count(what)) {
+        Report("left alone " + what + ": cancelled, but another copy changed the slot meanwhile");
+      } else {
+        Tell(what + ": cancelled, taken out of its slot");
+      }
+    }
     Summarise(name);
     return reported_ ? kExitNothing : kExitDone;
   }
@@ -184,10 +191,14 @@ class Importer {
   // so a slot whose text was changed since no longer holds it and stays.
   bool Withdraw(DayRecord& record, const Placement& p, bool report) {
     const bool removed = RemoveFromSlot(record.At(p.slot), p.text) == RemovalOutcome::Removed;
-    if (!report) return removed;
     const std::string what = IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " + Quoted(p.summary);
+    if (!report) {
+      // Under the lock: another copy changed the slot since the plan read it.
+      if (!removed) changedMeanwhile_.insert(what);
+      return removed;
+    }
     if (removed) {
-      takenOut_.push_back(what + ": cancelled, taken out of its slot");
+      takenOut_.push_back(what);
     } else {
       Report("left alone " + what + ": cancelled, but the slot does not hold its text (changed since it was imported?)");
     }
@@ -252,7 +263,7 @@ class Importer {
       return;
     }
     ++count_.days;
-    for (const std::string& note : takenOut_) Tell(note);
+    withdrawn_.insert(withdrawn_.end(), takenOut_.begin(), takenOut_.end());
     if (in_.options.Has("dry-run")) {
       PrintChangedSlots(now, merged);
       return;
@@ -297,7 +308,9 @@ class Importer {
   DayPlan plan_;
   std::optional<std::set<DayNumber>> marked_;  // days with a marker file, when listed
   DayChanges changes_;
-  std::vector<std::string> takenOut_;  // the day's cancellations, said once it is written
+  std::vector<std::string> takenOut_;   // the day's cancellations, as planned
+  std::vector<std::string> withdrawn_;  // every day's, said once the days are written
+  std::set<std::string> changedMeanwhile_;  // those the locked write found changed
   bool reported_ = false;
   // Events (occurrences) put into slots or found there already; days written.
   struct Count {
