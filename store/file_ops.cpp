@@ -109,18 +109,6 @@ std::string Directory::NameOf(const std::string& name) const {
   return path_.ends_with('/') ? path_ + name : path_ + "/" + name;
 }
 
-FileHandle OpenFile(const std::string& name, int flags, mode_t mode) {
-  const long fd = Checked(name + ": open", [&] { return ::open(name.c_str(), flags | O_CLOEXEC, mode); });
-  return FileHandle(static_cast<int>(fd), name);
-}
-
-std::optional<FileHandle> OpenIfExists(const std::string& name, int flags) {
-  const long fd = Attempt([&] { return ::open(name.c_str(), (flags & ~O_CREAT) | O_CLOEXEC); });
-  if (fd >= 0) return FileHandle(static_cast<int>(fd), name);
-  if (IsAbsence(static_cast<int>(-fd))) return std::nullopt;
-  ThrowErrno(static_cast<int>(-fd), name + ": open");
-}
-
 FileHandle OpenFileAt(const Directory& directory, const std::string& name, int flags,
                       mode_t mode) {
   const std::string shown = directory.NameOf(name);
@@ -170,15 +158,6 @@ std::optional<struct statx> StatxOpenFile(const FileHandle& file) {
 
 namespace {
 
-template <class StatCall>
-std::optional<struct stat> StatPathWith(const std::string& name, StatCall&& statCall) {
-  struct stat info {};
-  const long result = Attempt([&] { return statCall(name.c_str(), &info); });
-  if (result >= 0) return info;
-  if (IsAbsence(static_cast<int>(-result))) return std::nullopt;
-  ThrowErrno(static_cast<int>(-result), name + ": stat");
-}
-
 std::optional<struct stat> StatName(const Directory& directory, const std::string& name,
                                     int flags) {
   struct stat info {};
@@ -189,10 +168,6 @@ std::optional<struct stat> StatName(const Directory& directory, const std::strin
 }
 
 }  // namespace
-
-std::optional<struct stat> StatPath(const std::string& name) { return StatPathWith(name, ::stat); }
-
-std::optional<struct stat> StatLink(const std::string& name) { return StatPathWith(name, ::lstat); }
 
 std::optional<struct stat> StatAt(const Directory& directory, const std::string& name) {
   return StatName(directory, name, 0);
@@ -338,27 +313,6 @@ void WriteNext(const FileHandle& file, const void* buffer, std::size_t length) {
     done += static_cast<std::size_t>(
         Checked(file.name() + ": write", [&] { return ::write(file.fd(), bytes + done, length - done); }));
   }
-}
-
-bool RemoveFile(const std::string& name) {
-  const long result = Attempt([&] { return ::unlink(name.c_str()); });
-  if (result >= 0) return true;
-  if (result == -ENOENT) return false;
-  ThrowErrno(static_cast<int>(-result), name + ": delete");
-}
-
-void RenameFile(const std::string& from, const std::string& to) {
-  Checked(from + ": rename", [&] { return ::rename(from.c_str(), to.c_str()); });
-}
-
-void SyncDirectory(const std::string& name) {
-  FileHandle directory = OpenFile(name, O_RDONLY | O_DIRECTORY);
-  try {
-    SyncFile(directory);
-  } catch (const IoError& error) {
-    if (error.number() != ErrorNumberFromErrno(EINVAL)) throw;
-  }
-  directory.Close();
 }
 
 bool RemoveFileAt(const Directory& directory, const std::string& name) {

@@ -78,12 +78,6 @@ struct Directory::Attempt {
   int error = 0;
 };
 
-// By a path: for files outside any data directory (an export's target, the
-// directory itself). The store's own files go through the *At calls below.
-FileHandle OpenFile(const std::string& name, int flags, mode_t mode = 0666);
-// As OpenFile, but an absent file (or directory on the way) gives nothing.
-std::optional<FileHandle> OpenIfExists(const std::string& name, int flags);
-
 FileHandle OpenFileAt(const Directory& directory, const std::string& name, int flags,
                       mode_t mode = 0666);
 // As OpenFileAt, but an absent file gives nothing.
@@ -109,10 +103,6 @@ struct stat StatOpenFile(const FileHandle& file);
 // The extended stat of an open file (birth time where kept); nothing where the
 // system has no statx.
 std::optional<struct statx> StatxOpenFile(const FileHandle& file);
-// Nothing when no such file exists.
-std::optional<struct stat> StatPath(const std::string& name);
-// As StatPath, but a symbolic link is described itself, not followed.
-std::optional<struct stat> StatLink(const std::string& name);
 // Nothing when no such file exists.
 std::optional<struct stat> StatAt(const Directory& directory, const std::string& name);
 // As StatAt, but a symbolic link is described itself, not followed.
@@ -161,15 +151,6 @@ void SetFileMode(const FileHandle& file, mode_t mode);
 FileHandle DuplicateFile(const FileHandle& file);
 // Writes all `length` bytes from where the file stands (a pipe or FIFO included).
 void WriteNext(const FileHandle& file, const void* buffer, std::size_t length);
-
-// Deletes `name`; false when it did not exist.
-bool RemoveFile(const std::string& name);
-// Replaces `to` by `from` in one step.
-void RenameFile(const std::string& from, const std::string& to);
-// Makes the entries of directory `name` (a rename, a new file) durable; a file
-// system that cannot sync a directory (EINVAL on some network drives) still
-// made the change.
-void SyncDirectory(const std::string& name);
 
 // Deletes `name`; false when it did not exist.
 bool RemoveFileAt(const Directory& directory, const std::string& name);

@@ -14,6 +14,7 @@
 
 #include "store/compaction.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/file_status.h"
 
 namespace veltrano::testing {
 namespace {

@@ -24,6 +24,7 @@
 #include "store/compaction.h"
 #include "store/deleted_days.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/file_status.h"
 
 namespace veltrano::testing {
 namespace {

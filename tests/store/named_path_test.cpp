@@ -13,6 +13,7 @@
 #include "store/io_error.h"
 #include "store_fixture.h"
 #include "tests/support/other_user.h"
+#include "tests/support/file_status.h"
 
 namespace veltrano {
 namespace {
@@ -20,6 +21,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::ErrorNumberOf;
 using testing::PathIn;
+using testing::StatPath;
 
 constexpr int kErrorLinkRefused = 76;
 
