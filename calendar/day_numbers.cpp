@@ -15,10 +15,11 @@ namespace {
 // Days of a common year before the first of each month, indexed 1..12.
 constexpr std::array<int, 13> kMonthStart = {0,   0,   31,  59,  90,  120, 151,
                                              181, 212, 243, 273, 304, 334};
-constexpr int kFirstYear = 1900;
-constexpr int kLastYear = 2065;
 constexpr std::string_view kWeekdayNames = "SunMonTueWedThuFriSat";
 constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
+constexpr std::array<std::string_view, 12> kMonthNamesInFull = {
+    "January", "February", "March",     "April",   "May",      "June",
+    "July",    "August",   "September", "October", "November", "December"};
 
 // Reads digit positions from the front of a date text. Before each digit one
 // "/" or "-" and then one "." may stand; the character taken is not tested to
@@ -101,7 +102,7 @@ DayNumber ParseDate(std::string_view text) {
   auto year = ReadYear(reader);
   // The range test applies to two-digit years too: stray characters read as
   // digits could otherwise make years past 2065 whose numbers wrap around.
-  if (!year || *year < kFirstYear || *year > kLastYear) return InvalidDayNumber;
+  if (!year || *year < kFirstBookYear || *year > kLastBookYear) return InvalidDayNumber;
   return static_cast<DayNumber>(DayNumberOf(*year - 1900, *month, *day));
 }
 
@@ -119,6 +120,27 @@ CalendarDate CalendarDateOf(int n) {
   while (kMonthStart[month] + 1 + (month >= 3 ? leap : 0) > dayOfYear) --month;
   const int day = dayOfYear - kMonthStart[month] - (month >= 3 ? leap : 0);
   return {month, day, 1900 + y};
+}
+
+DayNumber DayOfCivilDate(int year, int month, int day) {
+  if (year < kFirstBookYear || year > kLastBookYear || day < 1 || day > DaysInMonth(year, month)) {
+    return InvalidDayNumber;
+  }
+  const int number = DayNumberOf(year - 1900, month, day);
+  if (number < FirstFormattableDay || number > LastFormattableDay) return InvalidDayNumber;
+  return static_cast<DayNumber>(number);
+}
+
+int DaysInMonth(int year, int month) {
+  if (month < 1 || month > 12) return 0;
+  const int next = month == 12 ? 365 : kMonthStart[month + 1];
+  return next - kMonthStart[month] + (month == 2 && IsLeapOffset(year - 1900) ? 1 : 0);
+}
+
+int DayCountOfDate(int year, int month, int day) {
+  const int monthsSinceJanuary = month - 1;
+  const int yearsOn = monthsSinceJanuary >= 0 ? monthsSinceJanuary / 12 : (monthsSinceJanuary - 11) / 12;
+  return DayNumberOf(year + yearsOn - 1900, monthsSinceJanuary - 12 * yearsOn + 1, day);
 }
 
 std::string FormatDate(int n) {
@@ -147,5 +169,9 @@ int WeekdayOfDate(std::string_view text) { return WeekdayOf(ParseDate(text)); }
 std::string WeekdayName(int weekday) { return NamePiece(kWeekdayNames, weekday, 7); }
 
 std::string MonthName(int month) { return NamePiece(kMonthNames, month, 12); }
+
+std::string_view MonthNameInFull(int month) {
+  return month >= 1 && month <= 12 ? kMonthNamesInFull[month - 1] : std::string_view{};
+}
 
 }  // namespace veltrano

@@ -15,6 +15,8 @@ inline constexpr DayNumber InvalidDayNumber = -32768;
 inline constexpr DayNumber FirstFormattableDay = -29219;  // 01-01-1900
 inline constexpr DayNumber LastFormattableDay = 31368;    // 11-17-2065
 inline constexpr DayNumber LastParsableDay = 31412;       // 12-31-2065
+inline constexpr int kFirstBookYear = 1900;
+inline constexpr int kLastBookYear = 2065;
 // Day 0's word marks a record emptied for deletion, so no record of day 0 is
 // ever kept: 12-31-1979 is not a day of the book.
 inline constexpr DayNumber EmptiedRecordDay = 0;
@@ -33,6 +35,16 @@ struct CalendarDate {
 };
 // The calendar date of a day in FirstFormattableDay..LastFormattableDay.
 CalendarDate CalendarDateOf(int day);
+// The day number of a date the screens show (1900-01-01 .. 2065-11-17);
+// InvalidDayNumber for any other, and for a day past its month's end (where
+// ParseDate would run 04-31 on into May).
+DayNumber DayOfCivilDate(int year, int month, int day);
+// The days of `month` (1..12; 0 for another number) in `year`, any year.
+int DaysInMonth(int year, int month);
+// The count of a date in any year as the day numbers count (day 0 is
+// 12-31-1979), unchecked: a day past its month's end runs on, a month past
+// 12 runs into the next year. For whole months drawn past the book's last day.
+int DayCountOfDate(int year, int month, int day);
 // Ten characters "mm-dd-yyyy", or ten '%' outside FirstFormattableDay..LastFormattableDay.
 std::string FormatDate(int day);
 // "yyyy-mm-dd" of a day in FirstFormattableDay..LastFormattableDay.
@@ -45,5 +57,7 @@ int WeekdayOfDate(std::string_view text);
 // "Sun".."Sat" for 1..7 and "Jan".."Dec" for 1..12 (low 8 bits count); else "".
 std::string WeekdayName(int weekday);
 std::string MonthName(int month);
+// "January" .. "December" for 1..12; "" for another number.
+std::string_view MonthNameInFull(int month);
 
 }  // namespace veltrano

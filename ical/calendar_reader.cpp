@@ -11,7 +11,6 @@
 #include <libical/ical.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <ctime>
 #include <map>
 #include <optional>
@@ -230,7 +229,7 @@ class EventExpander {
   bool Consider(icaltimetype t) {
     const LocalStart local = ToLocal(t);
     if (local.day != InvalidDayNumber && local.day > window_.last) return false;
-    if (local.day == InvalidDayNumber && local.year > 2065) return false;  // past every day
+    if (local.day == InvalidDayNumber && local.year > kLastBookYear) return false;  // past every day
     if (local.day == InvalidDayNumber || local.day < window_.first) return true;
     if (!Excluded(t)) event_.starts.push_back(local);
     return true;
@@ -422,20 +421,6 @@ class CalendarRead {
 };
 
 }  // namespace
-
-DayNumber DayOfCivilDate(int year, int month, int day) {
-  if (year < 1900 || year > 2065 || month < 1 || month > 12 || day < 1 || day > 31) {
-    return InvalidDayNumber;
-  }
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d-%02d-%04d", month, day, year);
-  const DayNumber number = ParseDate(text);
-  if (number == InvalidDayNumber || number < FirstFormattableDay || number > LastFormattableDay) {
-    return InvalidDayNumber;
-  }
-  const CalendarDate back = CalendarDateOf(number);
-  return back.month == month && back.day == day ? number : InvalidDayNumber;  // 04-31 runs on
-}
 
 CalendarReading ReadCalendar(std::string_view text, const ExpansionWindow& window,
                              OccurrenceBudget budget) {

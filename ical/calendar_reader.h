@@ -59,9 +59,4 @@ struct CalendarReading {
 CalendarReading ReadCalendar(std::string_view text, const ExpansionWindow& window,
                              OccurrenceBudget budget = {});
 
-// The DayNumber of a date of the days the screens show (1900-01-01 ..
-// 2065-11-17); InvalidDayNumber for any other, and for a day past its
-// month's end (ParseDate would run 04-31 on into May).
-DayNumber DayOfCivilDate(int year, int month, int day);
-
 }  // namespace veltrano::ical

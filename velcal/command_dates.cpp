@@ -10,16 +10,11 @@
 #include <cctype>
 #include <ctime>
 
-#include "ical/calendar_reader.h"
 #include "text/quoted_input.h"
 #include "text/whole_number.h"
 
 namespace veltrano::velcal {
 namespace {
-
-constexpr std::array<std::string_view, 12> kMonthNames = {
-    "January", "February", "March",     "April",   "May",      "June",
-    "July",    "August",   "September", "October", "November", "December"};
 
 // Sunday first, as WeekdayOf counts (1 = Sunday).
 constexpr std::array<std::string_view, 7> kWeekdayNames = {
@@ -41,11 +36,6 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && year % 4 == 0 ? 29 : kDays[month - 1];
-}
-
 DateReading Refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
 
 DateReading OutsideTheScreens(std::string_view text) {
@@ -59,10 +49,10 @@ DateReading CivilDay(std::string_view text, int year, int month, int day) {
   if (month < 1 || month > 12) return Refused(std::string(text) + ": there is no month " + std::to_string(month));
   if (day < 1) return Refused(std::string(text) + ": there is no day 0");
   if (day > DaysInMonth(year, month)) {
-    return Refused(std::string(text) + ": " + std::string(kMonthNames[month - 1]) + " " + std::to_string(year) +
+    return Refused(std::string(text) + ": " + std::string(MonthNameInFull(month)) + " " + std::to_string(year) +
                    " has " + std::to_string(DaysInMonth(year, month)) + " days");
   }
-  const DayNumber number = ical::DayOfCivilDate(year, month, day);
+  const DayNumber number = DayOfCivilDate(year, month, day);
   if (number == InvalidDayNumber) return OutsideTheScreens(text);
   return Found(number);
 }
@@ -94,8 +84,8 @@ DateReading MonthsFrom(DayNumber today, std::string_view text, long months) {
   const long index = date.year * 12L + (date.month - 1) + months;
   const long year = index / 12;
   const int month = static_cast<int>(index % 12) + 1;
-  if (year < 1900 || year > 2065) return OutsideTheScreens(text);
-  const DayNumber day = ical::DayOfCivilDate(static_cast<int>(year), month,
+  if (year < kFirstBookYear || year > kLastBookYear) return OutsideTheScreens(text);
+  const DayNumber day = DayOfCivilDate(static_cast<int>(year), month,
                                              std::min(date.day, DaysInMonth(static_cast<int>(year), month)));
   if (day == InvalidDayNumber) return OutsideTheScreens(text);
   return Found(day);
@@ -151,7 +141,7 @@ LocalNow CurrentLocalNow() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  const DayNumber today = ical::DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const DayNumber today = DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   return {today, local.tm_hour * 60 + local.tm_min};
 }
 
@@ -169,8 +159,6 @@ DateReading ReadCommandDate(std::string_view text, DayNumber today) {
 std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today) {
   return ReadCommandDate(text, today).day;
 }
-
-std::string_view MonthNameInFull(int month) { return kMonthNames[month - 1]; }
 
 int DaysSinceMonday(DayNumber day) { return (WeekdayOf(day) + 5) % 7; }  // WeekdayOf: 1 = Sunday
 

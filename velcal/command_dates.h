@@ -37,9 +37,6 @@ std::optional<DayNumber> ParseCommandDate(std::string_view text, DayNumber today
 // "YYYY-MM-DD HH:MM" of a moment (seconds since 1970) by the local clock.
 std::string LocalMoment(std::int64_t seconds);
 
-// "January" .. "December" for 1..12.
-std::string_view MonthNameInFull(int month);
-
 struct DayRange {
   DayNumber first;
   DayNumber last;

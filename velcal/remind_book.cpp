@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <ctime>
 
-#include "ical/calendar_reader.h"
 #include "ical/slot_text.h"
 #include "store/slot_times.h"
 #include "velcal/day_slots.h"
@@ -37,7 +36,7 @@ DayNumber LocalDayOf(Seconds moment) {
   const std::time_t time = static_cast<std::time_t>(moment);
   std::tm local{};
   ::localtime_r(&time, &local);
-  const int day = ical::DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  const int day = DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
   if (day == InvalidDayNumber) return moment < 0 ? FirstFormattableDay : LastFormattableDay;
   return static_cast<DayNumber>(day);
 }

@@ -112,6 +112,60 @@ TEST(BookDaysTest, EveryShownDayButDayZero) {
   EXPECT_EQ(BookDaysText(), "1900-01-01 .. 2065-11-17, not 1979-12-31");
 }
 
+// A date read as three numbers (an iCalendar date, the clock, the command
+// line): the range's ends, the book's leap days (1900 included), a day past
+// its month's end and numbers that are no month or day.
+TEST(CivilDateTest, DatesToDayNumbers) {
+  const struct {
+    int year, month, day;
+    int expected;
+  } cases[] = {
+      {1900, 1, 1, FirstFormattableDay},
+      {1899, 12, 31, InvalidDayNumber},
+      {1900, 2, 29, ParseDate("02-29-1900")},
+      {1900, 2, 30, InvalidDayNumber},
+      {1979, 12, 31, EmptiedRecordDay},
+      {1980, 1, 1, 1},
+      {1995, 2, 29, InvalidDayNumber},
+      {1996, 2, 29, ParseDate("02-29-1996")},
+      {2000, 2, 29, ParseDate("02-29-2000")},
+      {2024, 4, 30, ParseDate("04-30-2024")},
+      {2024, 4, 31, InvalidDayNumber},
+      {2024, 0, 1, InvalidDayNumber},
+      {2024, 13, 1, InvalidDayNumber},
+      {2024, 1, 0, InvalidDayNumber},
+      {2065, 11, 17, LastFormattableDay},
+      {2065, 11, 18, InvalidDayNumber},
+      {2066, 1, 1, InvalidDayNumber},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.year) + "-" + std::to_string(c.month) + "-" + std::to_string(c.day));
+    EXPECT_EQ(DayOfCivilDate(c.year, c.month, c.day), c.expected);
+  }
+  for (int n = FirstFormattableDay; n <= LastFormattableDay; ++n) {
+    const CalendarDate date = CalendarDateOf(n);
+    ASSERT_EQ(DayOfCivilDate(date.year, date.month, date.day), n) << "day " << n;
+  }
+}
+
+TEST(CivilDateTest, MonthLengthsAndCountsPastTheBook) {
+  const struct {
+    int year, month, days;
+  } lengths[] = {{1900, 2, 29}, {1995, 2, 28}, {1996, 2, 29}, {2100, 2, 29}, {2024, 4, 30},
+                 {2065, 12, 31}, {2024, 1, 31}, {2024, 0, 0}, {2024, 13, 0}};
+  for (const auto& c : lengths) {
+    EXPECT_EQ(DaysInMonth(c.year, c.month), c.days) << c.year << "-" << c.month;
+  }
+  EXPECT_EQ(DayCountOfDate(1980, 1, 1), 1);
+  EXPECT_EQ(DayCountOfDate(2065, 12, 1), ParseDate("12-01-2065"));
+  EXPECT_EQ(DayCountOfDate(2066, 1, 1), LastParsableDay + 1);
+  EXPECT_EQ(DayCountOfDate(2065, 13, 1), LastParsableDay + 1);
+  EXPECT_EQ(DayCountOfDate(1900, 0, 31), FirstFormattableDay - 1);
+  EXPECT_EQ(DayCountOfDate(1899, 12, 31), FirstFormattableDay - 1);
+  EXPECT_EQ(DayCountOfDate(1899, 3, 1) - DayCountOfDate(1899, 2, 1), 28);
+  EXPECT_EQ(DayCountOfDate(1896, 3, 1) - DayCountOfDate(1896, 2, 1), 29);
+}
+
 TEST(WeekdayTest, KnownDays) {
   const struct {
     int day;
@@ -137,7 +191,11 @@ TEST(NamesTest, WeekdayAndMonthNames) {
   for (int outside : {0, 13, -1, 256}) {
     SCOPED_TRACE(outside);
     EXPECT_EQ(MonthName(outside), "");
+    EXPECT_EQ(MonthNameInFull(outside), "");
   }
+  EXPECT_EQ(MonthNameInFull(1), "January");
+  EXPECT_EQ(MonthNameInFull(9), "September");
+  EXPECT_EQ(MonthNameInFull(12), "December");
 }
 
 // Every formattable day formats and parses back to itself, consecutive days

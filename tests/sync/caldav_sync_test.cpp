@@ -29,7 +29,7 @@ DayNumber LocalToday() {
   const std::time_t now = std::time(nullptr);
   std::tm local{};
   ::localtime_r(&now, &local);
-  return ical::DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
+  return DayOfCivilDate(local.tm_year + 1900, local.tm_mon + 1, local.tm_mday);
 }
 
 // "YYYYMMDDT" and `clock`: a floating local start on `day`.
