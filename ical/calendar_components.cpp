@@ -21,6 +21,14 @@ std::string UpperName(std::string_view text) {
   return upper;
 }
 
+// A component's name as notes give it: quoted when it is no plain name.
+std::string KindText(const std::string& kind) {
+  const bool plain = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-';
+  });
+  return plain ? kind : Quoted(kind);
+}
+
 bool IsBlank(std::string_view text) { return text.find_first_not_of(" \t") == std::string_view::npos; }
 
 int LineOfByte(std::string_view text, std::size_t at) {
@@ -96,7 +104,7 @@ class StructureWalk {
     }
     const bool misplaced = kind == "VCALENDAR" || (kind == "VEVENT" && open_.size() != 1);
     if (misplaced && Kept()) {
-      Note(line.number, "BEGIN:" + kind + " inside the " + open_.back().kind + " of line " +
+      Note(line.number, "BEGIN:" + KindText(kind) + " inside the " + KindText(open_.back().kind) + " of line " +
                             std::to_string(open_.back().line) + ": left out with all it holds");
     }
     if (open_.size() == 1) {
@@ -122,8 +130,8 @@ class StructureWalk {
   void LeaveUnclosed(int endLine, const std::string& endKind) {
     const Open& inner = open_.back();
     if (inner.kept) {
-      Note(inner.line, "BEGIN:" + inner.kind + " has no END:" + inner.kind + " before the END:" +
-                           endKind + " of line " + std::to_string(endLine) + ": left out");
+      Note(inner.line, "BEGIN:" + KindText(inner.kind) + " has no END:" + KindText(inner.kind) +
+                           " before the END:" + KindText(endKind) + " of line " + std::to_string(endLine) + ": left out");
     }
     if (Collecting()) collected_.lines.resize(inner.collectedAt);
     if (open_.size() == 2) collecting_ = false;
@@ -146,7 +154,7 @@ class StructureWalk {
   // the last component are what the missing BEGIN would have held.
   void Unmatched(int line, const std::string& kind) {
     if (!Kept()) return;
-    std::string what = "END:" + kind + " without its BEGIN:" + kind + ": ";
+    std::string what = "END:" + KindText(kind) + " without its BEGIN:" + KindText(kind) + ": ";
     if (open_.size() == 1 && strayFrom_ != 0) {
       auto& own = calendar_.properties;
       const auto stray = std::find_if(own.begin(), own.end(),

@@ -20,6 +20,7 @@
 #include <utility>
 
 #include "ical/libical_component.h"
+#include "ical/rule_shape.h"
 #include "text/quoted_input.h"
 
 namespace veltrano::ical {
@@ -132,6 +133,14 @@ struct Candidate {
   bool skipped = false;
 };
 
+// What a rule costs before its first step: it bounds how many rules of one
+// event libical is ever asked to follow.
+constexpr long kRuleCost = 100;
+
+// Observances of one VTIMEZONE, and dates listed in them, at most.
+constexpr int kMostObservances = 100;
+constexpr int kMostZoneDates = 1000;
+
 struct Budget {
   long event;
   long& file;
@@ -161,10 +170,15 @@ class EventExpander {
       return std::move(event_);
     }
     // An override stands for one occurrence: a rule in it is not followed.
-    const bool follow = !source_.isOverride && !source_.repeatsUnreadable && RulesCanBeFollowed();
-    if (source_.repeatsUnreadable || (!source_.isOverride && !follow)) {
+    const RuleFault fault = source_.repeatsUnreadable ? RuleFault::Unreadable : FaultOfRules();
+    const bool follow = !source_.isOverride && fault == RuleFault::None;
+    if (!source_.isOverride && fault == RuleFault::Unreadable) {
       notes.push_back({source_.line, EventName(source_.summary) +
                                          ": its repeats cannot all be read: only its first occurrence is kept"});
+    } else if (!source_.isOverride && fault == RuleFault::Searching) {
+      notes.push_back({source_.line, EventName(source_.summary) +
+                                         ": repeats within the day on chosen days or hours, a rule velcal does not "
+                                         "follow: only its first occurrence is kept"});
     }
     if (follow) CollectExclusions();
     Consider(dtstart_);
@@ -177,15 +191,19 @@ class EventExpander {
   }
 
  private:
-  bool RulesCanBeFollowed() const {
+  enum class RuleFault { None, Unreadable, Searching };
+
+  RuleFault FaultOfRules() const {
     icalcomponent* c = source_.parsed.tree.get();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
-      icalrecur_iterator* steps = icalrecur_iterator_new(icalproperty_get_rrule(p), dtstart_);
-      if (steps == nullptr) return false;
+      const icalrecurrencetype rule = icalproperty_get_rrule(p);
+      if (WalksEveryUnitBetweenMatches(rule)) return RuleFault::Searching;
+      icalrecur_iterator* steps = icalrecur_iterator_new(rule, dtstart_);
+      if (steps == nullptr) return RuleFault::Unreadable;
       icalrecur_iterator_free(steps);
     }
-    return true;
+    return RuleFault::None;
   }
 
   std::string OverBudgetNote() const {
@@ -257,6 +275,10 @@ class EventExpander {
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
       const icalrecurrencetype rule = icalproperty_get_rrule(p);
+      budget_.event -= kRuleCost - 1;
+      budget_.file -= kRuleCost - 1;
+      if (!Step()) return false;
+      if (!SomeDayCanMatch(rule, CalendarDateOf(window_.first).year)) continue;  // no day it could fall on
       icalrecur_iterator* steps = icalrecur_iterator_new(rule, dtstart_);
       if (rule.count == 0 && windowStart) icalrecur_iterator_set_start(steps, *windowStart);
       bool within = true;
@@ -347,6 +369,11 @@ class CalendarRead {
 
     ComponentPtr& shell = shells_.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
     for (const ComponentText& zone : calendar.timezones) {
+      if (!ZoneIsPlain(zone)) {
+        Note(zone.line, "a VTIMEZONE whose changes are no yearly rules (or are too many) is not followed: "
+                        "left out, its zone taken from the zone database or as local time");
+        continue;
+      }
       icalcomponent_add_component(shell.get(), ParseComponent(zone, reading_.notes).tree.release());
     }
     if (method == "REPLY" && !calendar.events.empty()) {
@@ -355,6 +382,27 @@ class CalendarRead {
       return;
     }
     for (const ComponentText& event : calendar.events) TakeEvent(event, shell.get(), method);
+  }
+
+  // libical works out every change of a zone from its rules when a time in
+  // it is first turned: only rules as zone definitions write them, and not
+  // too many, are handed over.
+  static bool ZoneIsPlain(const ComponentText& zone) {
+    int depth = 0, observances = 0, dates = 0;
+    for (const ContentLine& line : zone.lines) {
+      const auto parts = SplitContentLine(line.text);
+      if (!parts) continue;
+      if (NameIs(parts->name, "BEGIN")) {
+        if (++depth == 2) ++observances;
+      } else if (NameIs(parts->name, "END")) {
+        --depth;
+      } else if (NameIs(parts->name, "RRULE")) {
+        if (!IsZoneRuleShape(icalrecurrencetype_from_string(std::string(parts->value).c_str()))) return false;
+      } else if (NameIs(parts->name, "RDATE")) {
+        dates += 1 + static_cast<int>(std::count(parts->value.begin(), parts->value.end(), ','));
+      }
+    }
+    return observances <= kMostObservances && dates <= kMostZoneDates;
   }
 
   void TakeEvent(const ComponentText& event, icalcomponent* calendar, const std::string& method) {

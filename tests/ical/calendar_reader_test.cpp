@@ -210,6 +210,10 @@ TEST_F(CalendarReaderTest, FaultsOfStructureAreNotesWithTheLinesLeftOut) {
   ASSERT_EQ(open.events.size(), 1u);
   EXPECT_EQ(NoteAt(open, 9), "BEGIN:VEVENT has no END:VEVENT before the END:VCALENDAR of line 11: left out");
 
+  const CalendarReading odd = Read(Calendar(Event("a") + "BEGIN:V\x1b[2J\r\n"));
+  EXPECT_EQ(NoteAt(odd, 9), "BEGIN:\"V\\x1b[2J\" has no END:\"V\\x1b[2J\" before the END:VCALENDAR of line 10: left out")
+      << "a name from the text is quoted like any input";
+
   const CalendarReading outside = Read(Calendar(Event("a")) + "trailing junk\r\nmore\r\n");
   EXPECT_EQ(NoteAt(outside, 10), "lines 10-11 outside BEGIN:VCALENDAR .. END:VCALENDAR: left out");
   EXPECT_EQ(stderrText_, "");
@@ -299,15 +303,35 @@ TEST_F(CalendarReaderTest, RepeatsAreFollowedOnlyOverTheWindowAndWithinABudget) 
   EXPECT_EQ(many.events[0].uid, "after");
   EXPECT_NE(NoteAt(many, 4).find("\"tick\": repeats more often than velcal follows"), std::string::npos);
 
+  // Rules whose limits libical would search for years are never handed to it.
+  std::string searching;
+  for (int i = 0; i < 1000; ++i) searching += "RRULE:FREQ=MINUTELY;BYMONTH=2;BYMONTHDAY=30\r\n";
+  const CalendarReading minutes = Read(Calendar(Event("search", searching)));
+  ASSERT_EQ(minutes.events.size(), 1u);
+  EXPECT_EQ(minutes.events[0].starts.size(), 1u);
+  EXPECT_NE(NoteAt(minutes, 4).find("repeats within the day on chosen days or hours"), std::string::npos);
+  const CalendarReading never = Read(Calendar(Event("never", "RRULE:FREQ=DAILY;BYMONTH=2;BYMONTHDAY=30\r\n")));
+  ASSERT_EQ(never.events.size(), 1u);
+  EXPECT_EQ(never.events[0].starts.size(), 1u) << "only DTSTART: no day passes the rule";
+  EXPECT_TRUE(never.notes.empty());
+  const std::string zone =
+      "BEGIN:VTIMEZONE\r\nTZID:Europe/Berlin\r\nBEGIN:DAYLIGHT\r\nDTSTART:19700329T020000\r\n"
+      "TZOFFSETFROM:+0100\r\nTZOFFSETTO:+0200\r\nRRULE:FREQ=SECONDLY\r\nEND:DAYLIGHT\r\nEND:VTIMEZONE\r\n";
+  const CalendarReading zoned =
+      Read(Calendar(zone + Event("zoned", "", "DTSTART;TZID=Europe/Berlin:20270105T090000")));
+  ASSERT_EQ(zoned.events.size(), 1u);
+  EXPECT_EQ(zoned.events[0].starts[0].minute, 9 * 60) << "the zone database's Europe/Berlin";
+  EXPECT_NE(NoteAt(zoned, 4).find("a VTIMEZONE whose changes are no yearly rules"), std::string::npos);
+
   // Past the file's budget, each further repeating event is skipped and said.
   std::string daily;
-  for (int i = 0; i < 5; ++i) daily += Event("daily" + std::to_string(i), "RRULE:FREQ=DAILY\r\n");
-  const CalendarReading file = Read(Calendar(daily + Event("single")), kJanuary2027, {50, 100});
-  ASSERT_EQ(file.events.size(), 4u) << "27 days each: the fourth passes 100";
-  EXPECT_EQ(file.events[3].uid, "single");
-  ASSERT_EQ(file.notes.size(), 2u);
+  for (int i = 0; i < 10; ++i) daily += Event("daily" + std::to_string(i), "RRULE:FREQ=DAILY\r\n");
+  const CalendarReading file = Read(Calendar(daily + Event("single")), kJanuary2027, {500, 1000});
+  ASSERT_EQ(file.events.size(), 8u) << "a rule and its 27 days cost 127: the eighth passes 1000";
+  EXPECT_EQ(file.events[7].uid, "single");
+  ASSERT_EQ(file.notes.size(), 3u);
   EXPECT_EQ(file.notes[0].text,
-            "\"daily3\": skipped: the file's repeating events reach the 100 occurrences velcal looks at in one file");
+            "\"daily7\": skipped: the file's repeating events reach the 1000 occurrences velcal looks at in one file");
 }
 
 }  // namespace
