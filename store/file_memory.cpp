@@ -28,6 +28,31 @@ void WriteFreshIndexFile(const DataDirectory& data, FileMemory& memory, std::uin
   if (!state || !state->HasFineTimes()) return;
   memory.indexFile = WriteIndexFile(data.directory(), AccessOf(*state), memory.index.Days(), texts, *state,
                                     counter + 1, use == IndexUse::Writing);
+  if (memory.indexFile) memory.staleIndexFile.reset();
+}
+
+// Another copy wrote since this copy last looked, and vl.idx tells what: its
+// new entries (a few hundred bytes) are read and their records taken in, texts
+// and all. Unchanged: vl.idx describes the file as it was, so something else
+// changed it.
+IndexTail FollowOtherWrites(const DataDirectory& data, FileMemory& memory, const FileState& now) {
+  if (!memory.indexFile || !memory.index.State() || !memory.index.State()->SameFile(now)) return IndexTail::Other;
+  std::vector<IndexedWrite> written;
+  const IndexTail tail =
+      ReadIndexTail(data.directory(), AccessOf(now), *memory.indexFile, memory.index.Days(), written);
+  if (tail != IndexTail::Grown) return tail;
+  if (!Describes(*memory.indexFile, now)) return IndexTail::Other;
+  for (const IndexedWrite& write : written) memory.index.NoteWrite(write.recordNumber, write.record, now);
+  return IndexTail::Grown;
+}
+
+// The vl.idx seen last not to describe the file stands as it was then.
+bool StillStale(const DataDirectory& data, FileMemory& memory, const FileState& now) {
+  if (!memory.staleIndexFile) return false;
+  const std::optional<IndexFileIdentity> seen = IdentityOfIndexFile(data.directory(), AccessOf(now));
+  if (seen && *seen == *memory.staleIndexFile) return true;
+  memory.staleIndexFile.reset();
+  return false;
 }
 
 }  // namespace
@@ -36,23 +61,37 @@ void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
                   const FileState& now, IndexUse use) {
   DayIndex& index = memory.index;
   if (index.State() && index.State()->Unchanged(now)) return;
-  memory.indexFile.reset();
   std::uint64_t counter = 0;
   if (now.HasFineTimes()) {
-    std::optional<IndexFileView> view = ReadIndexFile(data.directory(), AccessOf(now));
+    const IndexTail tail = FollowOtherWrites(data, memory, now);
+    if (tail == IndexTail::Grown) return;
+    if (memory.indexFile) {
+      counter = memory.indexFile->counter;
+      if (tail == IndexTail::Unchanged) memory.staleIndexFile = IdentityOf(*memory.indexFile);
+    }
+    memory.indexFile.reset();
+    std::optional<IndexFileView> view;
+    if (tail == IndexTail::Other && !StillStale(data, memory, now)) {
+      view = ReadIndexFile(data.directory(), AccessOf(now));
+    }
     if (view && Describes(*view, now)) {
       index.Adopt(std::move(view->days), now);
       view->days = {};
       memory.indexFile = std::move(view);
+      memory.staleIndexFile.reset();
       return;
     }
-    if (view) counter = view->counter;
+    if (view) {
+      counter = view->counter;
+      memory.staleIndexFile = IdentityOf(*view);
+    }
   }
+  memory.indexFile.reset();
   index.Refresh(file, now);
-  // After a pass every text is at hand; after reading another copy's appends
-  // only the day words are.
+  // After a full pass a new vl.idx saves the next copies theirs; after reading
+  // another program's appends only, the next start makes it.
   const KeptDays& read = index.TextsJustRead();
-  WriteFreshIndexFile(data, memory, counter, read.Complete() ? &read : nullptr, use);
+  if (read.Complete()) WriteFreshIndexFile(data, memory, counter, &read, use);
 }
 
 void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,

@@ -35,11 +35,15 @@ struct FileMemory {
   // vl.idx as this copy last read or wrote it, while it describes the file as
   // `index` does.
   std::optional<IndexFileView> indexFile;
+  // A vl.idx seen not to describe the file (another program changed it): not
+  // read again while it stands so.
+  std::optional<IndexFileIdentity> staleIndexFile;
 
   void Forget() {
     index.Forget();
     lastSave.reset();
     indexFile.reset();
+    staleIndexFile.reset();
   }
 };
 

@@ -152,8 +152,8 @@ bool ParseRecordTexts(std::string_view in, std::size_t& at, OnText&& text) {
 // record's texts go to `text`. False when the body is not well formed or a
 // record breaks the rules of `days` (an append is the next record; a record
 // written in place keeps its word), which it extends by the appends.
-template <class OnRecord, class OnText>
-bool ParseBody(std::string_view body, std::vector<DayNumber>& days, OnRecord&& record, OnText&& text) {
+template <class Days, class OnRecord, class OnText>
+bool ParseBody(std::string_view body, Days& days, OnRecord&& record, OnText&& text) {
   for (std::size_t at = 0; at < body.size();) {
     if (at + 6 > body.size()) return false;
     const auto number = static_cast<std::int64_t>(Get(body, at, 4));
@@ -210,10 +210,21 @@ void NoteFileItself(IndexFileView& view, const struct stat& info) {
   view.changed = info.st_ctim;
 }
 
-// The entries of `view` (after the base's day words), parsed into it: the day
-// words of the appends and the entry in force. False when any is damaged.
-bool TakeEntries(IndexFileView& view) {
-  const std::string_view all(view.entries);
+// The day words a tail of entries is checked against: those known, and the
+// appends the tail makes.
+struct KnownDays {
+  const std::vector<DayNumber>& known;
+  std::vector<DayNumber> appended;
+  std::size_t size() const { return known.size() + appended.size(); }
+  DayNumber operator[](std::size_t r) const { return r < known.size() ? known[r] : appended[r - known.size()]; }
+  void push_back(DayNumber day) { appended.push_back(day); }
+};
+
+// Walks whole entries from the start of `all`, checking each, against `days`
+// (which the appends extend): `entry(body, counter, valid, stamp)` for each.
+// False when any is damaged or the bytes do not end with an entry.
+template <class Days, class OnEntry>
+bool WalkEntries(std::string_view all, Days& days, OnEntry&& onEntry) {
   bool any = false;
   for (std::size_t at = 0; at < all.size();) {
     if (at + kEntryHead > all.size() || std::memcmp(all.data() + at, kEntrySignature, 4) != 0) return false;
@@ -222,18 +233,27 @@ bool TakeEntries(IndexFileView& view) {
     if (bodyLength > all.size() || at + length > all.size()) return false;
     const std::string_view entry = all.substr(at, length);
     if (Get(entry, length - 8, 8) != ChecksumOf(entry.substr(0, length - 8))) return false;
-    if (!ParseBody(entry.substr(kEntryHead, bodyLength), view.days, [](int, DayNumber) {},
-                   [](int, std::string_view) {})) {
-      return false;
-    }
+    const std::string_view body = entry.substr(kEntryHead, bodyLength);
+    if (!ParseBody(body, days, [](int, DayNumber) {}, [](int, std::string_view) {})) return false;
     const std::size_t trailer = kEntryHead + bodyLength;
-    view.counter = Get(entry, trailer, 8);
-    view.valid = Get(entry, trailer + 8, 4) == 1;
-    view.stamp = GetStamp(entry, trailer + 16);
+    onEntry(body, Get(entry, trailer, 8), Get(entry, trailer + 8, 4) == 1, GetStamp(entry, trailer + 16));
     any = true;
     at += length;
   }
   return any;
+}
+
+void TakeTrailer(IndexFileView& view, std::uint64_t counter, bool valid, const FileState& stamp) {
+  view.counter = counter;
+  view.valid = valid;
+  view.stamp = stamp;
+}
+
+// The entries of `view` (after the base's day words), parsed into it: the day
+// words of the appends and the entry in force. False when any is damaged.
+bool TakeEntries(IndexFileView& view) {
+  return WalkEntries(view.entries, view.days, [&](std::string_view, std::uint64_t counter, bool valid,
+                                                   const FileState& stamp) { TakeTrailer(view, counter, valid, stamp); });
 }
 
 std::string RandomSuffix() {
@@ -466,5 +486,62 @@ bool AppendIndexMark(const FileHandle& file, IndexFileView& view) {
 }
 
 void RemoveIndexFile(const Directory& directory) { RemoveFileQuietlyAt(directory, kIndexFileName); }
+
+std::optional<IndexFileIdentity> IdentityOfIndexFile(const Directory& directory, const DayFileAccess& dayFile) {
+  std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);
+  if (!opened) return std::nullopt;
+  return IndexFileIdentity{opened->info.st_dev, opened->info.st_ino, opened->info.st_size, opened->info.st_ctim};
+}
+
+IndexFileIdentity IdentityOf(const IndexFileView& view) {
+  return {view.device, view.inode, view.size, view.changed};
+}
+
+IndexTail ReadIndexTail(const Directory& directory, const DayFileAccess& dayFile, IndexFileView& view,
+                        const std::vector<DayNumber>& days, std::vector<IndexedWrite>& written) {
+  written.clear();
+  std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);
+  if (!opened) return IndexTail::Other;
+  const struct stat& info = opened->info;
+  if (info.st_dev != view.device || info.st_ino != view.inode || info.st_size < view.size ||
+      static_cast<int>(days.size()) != view.recordCount) {
+    return IndexTail::Other;
+  }
+  if (info.st_size == view.size) {
+    return info.st_ctim.tv_sec == view.changed.tv_sec && info.st_ctim.tv_nsec == view.changed.tv_nsec
+               ? IndexTail::Unchanged
+               : IndexTail::Other;
+  }
+  const auto grown = static_cast<std::size_t>(info.st_size - view.size);
+  if (grown > kMostEntryBytes) return IndexTail::Other;
+  std::string tail(grown, '\0');
+  if (!QuietReadAt(opened->file, tail.data(), tail.size(), view.size)) return IndexTail::Other;
+  KnownDays known{days, {}};
+  IndexFileView after = view;
+  std::vector<std::string_view> bodies;
+  if (!WalkEntries(tail, known, [&](std::string_view body, std::uint64_t counter, bool valid, const FileState& stamp) {
+        bodies.push_back(body);
+        TakeTrailer(after, counter, valid, stamp);
+      })) {
+    return IndexTail::Other;
+  }
+  KnownDays replay{days, {}};
+  for (const std::string_view body : bodies) {
+    DayRecord* record = nullptr;
+    ParseBody(
+        body, replay,
+        [&](int number, DayNumber day) {
+          written.push_back({number, DayRecord::Blank()});
+          record = &written.back().record;
+          record->SetDay(day);
+        },
+        [&](SlotIndex slot, std::string_view text) { record->At(slot).Assign(text); });
+  }
+  after.entries += tail;
+  after.recordCount = static_cast<int>(known.size());
+  NoteFileItself(after, info);
+  view = std::move(after);
+  return IndexTail::Grown;
+}
 
 }  // namespace veltrano

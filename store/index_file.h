@@ -127,4 +127,34 @@ bool AppendIndexMark(const FileHandle& file, IndexFileView& view);
 // Removes vl.idx, for a writer that could neither mark nor update it.
 void RemoveIndexFile(const Directory& directory);
 
+// Which vl.idx stands in the directory now and how (device, inode, size,
+// change time), without reading it; nothing when there is none to use.
+struct IndexFileIdentity {
+  dev_t device = 0;
+  ino_t inode = 0;
+  off_t size = 0;
+  timespec changed{};
+  bool operator==(const IndexFileIdentity& other) const {
+    return device == other.device && inode == other.inode && size == other.size &&
+           changed.tv_sec == other.changed.tv_sec && changed.tv_nsec == other.changed.tv_nsec;
+  }
+};
+std::optional<IndexFileIdentity> IdentityOfIndexFile(const Directory& directory, const DayFileAccess& dayFile);
+IndexFileIdentity IdentityOf(const IndexFileView& view);
+
+// What became of the vl.idx a copy viewed last: the same file, untouched; the
+// same file with entries appended by other copies' writes; anything else.
+enum class IndexTail { Unchanged, Grown, Other };
+// A record another copy's write put into vl.dat, as its entry tells it.
+struct IndexedWrite {
+  int recordNumber;
+  DayRecord record;
+};
+// For a copy that knows vl.idx as `view` (its records holding `days`): reads
+// only what other copies appended since, each record their writes put there
+// into `written` in turn, and brings the view up to date (Grown); nothing is
+// read but the file's state when it is Unchanged.
+IndexTail ReadIndexTail(const Directory& directory, const DayFileAccess& dayFile, IndexFileView& view,
+                        const std::vector<DayNumber>& days, std::vector<IndexedWrite>& written);
+
 }  // namespace veltrano

@@ -47,6 +47,7 @@ using testing::WriteDays;
 using testing::WriteFileBytes;
 using testing::FullPass;
 using testing::ThroughStore;
+using testing::AnswersOf;
 using testing::BytesReadAtStart;
 
 // Waits until the file system's clock has moved past `file`'s change time,
@@ -161,6 +162,48 @@ TEST_F(IndexFileTest, AWriterKilledAtRandomMomentsNeverLeavesAnIndexTrustedWrong
       }
     });
     ExpectAnswersOfAFullPass("after the kill");
+  }
+}
+
+// A copy that runs on while another one writes takes the other's saves from
+// the entries they add to vl.idx: its answers stay a full pass's, and it
+// reads the new entries and the record it shows, not vl.idx again, nor every
+// text for a search.
+TEST_F(IndexFileTest, AnotherCopysWritesAreFollowedFromTheirEntries) {
+  std::vector<DayNumber> days;
+  for (DayNumber d = 1; d <= 3000; ++d) days.push_back(d);
+  WriteDays(DayFile(), days);
+  DataDirectory running(Path());
+  (void)AnswersOf(running, Asked());  // the pass, vl.idx made, every text kept
+  const std::uint64_t indexSize = std::filesystem::file_size(PathIn(kIndexFileName));
+  struct Write {
+    const char* name;
+    DayNumber shown;
+    std::function<void(DataDirectory&)> write;
+  };
+  const std::vector<Write> writes = {
+      {"a save in place", 120, [](DataDirectory& d) { UpdateDayRecord(d, 120, [](DayRecord& r) { r.At(8).Assign("OTHER COPY"); }); }},
+      {"a save of a new day", 4000, [](DataDirectory& d) { UpdateDayRecord(d, 4000, [](DayRecord& r) { r.At(1).Assign("NEW"); }); }},
+      {"a batch", 50,
+       [](DataDirectory& d) {
+         DayChanges changes;
+         for (DayNumber day : {50, 7, 4001, 4002}) changes.Add(day, PutInFront(3, "BATCH"));
+         UpdateDayRecords(d, changes);
+       }},
+  };
+  for (const Write& write : writes) {
+    SCOPED_TRACE(write.name);
+    {
+      DataDirectory other(Path());
+      write.write(other);
+    }
+    DayRecord record;
+    const auto lookup = BytesReadBy([&] { FindDayRecord(running, write.shown, record); });
+    ASSERT_TRUE(lookup.has_value());
+    EXPECT_LT(*lookup, indexSize / 4) << "vl.idx read again";
+    EXPECT_EQ(BytesReadBy([&] { VisitKeptTexts(running, [](const KeptDays&) {}); }).value_or(0), 0u)
+        << "the texts read again";
+    EXPECT_EQ(AnswersOf(running, Asked()), FullPass(ReadFileBytes(DayFile()), Asked()));
   }
 }
 

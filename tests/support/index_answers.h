@@ -55,9 +55,8 @@ inline Answers FullPass(const std::string& bytes, const std::set<int>& asked) {
   return answers;
 }
 
-// The answers of a copy that starts now on the directory (a new DataDirectory).
-inline Answers ThroughStore(const std::string& path, const std::set<int>& asked) {
-  DataDirectory data(path);
+// The answers of the copy `data` (what it knows of the file kept).
+inline Answers AnswersOf(DataDirectory& data, const std::set<int>& asked) {
   Answers answers;
   answers.days = StoredDays(data);
   for (int day : asked) {
@@ -70,6 +69,12 @@ inline Answers ThroughStore(const std::string& path, const std::set<int>& asked)
     });
   });
   return answers;
+}
+
+// The answers of a copy that starts now on the directory (a new DataDirectory).
+inline Answers ThroughStore(const std::string& path, const std::set<int>& asked) {
+  DataDirectory data(path);
+  return AnswersOf(data, asked);
 }
 
 // What a new copy reads to learn every day's place (the kernel's count of
