@@ -1,13 +1,12 @@
-// The month calendar panel. Day counts come from the single-precision formula
-// (30.6 as a float lies a hair above 30.6, so the floors come out exact), which
-// agrees with the program's own calendar: every fourth year is a leap year.
+// The month calendar panel, on the program's own calendar (every fourth year a
+// leap year); a month past the book's last day is drawn whole all the same.
 // Invariant: only the panel's cells change; the cursor ends where it started.
 #include "session/calendar_panel.h"
 
 #include <algorithm>
-#include <cmath>
 #include <string>
 
+#include "calendar/day_numbers.h"
 #include "console/screen_primitives.h"
 
 namespace veltrano {
@@ -18,10 +17,6 @@ constexpr int kPanelRows = 12;
 constexpr int kPanelCols = 24;
 constexpr int kNameWidth = 15;
 
-constexpr const char* kMonthNames[] = {"January", "February", "March",     "April",
-                                       "May",     "June",     "July",      "August",
-                                       "September", "October", "November", "December"};
-
 // The save-under copy of the last draw: its rectangle and its cells.
 struct SaveUnder {
   bool held = false;
@@ -30,24 +25,8 @@ struct SaveUnder {
 };
 SaveUnder saveUnder;
 
-// The day before the first of month m of year y, in the formula's own count.
-// m = 13 gives January of the next year.
-int DayBeforeFirst(int month, int year) {
-  int shiftedMonth = month + 1;
-  int shiftedYear = year;
-  if (month <= 2) {
-    shiftedMonth = month + 13;
-    shiftedYear = year - 1;
-  }
-  const float yearDays = std::floor(365.25f * static_cast<float>(shiftedYear));
-  const float monthDays = std::floor(30.6f * static_cast<float>(shiftedMonth));
-  return static_cast<int>(yearDays) + static_cast<int>(monthDays) - 693975;
-}
-
-int FloorMod7(int value) { return ((value % 7) + 7) % 7; }
-
 std::string Header(int month, int year) {
-  std::string name = (month >= 1 && month <= 12) ? kMonthNames[month - 1] : "";
+  std::string name(MonthNameInFull(month));
   name.resize(kNameWidth, ' ');
   const std::string sign = year < 0 ? "-" : " ";
   return " " + name + sign + std::to_string(year < 0 ? -year : year);
@@ -81,12 +60,11 @@ void DrawMonth(Screen& screen, int month, int day, int year, int topRow, int lef
   screen.Locate(topRow + 1, firstColumn);
   WriteAtCursor(screen, " Su Mo Tu We Th Fr Sa ", textColour);
 
-  const int before = DayBeforeFirst(month, year);
-  const int dayCount = DayBeforeFirst(month + 1, year) - before;
-  int week = FloorMod7(before) + 1;
+  const int dayCount = DaysInMonth(year, month);
+  int week = WeekdayOf(DayCountOfDate(year, month, 1)) - 1;  // columns before the 1st: 0 Sunday .. 6 Saturday
   int row = topRow + 2;
   screen.Locate(row, firstColumn);
-  if (week != 7) {
+  if (week != 0) {
     WriteAtCursor(screen, std::string(3 * week, ' '), padColour);
     screen.Locate(row, firstColumn + 3 * week);
   }
