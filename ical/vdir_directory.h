@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "store/file_ops.h"
+#include "text/quoted_input.h"
 
 namespace veltrano::ical {
 
@@ -33,8 +34,8 @@ class VdirDirectory {
   const std::string& path() const { return path_; }
   // The directory held open, for the files kept beside the items (the lock).
   const Directory& directory() const { return dir_; }
-  // `file` as messages name it.
-  std::string Name(std::string_view file) const { return path_ + "/" + std::string(file); }
+  // `file` as messages name it (quoted when it holds what could steer a terminal).
+  std::string Name(std::string_view file) const { return ShownName(path_ + "/" + std::string(file)); }
 
   // The file's bytes; nothing when it is absent. What is not read says what
   // it is instead: a link (never followed), a FIFO, a directory or device, a

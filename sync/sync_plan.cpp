@@ -14,6 +14,7 @@
 #include "ical/slot_text.h"
 #include "store/slot_times.h"
 #include "sync/slot_join.h"
+#include "text/quoted_input.h"
 #include "text/trim.h"
 
 namespace veltrano::sync {
@@ -78,7 +79,7 @@ class Planner {
   void IndexVdir() {
     for (const VdirEvent& item : in_.vdir) {
       if (!item.unchanged && !item.notes.empty() && !ReadBefore(item)) {
-        for (const std::string& note : item.notes) Note(NoteKind::LeftAlone, item.file + ": " + note);
+        for (const std::string& note : item.notes) Note(NoteKind::LeftAlone, ShownName(item.file) + ": " + note);
       }
       usedFiles_.insert(item.file);
       byFile_[item.file] = &item;
@@ -92,7 +93,8 @@ class Planner {
       const VdirEvent* left = stateKnowsThis ? at->second : &item;
       if (stateKnowsThis) at->second = &item;
       duplicates_.insert(left);
-      Note(NoteKind::LeftAlone, left->file + ": left alone: another file holds the same UID " + item.uid);
+      Note(NoteKind::LeftAlone,
+           ShownName(left->file) + ": left alone: another file holds the same UID " + ShownName(item.uid));
     }
     for (const SyncedEvent& event : in_.last.events) usedUids_.insert(event.uid);
   }
@@ -158,7 +160,8 @@ class Planner {
     const BookSide book = BookSideOf(t);
     switch (vdir) {
       case VdirSide::Unreadable:
-        Note(NoteKind::LeftAlone, t.event.file + ": cannot be read now (" + t.item->why + "); left for the next sync");
+        Note(NoteKind::LeftAlone,
+             ShownName(t.event.file) + ": cannot be read now (" + t.item->why + "); left for the next sync");
         t.deferred = true;
         return;
       case VdirSide::Unchanged:
@@ -196,7 +199,7 @@ class Planner {
   void NoteCancelled(Place place, const VdirEvent& item, BookSide book) {
     if (book == BookSide::Blank) return;  // nothing of it is left to take out
     const std::string what = book == BookSide::Unchanged ? "taken out of the book" : "the book keeps its text, changed here";
-    Note(NoteKind::Changed, PlaceText(place) + ": " + item.file + " was cancelled: " + what);
+    Note(NoteKind::Changed, PlaceText(place) + ": " + ShownName(item.file) + " was cancelled: " + what);
   }
 
   void DecideChanged(std::size_t index, BookSide book) {
@@ -266,7 +269,7 @@ class Planner {
       Tracked& t = tracked_[index];
       t.event = in_.last.events[index];
       t.deferred = true;
-      Note(NoteKind::Deferred, IsoDate(day) + ": the day is being edited in another copy; " + t.event.file +
+      Note(NoteKind::Deferred, IsoDate(day) + ": the day is being edited in another copy; " + ShownName(t.event.file) +
                                    " left for the next sync");
       return true;
     }
@@ -294,7 +297,7 @@ class Planner {
     if (item.unchanged || duplicates_.count(&item)) return;
     if (item.kind == ItemKind::Recurring && !TrimBlanks(item.text).empty()) {
       if (HandledAsSeries(item)) return;
-      NoteTextTaken(item, item.file);
+      NoteTextTaken(item, ShownName(item.file));
       PlaceSeries(item, {});
       return;
     }
@@ -302,18 +305,18 @@ class Planner {
     const bool usable = item.kind == ItemKind::Slot && !TrimBlanks(item.text).empty();
     if (!usable && item.kind != ItemKind::Unreadable) {
       const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
-      Note(NoteKind::LeftAlone, item.file + ": left alone: " + why);
+      Note(NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + why);
       return;
     }
     if (Handled(item)) return;
     if (!usable) {
-      Note(NoteKind::LeftAlone, item.file + ": left alone: " + item.why);
+      Note(NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + item.why);
       return;
     }
     const Place target{item.day, item.slot};
     if (InUse(target.first)) {
       Note(NoteKind::Deferred, PlaceText(target) + ": the day is being edited in another copy; " +
-                                   item.file + " left for the next sync");
+                                   ShownName(item.file) + " left for the next sync");
       return;
     }
     SyncedEvent event{item.uid, item.file, item.day, item.slot, 0, item.hash, false};
@@ -350,7 +353,7 @@ class Planner {
     const VdirEvent* cancelled =
         file != byUid_.end() && file->second->kind == ItemKind::Cancelled ? file->second : nullptr;
     if (cancelled != nullptr)
-      Note(NoteKind::Changed, cancelled->file + " was cancelled: its occurrences are taken out of the book "
+      Note(NoteKind::Changed, ShownName(cancelled->file) + " was cancelled: its occurrences are taken out of the book "
                                                 "where it did not change them");
     std::map<Place, const Occurrence*> now;
     if (item != nullptr)
@@ -380,7 +383,7 @@ class Planner {
       } else if (SlotHash(slot) != t.event.slotHash) {
         // Changed here: the book's text stays, and the series no longer changes it.
         if (fileChanged)
-          Note(NoteKind::LeftAlone, PlaceText(place) + ": changed here, and " + t.event.file +
+          Note(NoteKind::LeftAlone, PlaceText(place) + ": changed here, and " + ShownName(t.event.file) +
                                         " repeats and is not written: the book keeps its text");
       } else if (fileChanged && still != now.end() && TrimBlanks(slot.View()) != still->second->text) {
         if (Defer(index, {place.first})) continue;
@@ -418,7 +421,7 @@ class Planner {
       const Place place{o.day, o.slot};
       if (known.count(place)) continue;
       if (InUse(o.day)) {
-        Note(NoteKind::Deferred, IsoDate(o.day) + ": the day is being edited in another copy; " + item.file +
+        Note(NoteKind::Deferred, IsoDate(o.day) + ": the day is being edited in another copy; " + ShownName(item.file) +
                                      " left for the next sync");
         continue;
       }
@@ -439,10 +442,10 @@ class Planner {
       owner_[place] = index;
     }
     if (taken > 0)
-      Note(NoteKind::LeftAlone, item.file + ": " + std::to_string(taken) +
+      Note(NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(taken) +
                                     " occurrence(s) not put in: their slots hold other text");
     if (item.outsideOccurrences > 0)
-      Note(NoteKind::LeftAlone, item.file + ": " + std::to_string(item.outsideOccurrences) +
+      Note(NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(item.outsideOccurrences) +
                                     " occurrence(s) outside " + SlotSpanText() + " left out");
   }
 

@@ -14,6 +14,7 @@
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "store/record_scan.h"
+#include "text/quoted_input.h"
 
 namespace veltrano::sync {
 namespace {
@@ -31,7 +32,8 @@ LockedFile TakeSyncLock(const ical::VdirDirectory& vdir) {
     return std::move(*LockedFile::Open(vdir.directory(), kSyncLockFileName, LockKind::Exclusive, /*create=*/true));
   } catch (const IoError& error) {
     if (error.number() != kErrorLocked) throw;
-    throw IoError(kErrorLocked, vdir.path() + ": another velcal sync is running on this vdir; try again later");
+    throw IoError(kErrorLocked,
+                  ShownName(vdir.path()) + ": another velcal sync is running on this vdir; try again later");
   }
 }
 
@@ -50,8 +52,9 @@ SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& director
                       "); move it away to sync this vdir afresh");
   }
   if (state.directoryId != directoryId)
-    throw SyncRefused(vdir.path() + ": paired with another data directory (id " + state.directoryId +
-                      ", this one is " + directoryId + "); give each data directory a vdir of its own");
+    throw SyncRefused(ShownName(vdir.path()) + ": paired with another data directory (id " +
+                      ShownName(state.directoryId) + ", this one is " + directoryId +
+                      "); give each data directory a vdir of its own");
   return state;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "store/fnv1a_hash.h"
+#include "text/quoted_input.h"
 #include "text/whole_number.h"
 
 namespace veltrano::sync {
@@ -120,12 +121,19 @@ std::string NoteLine(const SyncNote& note) {
   return "";  // the kinds a later run says again itself are not kept
 }
 
+// Notes go to the terminal as they stand: one holding a control other than a
+// tab or a line break (an escape sequence) is no note of ours.
+bool CannotSteerTheTerminal(std::string text) {
+  std::replace_if(text.begin(), text.end(), [](char c) { return c == '\t' || c == '\n'; }, ' ');
+  return IsVisibleText(text);
+}
+
 SyncNote ParseNote(std::string_view line, int number) {
   const auto fields = Fields(line);
   if (fields.size() == 3) {
     for (const auto& [kind, word] : kKeptNotes) {
       if (fields[1] != word) continue;
-      if (auto text = Unescaped(fields[2])) return {kind, std::move(*text)};
+      if (auto text = Unescaped(fields[2]); text && CannotSteerTheTerminal(*text)) return {kind, std::move(*text)};
     }
   }
   throw SyncStateError("line " + std::to_string(number) + " is damaged");

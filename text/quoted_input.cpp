@@ -33,6 +33,13 @@ std::size_t CharacterLength(std::string_view text, std::size_t at) {
   return length;
 }
 
+// The length of the character at `at` when Quoted passes it as it stands, or 0.
+std::size_t VisibleLength(std::string_view text, std::size_t at) {
+  const unsigned char byte = static_cast<unsigned char>(text[at]);
+  if (byte >= 0x20 && byte < 0x7F) return 1;
+  return byte >= 0x80 ? CharacterLength(text, at) : 0;
+}
+
 void AppendHex(std::string& out, unsigned char byte) {
   constexpr char kDigits[] = "0123456789abcdef";
   out.append("\\x").append(1, kDigits[byte >> 4]).append(1, kDigits[byte & 0xF]);
@@ -45,15 +52,11 @@ std::string Quoted(std::string_view text) {
   std::size_t characters = 0;
   std::size_t at = 0;
   while (at < text.size() && characters < kMostQuotedCharacters) {
-    const unsigned char byte = static_cast<unsigned char>(text[at]);
-    if (byte >= 0x20 && byte < 0x7F) {
-      out.append(1, static_cast<char>(byte));
-      ++at;
-    } else if (const std::size_t length = byte >= 0x80 ? CharacterLength(text, at) : 0) {
+    if (const std::size_t length = VisibleLength(text, at)) {
       out.append(text.substr(at, length));
       at += length;
     } else {
-      AppendHex(out, byte);
+      AppendHex(out, static_cast<unsigned char>(text[at]));
       ++at;
     }
     ++characters;
@@ -64,6 +67,20 @@ std::string Quoted(std::string_view text) {
     out.append(" (" + std::to_string(text.size()) + " bytes)");
   }
   return out;
+}
+
+bool IsVisibleText(std::string_view text) {
+  for (std::size_t at = 0; at < text.size();) {
+    const std::size_t length = VisibleLength(text, at);
+    if (length == 0) return false;
+    at += length;
+  }
+  return true;
+}
+
+std::string ShownName(std::string_view name) {
+  const bool plain = !name.empty() && name.find('"') == std::string_view::npos && IsVisibleText(name);
+  return plain ? std::string(name) : Quoted(name);
 }
 
 }  // namespace veltrano

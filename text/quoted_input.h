@@ -17,5 +17,12 @@ inline constexpr std::size_t kMostQuotedCharacters = 80;
 
 // `"text"`, or `"first characters..." (N bytes)` for a longer text.
 std::string Quoted(std::string_view text);
+// Whether every byte of `text` is one Quoted passes as it stands (no
+// control, well-formed UTF-8).
+bool IsVisibleText(std::string_view text);
+// A name (of a file, a UID) as messages show it: as it stands when it is
+// visible text without a double quote, else Quoted, so the common name reads
+// plainly and no name can steer the terminal.
+std::string ShownName(std::string_view name);
 
 }  // namespace veltrano

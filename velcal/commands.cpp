@@ -10,6 +10,7 @@
 #include "ical/calendar_reader.h"
 #include "options/data_directory_rule.h"
 #include "store/io_error.h"
+#include "text/quoted_input.h"
 #include "velcal/add_command.h"
 #include "velcal/agenda_commands.h"
 #include "velcal/book_check.h"
@@ -145,7 +146,7 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     std::vector<std::string>& operands = invocation.options.operands;
     if (operands.empty()) throw UsageError("which command? (velcal --help lists them)");
     const Command* command = Find(operands.front());
-    if (command == nullptr) throw UsageError("'" + operands.front() + "' is not a command");
+    if (command == nullptr) throw UsageError(Quoted(operands.front()) + " is not a command");
     RefuseForeignOptions(*command, invocation.options);
     invocation.operands.assign(operands.begin() + 1, operands.end());
     // Opened once; a FILE or DIR on the command line still means one from here.

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "text/quoted_input.h"
 #include "text/whole_number.h"
 
 namespace veltrano::velcal {
@@ -17,7 +18,7 @@ int NumberOption(const Invocation& invocation, std::string_view name, int least,
   const std::string text = invocation.options.Value(name).value_or("");
   const std::optional<int> value = WholeNumber<int>(text);
   if (!value || *value < least || *value > most) {
-    throw CommandError("--" + std::string(name) + " '" + text + "': not a whole number from " +
+    throw CommandError("--" + std::string(name) + " " + Quoted(text) + ": not a whole number from " +
                        std::to_string(least) + " to " + std::to_string(most));
   }
   return *value;

@@ -6,6 +6,7 @@
 #include "velcal/sync_command.h"
 
 #include "sync/sync_run.h"
+#include "text/quoted_input.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -19,7 +20,9 @@ std::string Count(int n, const char* one, const char* many) {
 int RunSyncCommand(const Invocation& invocation) {
   const auto vdir = invocation.options.Value("vdir");
   if (!vdir || vdir->empty()) throw CommandError("sync needs --vdir DIR");
-  if (!invocation.operands.empty()) throw CommandError("sync takes no operand ('" + invocation.operands[0] + "')");
+  if (!invocation.operands.empty()) {
+    throw CommandError("sync takes no operand (" + Quoted(invocation.operands[0]) + ")");
+  }
   sync::SyncReport report;
   try {
     report = sync::RunSync(invocation.Data(), *vdir, invocation.now.today);

@@ -136,7 +136,8 @@ TEST(SyncStateNotes, NotesToSayGoThroughTheStateFileAsTheyWere) {
   state.pending = {{NoteKind::Conflict, "2024-01-08 09:00: changed on both sides: kept both as \"A|B\""},
                    {NoteKind::Joined, "tab\there, line\nbreak and back\\slash"}};
   EXPECT_EQ(sync::ParseSyncState(sync::FormatSyncState(state)), state);
-  for (const char* damaged : {"\tconflict\n", "\tsaid\ttext\n", "\tjoined\tcut\\\n", "\tjoined\t\\x\n"}) {
+  for (const char* damaged :
+       {"\tconflict\n", "\tsaid\ttext\n", "\tjoined\tcut\\\n", "\tjoined\t\\x\n", "\tjoined\t\x1b[2J\n"}) {
     SCOPED_TRACE(damaged);
     EXPECT_THROW(sync::ParseSyncState("velcal-sync 1\ndirectory\tx\n" + std::string(damaged)), sync::SyncStateError);
   }

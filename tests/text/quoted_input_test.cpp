@@ -33,5 +33,22 @@ TEST(QuotedInput, CutsALongTextAndSaysItsLength) {
   EXPECT_EQ(Quoted(escapes).size(), 2 + 4 * kMostQuotedCharacters + 3 + std::string(" (200 bytes)").size());
 }
 
+TEST(QuotedInput, ANameIsQuotedOnlyWhereItCouldMislead) {
+  const std::string longName(200, 'n');
+  const struct {
+    std::string name;
+    std::string shown;
+  } cases[] = {
+      {"dentist.ics", "dentist.ics"},
+      {"caf\xc3\xa9 at 9.ics", "caf\xc3\xa9 at 9.ics"},
+      {longName, longName},  // a file's name is never longer than the system allows: shown whole
+      {"\x1b[2Jgone.ics", "\"\\x1b[2Jgone.ics\""},
+      {"bad\xff.ics", "\"bad\\xff.ics\""},
+      {"say \"hi\".ics", "\"say \"hi\".ics\""},
+      {"", "\"\""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(ShownName(c.name), c.shown) << c.shown;
+}
+
 }  // namespace
 }  // namespace veltrano
