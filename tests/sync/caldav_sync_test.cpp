@@ -194,6 +194,22 @@ TEST_F(CaldavSyncTest, AnEventMadeOnTheServerOffTheGridLandsInItsSlotAndStaysOne
   EXPECT_EQ(ServerEvents().size(), 1u);
 }
 
+// A phone's event with a property that cannot be read (an empty CATEGORIES)
+// still reaches the book, said with its line; a slot indented in the book
+// comes back from the server as it went.
+TEST_F(CaldavSyncTest, AnOddPhoneEventReachesTheBookAndAnIndentComesBack) {
+  ASSERT_NO_FATAL_FAILURE(
+      PhonePuts("odd.ics", PhoneEvent("odd@phone", "20240108T100000", "Call Ann", "CATEGORIES:\n")));
+  PutSlot(kMonday, k0900, "  INDENTED, HERE");
+  const std::string said = Round();
+  EXPECT_EQ(SlotText(kMonday, k1000), "CALL ANN");
+  EXPECT_NE(said.find("\"CATEGORIES:\" cannot be read"), std::string::npos) << said;
+  Round();
+  EXPECT_EQ(ServerTextAt(kMonday, k0900), "  INDENTED, HERE");
+  EXPECT_EQ(SlotText(kMonday, k0900), "  INDENTED, HERE");
+  EXPECT_EQ(SlotText(kMonday, k1000), "CALL ANN");
+}
+
 TEST_F(CaldavSyncTest, AnEventEditedOnBothSidesKeepsBothTextsAndSaysSo) {
   PutSlot(kMonday, k0900, "MEETING");
   Round();
