@@ -1,8 +1,6 @@
-// Export. An .ics file is written under a temporary name beside it and
-// renamed over it, so a reader sees the old calendar or the new one whole;
-// standard output, a FIFO or a device is written as it goes. The path is
-// walked under the owner rule of links (store/named_path.h) and everything
-// after works from the directory that walk reached. The vdir export
+// Export. An .ics file is written through an OutputSink: under a temporary
+// name beside it and renamed over it, so a reader sees the old calendar or
+// the new one whole; standard output, a FIFO or a device as it goes. The vdir export
 // claims only files of this data directory's UIDs whose day lies in the range
 // exported.
 #include "velcal/export_command.h"
@@ -20,114 +18,19 @@
 #include "store/file_ops.h"
 #include "store/io_error.h"
 #include "store/named_path.h"
-#include "store/replacement_file.h"
+#include "velcal/output_sink.h"
 
 namespace veltrano::velcal {
 namespace {
-
-constexpr std::size_t kFlushBytes = 1 << 20;
 
 ical::SlotEvent EventOf(const FilledSlot& slot) {
   return {slot.day, slot.slot, ical::SlotTextToUtf8(slot.text.View())};
 }
 
-// Where the calendar text goes, written in large pieces: a new file that
-// replaces the target whole, or the command's standard output as it goes.
-class CalendarSink {
- public:
-  CalendarSink(const std::string& target, std::FILE* standardOutput) {
-    if (target == "-") {
-      stream_ = standardOutput;
-      return;
-    }
-    // A link there (one the owner rule lets be followed) is replaced like a
-    // file, unless it leads to a FIFO or device, or to a descriptor of this
-    // process (/dev/stdout), whatever that holds.
-    target_ = ResolveNamedPath(target, LastLink::Keep);
-    if (target_->info && S_ISLNK(target_->info->st_mode)) {
-      NamedPath followed = ResolveNamedPath(target);
-      if (followed.IsSpecial() || followed.kernelLink) {
-        out_ = OpenSpecial(followed);
-        return;
-      }
-    }
-    if (target_->info && S_ISDIR(target_->info->st_mode)) ThrowErrno(EISDIR, target);
-    // A FIFO or a device (/dev/stdout, a printer) is written into: renaming a
-    // file over it would take its name away from everyone else.
-    if (target_->IsSpecial()) {
-      out_ = OpenSpecial(*target_);
-      return;
-    }
-    temporary_.emplace(target_->directory, target_->name,
-                       target_->name + ".velcal-" + std::to_string(::getpid()) + ".tmp", 0644);
-    // A calendar kept private stays private: the new file takes the read and
-    // write bits of the file it replaces.
-    if (target_->info && S_ISREG(target_->info->st_mode)) {
-      SetFileMode(temporary_->file(), target_->info->st_mode & 0666);
-    }
-  }
-
-  std::string& Buffer() { return buffer_; }
-  void FlushIfFull() {
-    if (buffer_.size() >= kFlushBytes) Flush();
-  }
-  void Commit() {
-    Flush();
-    if (stream_ != nullptr) {
-      if (std::fflush(stream_) != 0) ThrowErrno(errno, "standard output: write");
-    } else if (temporary_) {
-      temporary_->Commit();
-    } else {
-      out_.Close();
-    }
-  }
-
- private:
-  void Flush() {
-    if (stream_ != nullptr) {
-      if (std::fwrite(buffer_.data(), 1, buffer_.size(), stream_) != buffer_.size()) {
-        ThrowErrno(errno, "standard output: write");
-      }
-    } else if (temporary_) {
-      temporary_->Append(buffer_);
-    } else {
-      WriteNext(out_, buffer_.data(), buffer_.size());
-    }
-    buffer_.clear();
-  }
-
-  // Opens the FIFO or device the walk found, refused where another user's
-  // link led to it, and only when the name still names what the walk saw.
-  static FileHandle OpenSpecial(const NamedPath& target) {
-    if (!target.NamedDirectly()) {
-      throw CommandError(target.given + ": a " + std::string(KindOf(*target.info)) +
-                         " reached through another user's symbolic link: not written");
-    }
-    FileHandle out = OpenFileAt(target.directory, target.name, O_WRONLY | target.NoFollow());
-    const struct stat opened = StatOpenFile(out);
-    if (opened.st_dev != target.info->st_dev || opened.st_ino != target.info->st_ino) {
-      throw CommandError(target.given + ": replaced while it was opened: not written");
-    }
-    return FileHandle(out.Release(), target.given);
-  }
-
-  static const char* KindOf(const struct stat& info) {
-    if (S_ISFIFO(info.st_mode)) return "FIFO";
-    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) return "device";
-    return "special file";
-  }
-
-  std::optional<NamedPath> target_;
-  std::optional<ReplacementFile> temporary_;  // an ordinary file's replacement
-  std::FILE* stream_ = nullptr;
-  FileHandle out_;  // a FIFO or device
-  std::string buffer_;
-};
-
-void ExportCalendarFile(CalendarSink& sink, const std::vector<FilledSlot>& slots,
+void ExportCalendarFile(OutputSink& sink, const std::vector<FilledSlot>& slots,
                         const std::string& id, const std::string& stamp) {
   std::string& out = sink.Buffer();
-  out.reserve(kFlushBytes + 4096);
+  out.reserve(OutputSink::kFlushBytes + 4096);
   ical::AppendCalendarBegin(out);
   ical::SlotEvent event;
   std::string uid;
@@ -192,7 +95,7 @@ int RunExport(const Invocation& invocation) {
   const std::vector<FilledSlot> slots = FilledSlotsIn(invocation.Data(), range);
   const std::string stamp = ical::UtcStampText(std::time(nullptr));
   if (ics) {
-    CalendarSink sink(*ics, invocation.out);
+    OutputSink sink(*ics, invocation.out);
     ExportCalendarFile(sink, slots, id, stamp);
     return kExitDone;
   }
