@@ -127,11 +127,13 @@ TextDrawn PdfCanvas::Text(const TextBox& box, std::string_view utf8) {
   return drawn;
 }
 
-double PdfCanvas::CharacterWidth(const Font& font) {
-  Prepare(cairo_->layout, TextBox{.font = font}, "MMMMMMMMMM");
+double PdfCanvas::CharacterWidth(const Font& font) { return TextWidth(font, "MMMMMMMMMM") / 10; }
+
+double PdfCanvas::TextWidth(const Font& font, std::string_view utf8) {
+  Prepare(cairo_->layout, TextBox{.font = font}, utf8);
   PangoRectangle logical{};
   pango_layout_get_extents(cairo_->layout, nullptr, &logical);
-  return static_cast<double>(logical.width) / PANGO_SCALE / 10;
+  return static_cast<double>(logical.width) / PANGO_SCALE;
 }
 
 double PdfCanvas::LineHeight(const Font& font) {

@@ -59,6 +59,8 @@ class PdfCanvas {
   TextDrawn Measure(const TextBox& box, std::string_view utf8);
   // The advance of one character of `font` (for a monospace family).
   double CharacterWidth(const Font& font);
+  // The width of `utf8` on one line.
+  double TextWidth(const Font& font, std::string_view utf8);
   // The distance from one line's top to the next's.
   double LineHeight(const Font& font);
 

@@ -18,6 +18,7 @@
 #include "velcal/deleted_commands.h"
 #include "velcal/export_command.h"
 #include "velcal/import_command.h"
+#include "velcal/print_command.h"
 #include "velcal/remind_command.h"
 #include "velcal/sync_command.h"
 
@@ -43,6 +44,7 @@ constexpr OptionSpec kOptions[] = {
     {"dry-run", 'n', "", "import: print what would be written, write nothing"},
     {"force", 0, "", "import, restore, add: write days that another copy is editing too"},
     {"at-next-free", 0, "", "add: into the first blank line from TIME on"},
+    {"pdf", 0, "FILE", "print: write the planner's PDF into FILE (- for standard output)"},
     kShortHelpOption,
     kShortVersionOption,
 };
@@ -76,6 +78,8 @@ const std::vector<Command>& Table() {
        {"json"}, RunMonth},
       {"add", "add DATE TIME TEXT... [--at-next-free] [--force]",
        "one appointment into the line of TIME (HH:MM or 9:30am)", {"at-next-free", "force"}, RunAdd},
+      {"print", "print (--week | --month) [DATE] [--pdf FILE]",
+       "a planner of the week or month of DATE, a PDF for the printer", {"week", "month", "pdf"}, RunPrint},
   };
   return table;
 }
