@@ -12,7 +12,7 @@
 #include <functional>
 #include <map>
 
-#include "store/day_record.h"
+#include "store/slot_times.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -60,14 +60,6 @@ std::string WeekDates(DayNumber monday) {
   if (first.year != last.year) return DateInFull(first, true) + " \u2013 " + DateInFull(last, true);
   if (first.month != last.month) return DateInFull(first, false) + " \u2013 " + DateInFull(last, true);
   return std::to_string(first.day) + " \u2013 " + DateInFull(last, true);
-}
-
-// "09:15": the start of quarter hour `slot`.
-std::string StartTime(int slot) {
-  const int minutes = 7 * 60 + (slot - 1) * 15;
-  char text[16];
-  std::snprintf(text, sizeof text, "%02d:%02d", minutes / 60, minutes % 60);
-  return text;
 }
 
 // Each day's entries in slot order.
@@ -166,7 +158,7 @@ PlannerSheet LayWeek(DayRange week, const std::vector<PlannerEntry>& entries, Da
     const Box row{m, bodyTop + (k - 1) * rowHeight, width - 2 * m, rowHeight};
     sheet.slotRows.push_back(row);
     const bool hour = (k - 1) % 4 == 0;
-    const std::string label = hour ? SlotTimeLabel(static_cast<SlotIndex>(k)) : StartTime(k).substr(2);
+    const std::string label = hour ? SlotTimeLabel(static_cast<SlotIndex>(k)) : SlotClockText(static_cast<SlotIndex>(k)).substr(2);
     const double indent = hour ? 0 : 14;
     sheet.texts.push_back(Text(TextRole::TimeLabel, {m + indent, row.y, kTimeColumn - indent - kPad, rowHeight}, label,
                                entrySize * 0.9, face));
@@ -270,7 +262,7 @@ PlannerSheet LayMonth(DayRange month, const std::vector<PlannerEntry>& entries, 
     const int shown = count <= fit ? count : std::max(0, fit - 1);
     for (int at = 0; at < shown; ++at) {
       PlacedText text = Text(TextRole::Entry, {box.x + kPad, top + at * lineHeight, columnWidth - 2 * kPad, lineHeight},
-                             StartTime(list[at]->slot) + " " + list[at]->text, entrySize, face);
+                             SlotClockText(static_cast<SlotIndex>(list[at]->slot)) + " " + list[at]->text, entrySize, face);
       text.slot = list[at]->slot;
       text.day = day;
       sheet.texts.push_back(text);

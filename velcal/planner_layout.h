@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "calendar/day_numbers.h"
+#include "store/day_record.h"
 #include "velcal/command_dates.h"
 
 namespace veltrano::velcal {
@@ -75,7 +76,7 @@ struct PlannerSheet {
 };
 
 inline constexpr double kPlannerMargin = 36;  // points: inside any printer's printable area
-inline constexpr int kQuarterHours = 65;
+inline constexpr int kQuarterHours = kSlotCount;
 
 // `entries` in any order; those outside the week are left out. `width` and
 // `height` are the landscape sheet's.
