@@ -13,12 +13,16 @@
 namespace veltrano {
 namespace {
 
-constexpr const char* kLongerNote = "longer than 65 lines: converted from its first 65";
 constexpr const char* kAlreadyNote = "already in vl.dat from an earlier run: old file deleted";
 constexpr const char* kOtherDataReason = "vl.dat already holds this day with other appointments";
 constexpr const char* kReplacedReason =
     "replaced by another file while it was converted: the day as read is in vl.dat, the file "
     "now there is left";
+
+std::string LongerNote() {
+  const std::string lines = std::to_string(kOldRecordCount);
+  return "longer than " + lines + " lines: converted from its first " + lines;
+}
 
 // Old files read before their days are written: a few megabytes at most, and
 // the progress never waits long for the next name.
@@ -57,7 +61,7 @@ DayChange PlaceConverted(ReadDay& read) {
 
 void NoteContent(const std::string& name, const OldDayContent& content, ConversionReport& report) {
   constexpr std::size_t kFullBytes = static_cast<std::size_t>(kOldRecordCount) * kOldRecordSize;
-  if (content.longer) report.notes.push_back({name, kLongerNote});
+  if (content.longer) report.notes.push_back({name, LongerNote()});
   if (content.bytes < kFullBytes) report.notes.push_back({name, ShortFileNote(content.bytes)});
 }
 

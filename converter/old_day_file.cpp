@@ -141,7 +141,7 @@ Removal RemoveListedFile(const Directory& directory, const ListedOldFile& listed
 std::string ShortFileNote(std::size_t bytes) {
   const std::size_t lines = bytes / kOldRecordSize;
   const std::size_t rest = bytes % kOldRecordSize;
-  std::string note = "short file: " + std::to_string(lines) + " of the 65 lines";
+  std::string note = "short file: " + std::to_string(lines) + " of the " + std::to_string(kOldRecordCount) + " lines";
   if (rest != 0) {
     note += " and " + std::to_string(rest) + " bytes of line " + std::to_string(lines + 1);
   }

@@ -44,7 +44,7 @@ off_t RecordOffset(int recordNumber) {
 void RefuseDayZero(const std::string& fileName, DayNumber day) {
   if (day == EmptiedRecordDay) {
     throw IoError(kErrorBadRecordNumber,
-                  fileName + ": 12-31-1979 (day 0) cannot be stored");
+                  fileName + ": " + FormatDate(EmptiedRecordDay) + " (day 0) cannot be stored");
   }
 }
 
