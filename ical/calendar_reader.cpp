@@ -122,7 +122,12 @@ icaltimetype Zoned(icaltimetype t, icalproperty* property, icalcomponent* calend
   return t;
 }
 
-// One VEVENT as read, before its occurrences are worked out.
+// Which of several copies of one event is newer: SEQUENCE, LAST-MODIFIED, DTSTAMP.
+using EventAge = std::tuple<int, std::time_t, std::time_t>;
+
+// One VEVENT as read. An event that does not repeat is worked out at once
+// and its libical tree freed, so that a file's trees are not all held at
+// once; a repeating one keeps its tree for its occurrences.
 struct Candidate {
   ParsedComponent parsed;
   icalcomponent* calendar;  // holds the calendar's VTIMEZONEs
@@ -130,6 +135,9 @@ struct Candidate {
   std::string uid, summary, method, status;
   bool isOverride;
   bool repeatsUnreadable;  // an RRULE, RDATE or EXDATE was left out
+  EventAge age{};
+  std::time_t overrides = 0;  // an override: the moment of the occurrence it replaces
+  std::optional<CalendarEvent> ready;  // one that does not repeat, worked out
   bool skipped = false;
 };
 
@@ -339,17 +347,20 @@ class CalendarRead {
   CalendarReading Read(std::string_view text) {
     CalendarStructure structure = ReadCalendarStructure(text);
     reading_.notes = std::move(structure.notes);
-    for (const CalendarParts& calendar : structure.calendars) TakeCalendar(calendar);
+    for (CalendarParts& calendar : structure.calendars) TakeCalendar(calendar);
     SkipOlderCopies();
     const auto overrides = Overrides();
-    const std::set<std::time_t> none;
-    long fileLeft = budget_.file;
-    for (const Candidate& c : candidates_) {
+    for (Candidate& c : candidates_) {
       if (c.skipped) continue;
+      if (c.ready) {
+        reading_.events.push_back(std::move(*c.ready));
+        continue;
+      }
       const auto found = c.isOverride ? overrides.end() : overrides.find(c.uid);
-      auto event = EventExpander(c, window_, found == overrides.end() ? none : found->second, budget_, fileLeft)
+      auto event = EventExpander(c, window_, found == overrides.end() ? none_ : found->second, budget_, fileLeft_)
                        .Expand(reading_.notes);
       if (event) reading_.events.push_back(std::move(*event));
+      c.parsed.tree.reset();
     }
     std::stable_sort(reading_.notes.begin(), reading_.notes.end(),
                      [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
@@ -359,7 +370,7 @@ class CalendarRead {
  private:
   void Note(int line, std::string text) { reading_.notes.push_back({line, std::move(text)}); }
 
-  void TakeCalendar(const CalendarParts& calendar) {
+  void TakeCalendar(CalendarParts& calendar) {
     ComponentText own{"VCALENDAR", calendar.line, {}};
     own.lines.push_back({calendar.line, "BEGIN:VCALENDAR"});
     own.lines.insert(own.lines.end(), calendar.properties.begin(), calendar.properties.end());
@@ -381,7 +392,10 @@ class CalendarRead {
                               std::to_string(calendar.events.size()) + " event(s) not taken");
       return;
     }
-    for (const ComponentText& event : calendar.events) TakeEvent(event, shell.get(), method);
+    for (ComponentText& event : calendar.events) {
+      TakeEvent(event, shell.get(), method);
+      std::vector<ContentLine>().swap(event.lines);  // read: its text is no longer needed
+    }
   }
 
   // libical works out every change of a zone from its rules when a time in
@@ -419,8 +433,23 @@ class CalendarRead {
         icalcomponent_get_first_property(parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr;
     std::string uid = UnescapeText(OwnValue(event, "UID", dropped).value_or(""));
     std::string status = Upper(OwnValue(event, "STATUS", dropped).value_or(""));
-    candidates_.push_back({std::move(parsed), calendar, event.line, std::move(uid), std::move(summary),
-                           method, std::move(status), isOverride, repeatsUnreadable});
+    Candidate& c = candidates_.emplace_back(Candidate{std::move(parsed), calendar, event.line, std::move(uid),
+                                                      std::move(summary), method, std::move(status), isOverride,
+                                                      repeatsUnreadable});
+    icalcomponent* tree = c.parsed.tree.get();
+    c.age = {icalcomponent_get_sequence(tree), StampOf(tree, ICAL_LASTMODIFIED_PROPERTY),
+             StampOf(tree, ICAL_DTSTAMP_PROPERTY)};
+    if (isOverride) {
+      icalproperty* id = icalcomponent_get_first_property(tree, ICAL_RECURRENCEID_PROPERTY);
+      std::vector<std::string> ignored;
+      c.overrides = MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, calendar, ignored));
+    }
+    const bool repeats = icalcomponent_get_first_property(tree, ICAL_RRULE_PROPERTY) != nullptr ||
+                         icalcomponent_get_first_property(tree, ICAL_RDATE_PROPERTY) != nullptr;
+    if (!isOverride && !repeats && !repeatsUnreadable) {
+      c.ready = EventExpander(c, window_, none_, budget_, fileLeft_).Expand(reading_.notes);
+      c.parsed.tree.reset();
+    }
   }
 
   // Of several events with one UID and no RECURRENCE-ID, the newest: the
@@ -428,11 +457,7 @@ class CalendarRead {
   // last in the file.
   void SkipOlderCopies() {
     std::map<std::string, std::size_t> newest;
-    auto age = [&](std::size_t i) {
-      icalcomponent* c = candidates_[i].parsed.tree.get();
-      return std::tuple(icalcomponent_get_sequence(c), StampOf(c, ICAL_LASTMODIFIED_PROPERTY),
-                        StampOf(c, ICAL_DTSTAMP_PROPERTY), i);
-    };
+    auto age = [&](std::size_t i) { return std::tuple_cat(candidates_[i].age, std::tuple(i)); };
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
       const Candidate& c = candidates_[i];
       if (c.isOverride || c.uid.empty()) continue;
@@ -453,16 +478,15 @@ class CalendarRead {
   std::map<std::string, std::set<std::time_t>> Overrides() const {
     std::map<std::string, std::set<std::time_t>> overrides;
     for (const Candidate& c : candidates_) {
-      if (!c.isOverride) continue;
-      icalproperty* id = icalcomponent_get_first_property(c.parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY);
-      std::vector<std::string> ignored;
-      overrides[c.uid].insert(MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, c.calendar, ignored)));
+      if (c.isOverride) overrides[c.uid].insert(c.overrides);
     }
     return overrides;
   }
 
   ExpansionWindow window_;
   OccurrenceBudget budget_;
+  long fileLeft_ = budget_.file;
+  const std::set<std::time_t> none_;
   CalendarReading reading_;
   std::vector<ComponentPtr> shells_;
   std::vector<Candidate> candidates_;
