@@ -2,9 +2,9 @@
 // test's own whose queue's device is a socket of the test's own (a network
 // printer that keeps each job): a report printed from veltrano through
 // '|lp -d QUEUE' arrives as a PDF that reads back as the report, accents and
-// box drawing included; with --print-format=text as UTF-8; and a queue-less
-// lp's complaint stands on the fault screen. Skipped, with the reason, only
-// where cupsd cannot start at all.
+// box drawing included; with --print-format=text as UTF-8; a queue-less
+// lp's complaint stands on the fault screen; velcal's planner arrives as a
+// PDF too. Skipped, with the reason, only where cupsd cannot start at all.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -103,6 +103,22 @@ TEST_F(SpoolerFormatsE2eTest, AQueuelessSpoolersComplaintIsOnTheFaultScreen) {
   ASSERT_TRUE(session.Expect([&] { return !session.ScreenContains("No default destination"); }, "the note gone"));
   EXPECT_EQ(QuitWithF10(session), 0);
   EXPECT_TRUE(session.ScreenContains("the command exited with status 1 (lp: Error")) << "said again at the end";
+}
+
+// velcal's planner goes where veltrano prints: through lp to the queue, as a PDF.
+TEST_F(SpoolerFormatsE2eTest, APlannerFromVelcalReachesTheQueueAsAPdf) {
+  cups_.AddSocketQueue(kQueue, printer_.port());
+  const CommandResult printed = cups_.Client("VELTRANO_PRINTER=" + ShellQuoted(std::string("|lp -d ") + kQueue) + " " +
+                                             ShellQuoted(VELCAL_BINARY) + " --data " +
+                                             ShellQuoted(directory_.string()) + " print --week 1994-12-05 2>&1");
+  ASSERT_EQ(printed.status, 0) << printed.output;
+  const std::vector<std::string> jobs = printer_.WaitForJobs(1);
+  ASSERT_EQ(jobs.size(), 1u) << cups_.ErrorLog();
+  const testing::PdfReading pdf(jobs[0]);
+  EXPECT_EQ(pdf.Pages(), 1);
+  bool heading = false;
+  for (const testing::WordBox& word : pdf.Words(1)) heading = heading || word.word == "49";
+  EXPECT_TRUE(heading) << "the week's number, 49, in the heading";
 }
 
 }  // namespace
