@@ -1,7 +1,35 @@
-// The planner keeps a model of the slots as the plan leaves them (the book as
-// read, with the plan's changes over it) and of which event each slot belongs
-// to; every decision reads and changes that model, so later decisions see the
-// earlier ones. The slot writes and file writes fall out of the model at the end.
+// The plan is made in steps, each on what the steps before it returned:
+//   1. IndexVdir: the vdir's files by UID and by name, a UID's second file
+//      set apart, and what reading them left to say.
+//   2. Classify: every event of the last run, by what changed on each side
+//      since (unchanged, changed here, changed there, on both sides, gone).
+//   3. DecideEvent / DecideSeries: what that change does to the event's own
+//      slot, to its file and to its entry in the next state, and where a moved
+//      event goes.
+//   4. Arrivals, in this order: moved events, a known series' new occurrences,
+//      the vdir's new events (in file-name order); each is joined to what its
+//      slot holds by then.
+//   5. The filled slots no event holds become new events.
+//   6. The files fall out of the slots as the plan leaves them.
+//
+// Invariants (those marked * are checked on every plan, before anything is
+// written; a plan that breaks one is a fault of this file and is refused):
+//   - Steps 2 and 3 read the book as read: each slot belongs to at most one
+//     event of the last run (a state with two is refused as damaged), so no
+//     event's own decision sees another's. Only arrivals see earlier changes.
+//   - * An event that waits (a day it would write is being edited, or its file
+//     cannot be read now) is kept in the next state exactly as the last run
+//     knew it, and nothing is written for it. Only events the last run knew
+//     can wait so; a new file that would write into a busy day is not taken
+//     now, and the next run meets it as new again.
+//   - * In the next state no two events that hold their slot share one, and no
+//     two one-time events share a UID or a file.
+//   - * Each slot change carries the text the book held as read, and changes it.
+//   - * Each file is written or removed at most once; a repeating event's
+//     file is never written.
+//   - Run again on the world it leaves, the plan changes nothing more: a text
+//     a slot already holds is never joined to it again, and a slot that an
+//     event holds gets no second event.
 #include "sync/sync_plan.h"
 
 #include <algorithm>
@@ -22,6 +50,8 @@ namespace {
 
 using Place = std::pair<DayNumber, SlotIndex>;
 
+Place PlaceOf(const SyncedEvent& event) { return {event.day, event.slot}; }
+
 Slot SlotOf(std::string_view text) {
   Slot slot;
   slot.Assign(text);
@@ -38,380 +68,422 @@ std::string Shown(const Slot& slot) {
   return std::string("\"").append(ical::SlotTextToUtf8(slot.View())).append("\"");
 }
 
-// One event the plan keeps track of.
-struct Tracked {
-  SyncedEvent event;
-  const VdirEvent* item = nullptr;  // its file as read this run, if any
-  std::uint64_t fileSlotHash = 0;   // the slot bytes its file stands for
-  bool needsFile = false;           // no file yet
-  bool alive = true;
-  bool deferred = false;            // left exactly as the last run knew it
-};
+bool HasText(const VdirEvent& item) { return !TrimBlanks(item.text).empty(); }
 
-enum class BookSide { Unchanged, Changed, Blank };
-enum class VdirSide { Unchanged, Changed, Gone, Unusable, Unreadable };
+using Notes = std::vector<SyncNote>;
 
-class Planner {
+// What the book's code page and width made of a file's text, said once for
+// each reading of the file that changes the book.
+void NoteTextTaken(Notes& notes, const VdirEvent& item, const std::string& where) {
+  if (item.substituted) notes.push_back({NoteKind::Changed, where + ": a character the code page lacks became ?"});
+  if (item.cut) {
+    notes.push_back({NoteKind::Changed, where + ": the text was cut at " + std::to_string(kSlotWidth) + " characters"});
+  }
+}
+
+SyncNote DayBusyNote(DayNumber day, const std::string& file) {
+  return {NoteKind::Deferred, IsoDate(day) + ": the day is being edited in another copy; " + ShownName(file) + " left for the next sync"};
+}
+
+// Whether a live copy edits a day, asked once a day.
+class BusyDays {
  public:
-  explicit Planner(const PlanInput& input) : in_(input) {}
-
-  SyncPlan Run() {
-    IndexVdir();
-    std::map<std::string, std::vector<std::size_t>> series;
-    for (const SyncedEvent& event : in_.last.events) {
-      tracked_.push_back({event, nullptr, event.slotHash});
-      if (!event.leftOut) owner_[{event.day, event.slot}] = tracked_.size() - 1;
-      if (event.occurrence) series[event.uid].push_back(tracked_.size() - 1);
-    }
-    for (std::size_t i = 0; i < in_.last.events.size(); ++i)
-      if (!in_.last.events[i].occurrence) Decide(i);
-    for (const auto& [uid, occurrences] : series) DecideSeries(uid, occurrences);
-    NoteHandledFiles();
-    for (const VdirEvent& item : in_.vdir) PlaceIncoming(item);
-    TrackNewSlots();
-    WriteFiles();
-    return Finish();
+  explicit BusyDays(const std::function<bool(DayNumber)>& inUse) : inUse_(inUse) {}
+  bool operator()(DayNumber day) const {
+    const auto known = seen_.find(day);
+    if (known != seen_.end()) return known->second;
+    return seen_[day] = inUse_ && inUse_(day);
+  }
+  // The first of `days` that is busy.
+  std::optional<DayNumber> FirstOf(std::initializer_list<DayNumber> days) const {
+    for (const DayNumber day : days)
+      if ((*this)(day)) return day;
+    return std::nullopt;
   }
 
  private:
-  // ---- what is there ----
+  const std::function<bool(DayNumber)>& inUse_;
+  mutable std::map<DayNumber, bool> seen_;
+};
 
-  void IndexVdir() {
-    for (const VdirEvent& item : in_.vdir) {
-      if (!item.unchanged && !item.notes.empty() && !ReadBefore(item)) {
-        for (const std::string& note : item.notes) Note(NoteKind::LeftAlone, ShownName(item.file) + ": " + note);
-      }
-      usedFiles_.insert(item.file);
-      byFile_[item.file] = &item;
-      if (item.uid.empty()) continue;
-      usedUids_.insert(item.uid);
-      auto [at, fresh] = byUid_.emplace(item.uid, &item);
-      if (fresh) continue;
-      // Two files, one UID: the one the state knows counts, the other is left.
-      const bool stateKnowsThis = std::any_of(in_.last.events.begin(), in_.last.events.end(),
-                                              [&](const SyncedEvent& e) { return e.file == item.file; });
-      const VdirEvent* left = stateKnowsThis ? at->second : &item;
-      if (stateKnowsThis) at->second = &item;
-      duplicates_.insert(left);
-      Note(NoteKind::LeftAlone,
-           ShownName(left->file) + ": left alone: another file holds the same UID " + ShownName(item.uid));
+// ---- 1. the vdir, indexed ----
+
+struct VdirIndex {
+  std::map<std::string, const VdirEvent*> byUid;   // the file that counts for each UID
+  std::map<std::string, const VdirEvent*> byFile;
+  std::set<const VdirEvent*> secondFiles;          // another file holds their UID: left alone
+  std::set<std::string> uids, files;               // taken, in the vdir or by the last run
+  Notes notes;
+};
+
+VdirIndex IndexVdir(const SyncState& last, const std::vector<VdirEvent>& vdir) {
+  std::set<std::string> knownFiles;
+  std::set<std::pair<std::string, std::uint64_t>> readBefore;  // bytes the last run read, and said what they lack
+  for (const SyncedEvent& event : last.events) {
+    knownFiles.insert(event.file);
+    readBefore.insert({event.file, event.fileHash});
+  }
+  VdirIndex index;
+  for (const VdirEvent& item : vdir) {
+    if (!item.unchanged && !item.notes.empty() && !readBefore.count({item.file, item.hash})) {
+      for (const std::string& note : item.notes) index.notes.push_back({NoteKind::LeftAlone, ShownName(item.file) + ": " + note});
     }
-    for (const SyncedEvent& event : in_.last.events) usedUids_.insert(event.uid);
+    index.files.insert(item.file);
+    index.byFile[item.file] = &item;
+    if (item.uid.empty()) continue;
+    index.uids.insert(item.uid);
+    auto [at, fresh] = index.byUid.emplace(item.uid, &item);
+    if (fresh) continue;
+    // Two files, one UID: the one the state knows counts, the other is left.
+    const bool stateKnowsThis = knownFiles.count(item.file) > 0;
+    const VdirEvent* left = stateKnowsThis ? at->second : &item;
+    if (stateKnowsThis) at->second = &item;
+    index.secondFiles.insert(left);
+    index.notes.push_back({NoteKind::LeftAlone, ShownName(left->file) + ": left alone: another file holds the same UID " +
+                                                    ShownName(item.uid)});
   }
+  for (const SyncedEvent& event : last.events) index.uids.insert(event.uid);
+  return index;
+}
 
-  // The same bytes were read by the last run, which said what they lack.
-  bool ReadBefore(const VdirEvent& item) const {
-    return std::any_of(in_.last.events.begin(), in_.last.events.end(), [&](const SyncedEvent& e) {
-      return e.file == item.file && e.fileHash == item.hash;
-    });
+// ---- 2. what changed since the last run ----
+
+enum class EventChange {
+  Unchanged,             // both sides as the last run left them
+  ChangedHere,           // the slot's text changed, the file as it was: the file is rewritten
+  BlankedHere,           // the slot was blanked, the file as it was: the file goes
+  ChangedThere,          // the file's text or time changed, the slot as it was (or blank)
+  ChangedBoth,           // a conflict: the slot keeps both texts
+  GoneThere,             // the file is gone (or holds nothing the book can take), the slot as it was
+  GoneThereChangedHere,  // the file is gone, the slot changed: the slot's text is sent again
+  GoneBoth,              // the file is gone and the slot blank: nothing is left of it
+  Unreadable,            // its file cannot be read now: it waits
+};
+
+struct Classified {
+  EventChange change;
+  const VdirEvent* item = nullptr;  // its file as read now, if any
+};
+
+Classified Classify(const SyncedEvent& event, const VdirIndex& index, const Slot& bookSlot) {
+  enum class Book { Unchanged, Changed, Blank };
+  const Book book = !bookSlot.IsFilled()                       ? Book::Blank
+                    : SlotHash(bookSlot) == event.slotHash ? Book::Unchanged
+                                                           : Book::Changed;
+  const auto found = index.byUid.find(event.uid);
+  if (found == index.byUid.end()) {
+    const auto atFile = index.byFile.find(event.file);
+    if (atFile != index.byFile.end() && atFile->second->kind == ItemKind::Unreadable)
+      return {.change = EventChange::Unreadable, .item = atFile->second};
+    const EventChange gone = book == Book::Changed     ? EventChange::GoneThereChangedHere
+                             : book == Book::Unchanged ? EventChange::GoneThere
+                                                       : EventChange::GoneBoth;
+    return {.change = gone};
   }
-
-  Slot Current(Place place) const {
-    const auto changed = model_.find(place);
-    return changed != model_.end() ? changed->second : in_.book.SlotAt(place.first, place.second);
+  const VdirEvent* item = found->second;
+  if (item->unchanged) {
+    const EventChange here = book == Book::Changed     ? EventChange::ChangedHere
+                             : book == Book::Unchanged ? EventChange::Unchanged
+                                                       : EventChange::BlankedHere;
+    return {.change = here, .item = item};
   }
-  void Set(Place place, const Slot& slot) { model_[place] = slot; }
-
-  bool InUse(DayNumber day) {
-    const auto known = inUse_.find(day);
-    if (known != inUse_.end()) return known->second;
-    return inUse_[day] = in_.dayInUse && in_.dayInUse(day);
+  if (item->kind != ItemKind::Slot || !HasText(*item)) {
+    // Cancelled, or no longer an event the book holds: as good as gone.
+    const EventChange gone = book == Book::Changed     ? EventChange::GoneThereChangedHere
+                             : book == Book::Unchanged ? EventChange::GoneThere
+                                                       : EventChange::GoneBoth;
+    return {.change = gone, .item = item};
   }
+  // A file velcal wrote that came back changed before a later run saw it as
+  // written: vdirsyncer put the server's text over ours.
+  const bool both = book == Book::Changed || (event.sent && book == Book::Unchanged);
+  return {.change = both ? EventChange::ChangedBoth : EventChange::ChangedThere, .item = item};
+}
 
-  void Note(NoteKind kind, std::string text) { notes_.push_back({kind, std::move(text)}); }
+// ---- 3. what each event of the last run becomes ----
 
-  // What the book's code page and width made of a file's text, said once for
-  // each reading of the file that changes the book.
-  void NoteTextTaken(const VdirEvent& item, const std::string& where) {
-    if (item.substituted) Note(NoteKind::Changed, where + ": a character the code page lacks became ?");
-    if (item.cut) {
-      Note(NoteKind::Changed, where + ": the text was cut at " + std::to_string(kSlotWidth) + " characters");
+// One event of the next state in the making.
+struct Entry {
+  SyncedEvent event;                // as the next state keeps it
+  const VdirEvent* item = nullptr;  // its file as read this run, if any
+  std::uint64_t fileSlotHash = 0;   // the slot bytes its file stands for
+  bool needsFile = false;           // no file yet
+  bool alive = true;                // kept in the next state
+  bool waits = false;               // kept exactly as the last run knew it
+};
+
+Entry KnownEntry(const SyncedEvent& last) { return {.event = last, .fileSlotHash = last.slotHash}; }
+
+struct Arrival {
+  Place target;
+  Slot text;
+};
+
+struct EventDecision {
+  Entry entry;
+  std::optional<Slot> ownSlot{};     // what the event's own slot (as the last run knew it) holds now
+  std::optional<Arrival> arrival{};  // it moved: joined there in step 4
+  bool removeFile = false;           // its file goes (entry.item's)
+  bool changesBook = false;
+  Notes notes{};
+};
+
+// The event waits: kept as the last run knew it, nothing written.
+EventDecision Waiting(const SyncedEvent& last, const VdirEvent* item, Notes notes, SyncNote why) {
+  notes.push_back(std::move(why));
+  return {.entry = {.event = last, .item = item, .fileSlotHash = last.slotHash, .waits = true}, .notes = std::move(notes)};
+}
+
+EventDecision Dropped(Entry entry, Notes notes = {}) {
+  entry.alive = false;
+  return {.entry = std::move(entry), .notes = std::move(notes)};
+}
+
+void NoteCancelled(Notes& notes, Place place, const VdirEvent& item, bool slotKept) {
+  const std::string what = slotKept ? "the book keeps its text, changed here" : "taken out of the book";
+  notes.push_back({NoteKind::Changed, PlaceText(place) + ": " + ShownName(item.file) + " was cancelled: " + what});
+}
+
+// The file's change alone: new text in place, or the event moved.
+EventDecision TakeTheirs(Entry entry, const SyncedEvent& last, const Slot& here, const Slot& incoming, bool blankOld,
+                         Notes notes, const BusyDays& busy) {
+  const Place place = PlaceOf(last);
+  const Place target{entry.item->day, entry.item->slot};
+  if (target == place) {
+    if (here.View() == incoming.View()) return {.entry = std::move(entry), .notes = std::move(notes)};
+    if (busy(place.first)) return Waiting(last, entry.item, std::move(notes), DayBusyNote(place.first, last.file));
+    return {.entry = std::move(entry), .ownSlot = incoming, .changesBook = true, .notes = std::move(notes)};
+  }
+  if (const auto day = busy.FirstOf({place.first, target.first}))
+    return Waiting(last, entry.item, std::move(notes), DayBusyNote(*day, last.file));
+  entry.event.day = target.first;
+  entry.event.slot = target.second;
+  std::optional<Slot> ownSlot;
+  if (blankOld) ownSlot = BlankSlot();
+  return {.entry = std::move(entry), .ownSlot = ownSlot, .arrival = Arrival{target, incoming}, .notes = std::move(notes)};
+}
+
+EventDecision TakeChanged(const SyncedEvent& last, const Classified& c, const Slot& here, const BusyDays& busy) {
+  const VdirEvent& item = *c.item;
+  Entry entry = KnownEntry(last);
+  entry.item = &item;
+  entry.event.sent = false;
+  entry.event.file = item.file;
+  entry.event.fileHash = item.hash;
+  const Slot incoming = SlotOf(item.text);
+  entry.fileSlotHash = SlotHash(incoming);
+  Notes notes;
+  NoteTextTaken(notes, item, PlaceText({item.day, item.slot}));
+  if (c.change == EventChange::ChangedThere)
+    return TakeTheirs(std::move(entry), last, here, incoming, here.IsFilled(), std::move(notes), busy);
+  const Place place = PlaceOf(last);
+  if (SlotHoldsText(here.View(), incoming.View()))  // already both (a run redone)
+    return {.entry = std::move(entry), .notes = std::move(notes)};
+  if (busy(place.first)) return Waiting(last, &item, std::move(notes), DayBusyNote(place.first, last.file));
+  const Slot joined = SlotOf(JoinTexts(here.View(), incoming.View()));
+  notes.push_back({NoteKind::Conflict, PlaceText(place) + ": changed on both sides: kept both as " + Shown(joined)});
+  return {.entry = std::move(entry), .ownSlot = joined, .changesBook = true, .notes = std::move(notes)};
+}
+
+// A one-time event the last run knew; `here` is its slot as the book was read.
+EventDecision DecideEvent(const SyncedEvent& last, const Classified& c, const Slot& here, const BusyDays& busy) {
+  const Place place = PlaceOf(last);
+  Entry entry = KnownEntry(last);
+  entry.item = c.item;
+  const bool cancelled = c.item != nullptr && c.item->kind == ItemKind::Cancelled;
+  switch (c.change) {
+    case EventChange::Unreadable:
+      return Waiting(last, c.item, {},
+                     {NoteKind::LeftAlone, ShownName(last.file) + ": cannot be read now (" + c.item->why + "); left for the next sync"});
+    case EventChange::Unchanged:
+    case EventChange::ChangedHere:
+      entry.event.sent = false;
+      return {.entry = std::move(entry)};  // a changed slot rewrites the file in step 6
+    case EventChange::BlankedHere: {
+      entry.event.sent = false;
+      EventDecision gone = Dropped(std::move(entry));
+      gone.removeFile = true;
+      return gone;
     }
-  }
-
-  // ---- the events the last run knew ----
-
-  VdirSide SideOf(Tracked& t) {
-    const auto found = byUid_.find(t.event.uid);
-    if (found == byUid_.end()) {
-      const auto atFile = byFile_.find(t.event.file);
-      if (atFile != byFile_.end() && atFile->second->kind == ItemKind::Unreadable) {
-        t.item = atFile->second;
-        return VdirSide::Unreadable;
-      }
-      return VdirSide::Gone;
+    case EventChange::GoneThere: {
+      if (busy(place.first)) return Waiting(last, c.item, {}, DayBusyNote(place.first, last.file));
+      Notes notes;
+      if (cancelled) NoteCancelled(notes, place, *c.item, /*slotKept=*/false);
+      EventDecision gone = Dropped(std::move(entry), std::move(notes));
+      gone.ownSlot = BlankSlot();
+      gone.changesBook = true;
+      return gone;
     }
-    t.item = found->second;
-    if (t.item->unchanged) return VdirSide::Unchanged;
-    if (t.item->kind != ItemKind::Slot || TrimBlanks(t.item->text).empty()) return VdirSide::Unusable;
-    return VdirSide::Changed;
+    case EventChange::GoneThereChangedHere: {
+      Notes notes;
+      if (c.item == nullptr)
+        notes.push_back({NoteKind::Changed, PlaceText(place) + ": deleted elsewhere but changed here: sent again"});
+      else if (cancelled)
+        NoteCancelled(notes, place, *c.item, /*slotKept=*/true);
+      return Dropped(std::move(entry), std::move(notes));  // its text becomes a new event in step 5
+    }
+    case EventChange::GoneBoth:
+      return Dropped(std::move(entry));
+    case EventChange::ChangedThere:
+    case EventChange::ChangedBoth:
+      return TakeChanged(last, c, here, busy);
   }
+  return {.entry = std::move(entry)};
+}
 
-  BookSide BookSideOf(const Tracked& t) const {
-    const Slot slot = Current({t.event.day, t.event.slot});
-    if (!slot.IsFilled()) return BookSide::Blank;
-    return SlotHash(slot) == t.event.slotHash ? BookSide::Unchanged : BookSide::Changed;
+// ---- 3. repeating events: read-only, one entry per occurrence ----
+
+struct OccurrenceDecision {
+  std::size_t index;  // in the last state
+  Entry entry;
+  std::optional<Slot> ownSlot{};
+  bool changesBook = false;
+};
+
+struct SeriesDecision {
+  std::vector<OccurrenceDecision> occurrences{};
+  const VdirEvent* item = nullptr;  // the series as read now: its new occurrences arrive in step 4
+  std::set<Place> known{};          // the places the last run knew
+  Notes notes{};
+};
+
+const VdirEvent* SeriesItem(const VdirIndex& index, const std::string& uid) {
+  const auto found = index.byUid.find(uid);
+  if (found == index.byUid.end() || found->second->kind != ItemKind::Recurring) return nullptr;
+  return HasText(*found->second) ? found->second : nullptr;
+}
+
+// The occurrence's text goes from its slot if the book left it as it was.
+OccurrenceDecision EndOccurrence(std::size_t index, Entry entry, const Slot& here, const BusyDays& busy, Notes& notes) {
+  const SyncedEvent& last = entry.event;
+  if (!last.leftOut && SlotHash(here) == last.slotHash) {
+    if (busy(last.day)) {
+      notes.push_back(DayBusyNote(last.day, last.file));
+      entry.waits = true;
+      return {.index = index, .entry = std::move(entry)};
+    }
+    entry.alive = false;
+    return {.index = index, .entry = std::move(entry), .ownSlot = BlankSlot(), .changesBook = true};
   }
+  entry.alive = false;
+  return {.index = index, .entry = std::move(entry)};
+}
 
-  void Decide(std::size_t index) {
-    Tracked& t = tracked_[index];
-    const Place place{t.event.day, t.event.slot};
-    const VdirSide vdir = SideOf(t);
-    const BookSide book = BookSideOf(t);
-    switch (vdir) {
-      case VdirSide::Unreadable:
-        Note(NoteKind::LeftAlone,
-             ShownName(t.event.file) + ": cannot be read now (" + t.item->why + "); left for the next sync");
-        t.deferred = true;
-        return;
-      case VdirSide::Unchanged:
-        t.event.sent = false;
-        if (book == BookSide::Blank) Drop(index, /*removeFile=*/true);
-        return;  // a changed slot rewrites the file at the end
-      case VdirSide::Gone:
-        if (book == BookSide::Changed) {
-          Note(NoteKind::Changed, PlaceText(place) + ": deleted elsewhere but changed here: sent again");
-          Drop(index, false);
-        } else if (book == BookSide::Unchanged) {
-          if (Defer(index, {place.first})) return;
-          Set(place, BlankSlot());
-          ++toBook_;
-          Drop(index, false);
+SeriesDecision DecideSeries(const std::string& uid, const std::vector<std::size_t>& occurrences, const SyncState& last,
+                            const VdirIndex& vdir, const BookDays& book, const ical::ExpansionWindow& window,
+                            const BusyDays& busy) {
+  SeriesDecision series{.item = SeriesItem(vdir, uid)};
+  const VdirEvent* item = series.item;
+  const auto file = vdir.byUid.find(uid);
+  const VdirEvent* cancelled = file != vdir.byUid.end() && file->second->kind == ItemKind::Cancelled ? file->second : nullptr;
+  if (cancelled != nullptr)
+    series.notes.push_back({NoteKind::Changed, ShownName(cancelled->file) + " was cancelled: its occurrences are taken out of the book "
+                                                                 "where it did not change them"});
+  std::map<Place, const Occurrence*> now;
+  if (item != nullptr)
+    for (const Occurrence& o : item->occurrences) now[{o.day, o.slot}] = &o;
+  bool textNoted = false;
+  for (const std::size_t index : occurrences) {
+    const SyncedEvent& was = last.events[index];
+    const Place place = PlaceOf(was);
+    const Slot here = book.SlotAt(place.first, place.second);
+    Entry entry = KnownEntry(was);
+    series.known.insert(place);
+    const auto still = now.find(place);
+    const bool past = place.first < window.first;
+    if (item == nullptr || (still == now.end() && !past)) {
+      entry.item = cancelled;  // its file is answered for, when cancelled
+      series.occurrences.push_back(EndOccurrence(index, std::move(entry), here, busy, series.notes));
+      continue;
+    }
+    entry.item = item;
+    const bool fileChanged = item->hash != was.fileHash;
+    if (fileChanged && !textNoted) NoteTextTaken(series.notes, *item, ShownName(item->file));
+    textNoted = textNoted || fileChanged;
+    entry.event.fileHash = item->hash;
+    OccurrenceDecision decision{.index = index, .entry = std::move(entry)};
+    SyncedEvent& event = decision.entry.event;
+    if (!was.leftOut) {
+      if (!here.IsFilled()) {
+        event.leftOut = true;  // blanked here: not put back
+      } else if (SlotHash(here) != was.slotHash) {
+        // Changed here: the book's text stays, and the series no longer changes it.
+        if (fileChanged)
+          series.notes.push_back({NoteKind::LeftAlone, PlaceText(place) + ": changed here, and " + ShownName(was.file) +
+                                                           " repeats and is not written: the book keeps its text"});
+      } else if (fileChanged && still != now.end() && TrimBlanks(here.View()) != still->second->text) {
+        if (busy(place.first)) {
+          series.notes.push_back(DayBusyNote(place.first, was.file));
+          decision.entry = {.event = was, .item = item, .fileSlotHash = was.slotHash, .waits = true};
         } else {
-          Drop(index, false);
+          decision.ownSlot = SlotOf(still->second->text);
+          event.slotHash = SlotHash(*decision.ownSlot);
+          decision.changesBook = true;
         }
-        return;
-      case VdirSide::Unusable:
-        if (book == BookSide::Unchanged) {
-          if (Defer(index, {place.first})) return;
-          Set(place, BlankSlot());
-          ++toBook_;
-        }
-        if (t.item->kind == ItemKind::Cancelled) NoteCancelled(place, *t.item, book);
-        Drop(index, false);
-        return;
-      case VdirSide::Changed:
-        DecideChanged(index, book);
-        return;
+      }
+    }
+    series.occurrences.push_back(std::move(decision));
+  }
+  return series;
+}
+
+// ---- 4 to 6: the slots as the plan leaves them ----
+
+// The book as read with the plan's changes over it, which entry holds each
+// slot, and what the plan has decided so far.
+class Draft {
+ public:
+  Draft(const PlanInput& input, VdirIndex index) : in_(input), vdir_(std::move(index)), busy_(input.dayInUse) {
+    notes_ = std::move(vdir_.notes);
+    for (const SyncedEvent& event : in_.last.events) {
+      entries_.push_back(KnownEntry(event));
+      if (!event.leftOut) owner_[PlaceOf(event)] = entries_.size() - 1;
     }
   }
 
-  void NoteCancelled(Place place, const VdirEvent& item, BookSide book) {
-    if (book == BookSide::Blank) return;  // nothing of it is left to take out
-    const std::string what = book == BookSide::Unchanged ? "taken out of the book" : "the book keeps its text, changed here";
-    Note(NoteKind::Changed, PlaceText(place) + ": " + ShownName(item.file) + " was cancelled: " + what);
+  const VdirIndex& Vdir() const { return vdir_; }
+  const BusyDays& Busy() const { return busy_; }
+
+  // Step 3's decision for the last state's event `index`; its arrival comes later.
+  std::optional<Arrival> Apply(std::size_t index, EventDecision decision) {
+    const Place was = PlaceOf(in_.last.events[index]);
+    if (decision.ownSlot) Set(was, *decision.ownSlot);
+    if (!decision.entry.alive || decision.arrival) Release(was, index);
+    if (decision.removeFile && decision.entry.item != nullptr) Remove(decision.entry.item->file);
+    toBook_ += decision.changesBook;
+    Say(std::move(decision.notes));
+    entries_[index] = std::move(decision.entry);
+    return decision.arrival;
   }
 
-  void DecideChanged(std::size_t index, BookSide book) {
-    Tracked& t = tracked_[index];
-    const Place place{t.event.day, t.event.slot};
-    const Place target{t.item->day, t.item->slot};
-    const Slot incoming = SlotOf(t.item->text);
-    const bool bothChanged = book == BookSide::Changed || (t.event.sent && book == BookSide::Unchanged);
-    t.event.sent = false;
-    t.event.file = t.item->file;
-    t.event.fileHash = t.item->hash;
-    t.fileSlotHash = SlotHash(incoming);
-    NoteTextTaken(*t.item, PlaceText(target));
-    if (!bothChanged) {
-      MoveOrRetext(index, place, target, incoming, book == BookSide::Unchanged);
-      return;
+  void Apply(SeriesDecision& series) {
+    for (OccurrenceDecision& o : series.occurrences) {
+      const Place place = PlaceOf(in_.last.events[o.index]);
+      if (o.ownSlot) Set(place, *o.ownSlot);
+      if (!o.entry.alive || o.entry.event.leftOut) Release(place, o.index);
+      toBook_ += o.changesBook;
+      entries_[o.index] = std::move(o.entry);
     }
-    const Slot here = Current(place);
-    if (SlotHoldsText(here.View(), incoming.View())) return;  // already both (a run redone)
-    if (Defer(index, {place.first})) return;
-    const Slot joined = SlotOf(JoinTexts(here.View(), incoming.View()));
-    Set(place, joined);
-    ++toBook_;
-    Note(NoteKind::Conflict, PlaceText(place) + ": changed on both sides: kept both as " + Shown(joined));
-  }
-
-  // The vdir's change alone: new text in place, or the event moved to `target`.
-  void MoveOrRetext(std::size_t index, Place place, Place target, const Slot& incoming, bool blankOld) {
-    Tracked& t = tracked_[index];
-    if (target == place) {
-      if (Current(place).View() == incoming.View()) return;
-      if (Defer(index, {place.first})) return;
-      Set(place, incoming);
-      ++toBook_;
-      return;
-    }
-    if (Defer(index, {place.first, target.first})) return;
-    if (owner_.count(place) && owner_[place] == index) owner_.erase(place);
-    if (blankOld) Set(place, BlankSlot());
-    t.event.day = target.first;
-    t.event.slot = target.second;
-    PutInto(index, target, incoming);
+    Say(std::move(series.notes));
   }
 
   // Event `index` goes to `target`: alone into a blank slot, joined to the text
-  // of a slot no event owns (and owning it), or joined into the event that owns it.
-  void PutInto(std::size_t index, Place target, const Slot& incoming) {
-    const Slot there = Current(target);
-    const auto owned = owner_.find(target);
-    if (!SlotHoldsText(there.View(), incoming.View())) {
-      const Slot joined = SlotOf(JoinTexts(there.View(), incoming.View()));
-      Set(target, joined);
+  // of a slot no event holds (and holding it), or joined into the event that holds it.
+  void PutInto(std::size_t index, const Arrival& arrival) {
+    const Slot there = Current(arrival.target);
+    if (!SlotHoldsText(there.View(), arrival.text.View())) {
+      const Slot joined = SlotOf(JoinTexts(there.View(), arrival.text.View()));
+      Set(arrival.target, joined);
       ++toBook_;
-      if (there.IsFilled()) Note(NoteKind::Joined, PlaceText(target) + ": joined to what the slot held: " + Shown(joined));
+      if (there.IsFilled())
+        Say({NoteKind::Joined, PlaceText(arrival.target) + ": joined to what the slot held: " + Shown(joined)});
     }
+    const auto owned = owner_.find(arrival.target);
     if (owned != owner_.end() && owned->second != index) {
       Drop(index, /*removeFile=*/true);  // its text lives on in the other event
       return;
     }
-    owner_[target] = index;
-  }
-
-  // Whether the event must wait because a day it would write is being edited.
-  bool Defer(std::size_t index, std::initializer_list<DayNumber> days) {
-    for (const DayNumber day : days) {
-      if (!InUse(day)) continue;
-      Tracked& t = tracked_[index];
-      t.event = in_.last.events[index];
-      t.deferred = true;
-      Note(NoteKind::Deferred, IsoDate(day) + ": the day is being edited in another copy; " + ShownName(t.event.file) +
-                                   " left for the next sync");
-      return true;
-    }
-    return false;
-  }
-
-  void Drop(std::size_t index, bool removeFile) {
-    Tracked& t = tracked_[index];
-    t.alive = false;
-    const Place place{t.event.day, t.event.slot};
-    const auto owned = owner_.find(place);
-    if (owned != owner_.end() && owned->second == index) owner_.erase(owned);
-    if (removeFile && t.item != nullptr) Remove(t.item->file);
-  }
-
-  void Remove(const std::string& file) {
-    if (!removals_.insert(file).second) return;
-    fileChanges_.push_back({file, true, {}});
-    ++toVdir_;
-  }
-
-  // ---- events from outside ----
-
-  void PlaceIncoming(const VdirEvent& item) {
-    if (item.unchanged || duplicates_.count(&item)) return;
-    if (item.kind == ItemKind::Recurring && !TrimBlanks(item.text).empty()) {
-      if (HandledAsSeries(item)) return;
-      NoteTextTaken(item, ShownName(item.file));
-      PlaceSeries(item, {});
-      return;
-    }
-    if (item.kind == ItemKind::Cancelled && Handled(item)) return;  // said where its slot was decided
-    const bool usable = item.kind == ItemKind::Slot && !TrimBlanks(item.text).empty();
-    if (!usable && item.kind != ItemKind::Unreadable) {
-      const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
-      Note(NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + why);
-      return;
-    }
-    if (Handled(item)) return;
-    if (!usable) {
-      Note(NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + item.why);
-      return;
-    }
-    const Place target{item.day, item.slot};
-    if (InUse(target.first)) {
-      Note(NoteKind::Deferred, PlaceText(target) + ": the day is being edited in another copy; " +
-                                   ShownName(item.file) + " left for the next sync");
-      return;
-    }
-    SyncedEvent event{item.uid, item.file, item.day, item.slot, 0, item.hash, false};
-    const Slot incoming = SlotOf(item.text);
-    tracked_.push_back({event, &item, SlotHash(incoming)});
-    NoteTextTaken(item, PlaceText(target));
-    PutInto(tracked_.size() - 1, target, incoming);
-  }
-
-  // The files that the events of the last run answered for, as themselves or
-  // as occurrences of a repeating event.
-  void NoteHandledFiles() {
-    for (const Tracked& t : tracked_) {
-      if (t.item == nullptr) continue;
-      handled_.insert(t.item);
-      if (t.event.occurrence) handledAsSeries_.insert(t.item);
-    }
-  }
-  bool Handled(const VdirEvent& item) const { return handled_.count(&item) > 0; }
-
-  // ---- repeating events: read-only, one entry per occurrence ----
-
-  bool HandledAsSeries(const VdirEvent& item) const { return handledAsSeries_.count(&item) > 0; }
-
-  const VdirEvent* SeriesItem(const std::string& uid) const {
-    const auto found = byUid_.find(uid);
-    if (found == byUid_.end() || found->second->kind != ItemKind::Recurring) return nullptr;
-    return TrimBlanks(found->second->text).empty() ? nullptr : found->second;
-  }
-
-  void DecideSeries(const std::string& uid, const std::vector<std::size_t>& occurrences) {
-    const VdirEvent* item = SeriesItem(uid);
-    const auto file = byUid_.find(uid);
-    const VdirEvent* cancelled =
-        file != byUid_.end() && file->second->kind == ItemKind::Cancelled ? file->second : nullptr;
-    if (cancelled != nullptr)
-      Note(NoteKind::Changed, ShownName(cancelled->file) + " was cancelled: its occurrences are taken out of the book "
-                                                "where it did not change them");
-    std::map<Place, const Occurrence*> now;
-    if (item != nullptr)
-      for (const Occurrence& o : item->occurrences) now[{o.day, o.slot}] = &o;
-    std::set<Place> known;
-    bool textNoted = false;
-    for (const std::size_t index : occurrences) {
-      Tracked& t = tracked_[index];
-      const Place place{t.event.day, t.event.slot};
-      known.insert(place);
-      const auto still = now.find(place);
-      const bool past = place.first < in_.window.first;
-      if (item == nullptr || (still == now.end() && !past)) {
-        if (cancelled != nullptr) t.item = cancelled;  // its file is answered for
-        EndOccurrence(index);  // the event, or this occurrence of it, is gone
-        continue;
-      }
-      t.item = item;
-      const bool fileChanged = item->hash != t.event.fileHash;
-      if (fileChanged && !textNoted) NoteTextTaken(*item, item->file);
-      textNoted = textNoted || fileChanged;
-      t.event.fileHash = item->hash;
-      if (t.event.leftOut) continue;
-      const Slot slot = Current(place);
-      if (!slot.IsFilled()) {
-        LeaveOut(index);  // blanked here: not put back
-      } else if (SlotHash(slot) != t.event.slotHash) {
-        // Changed here: the book's text stays, and the series no longer changes it.
-        if (fileChanged)
-          Note(NoteKind::LeftAlone, PlaceText(place) + ": changed here, and " + ShownName(t.event.file) +
-                                        " repeats and is not written: the book keeps its text");
-      } else if (fileChanged && still != now.end() && TrimBlanks(slot.View()) != still->second->text) {
-        if (Defer(index, {place.first})) continue;
-        Set(place, SlotOf(still->second->text));
-        t.event.slotHash = SlotHash(SlotOf(still->second->text));
-        ++toBook_;
-      }
-    }
-    if (item != nullptr) PlaceSeries(*item, known);
-  }
-
-  // The occurrence's text goes from its slot if the book left it as it was.
-  void EndOccurrence(std::size_t index) {
-    Tracked& t = tracked_[index];
-    const Place place{t.event.day, t.event.slot};
-    if (!t.event.leftOut && SlotHash(Current(place)) == t.event.slotHash) {
-      if (Defer(index, {place.first})) return;
-      Set(place, BlankSlot());
-      ++toBook_;
-    }
-    Drop(index, false);
-  }
-
-  void LeaveOut(std::size_t index) {
-    Tracked& t = tracked_[index];
-    t.event.leftOut = true;
-    const auto owned = owner_.find({t.event.day, t.event.slot});
-    if (owned != owner_.end() && owned->second == index) owner_.erase(owned);
+    owner_[arrival.target] = index;
   }
 
   // The occurrences not yet known go into their slots where those are blank.
@@ -420,37 +492,84 @@ class Planner {
     for (const Occurrence& o : item.occurrences) {
       const Place place{o.day, o.slot};
       if (known.count(place)) continue;
-      if (InUse(o.day)) {
-        Note(NoteKind::Deferred, IsoDate(o.day) + ": the day is being edited in another copy; " + ShownName(item.file) +
-                                     " left for the next sync");
+      if (busy_(o.day)) {
+        Say(DayBusyNote(o.day, item.file));
         continue;
       }
-      SyncedEvent event{item.uid, item.file, o.day, o.slot, 0, item.hash};
-      event.occurrence = true;
-      tracked_.push_back({event, &item, 0});
-      const std::size_t index = tracked_.size() - 1;
+      entries_.push_back({.event = {.uid = item.uid, .file = item.file, .day = o.day, .slot = o.slot,
+                                    .fileHash = item.hash, .occurrence = true},
+                          .item = &item});
+      const std::size_t index = entries_.size() - 1;
       const Slot slot = Current(place);
       const bool ours = !owner_.count(place);
       if (ours && !slot.IsFilled()) {
         Set(place, SlotOf(o.text));
         ++toBook_;
       } else if (!ours || !SlotHoldsText(slot.View(), o.text)) {
-        tracked_[index].event.leftOut = true;
+        entries_[index].event.leftOut = true;
         ++taken;
         continue;
       }
       owner_[place] = index;
     }
     if (taken > 0)
-      Note(NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(taken) +
-                                    " occurrence(s) not put in: their slots hold other text");
+      Say({NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(taken) + " occurrence(s) not put in: their slots hold other text"});
     if (item.outsideOccurrences > 0)
-      Note(NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(item.outsideOccurrences) +
-                                    " occurrence(s) outside " + SlotSpanText() + " left out");
+      Say({NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(item.outsideOccurrences) +
+                                    " occurrence(s) outside " + SlotSpanText() + " left out"});
   }
 
-  // ---- slots filled in vl.dat that no event holds yet ----
+  // The files that the events of the last run answered for, as themselves or
+  // as occurrences of a repeating event; `series` are the known series read now.
+  void NoteHandledFiles(const std::set<const VdirEvent*>& series) {
+    handledAsSeries_ = series;
+    for (const Entry& e : entries_) {
+      if (e.item == nullptr) continue;
+      handled_.insert(e.item);
+      if (e.event.occurrence) handledAsSeries_.insert(e.item);
+    }
+  }
 
+  // A file of the vdir that no event of the last run answered for.
+  void PlaceIncoming(const VdirEvent& item) {
+    if (item.unchanged || vdir_.secondFiles.count(&item)) return;
+    if (item.kind == ItemKind::Recurring && HasText(item)) {
+      if (handledAsSeries_.count(&item)) return;
+      Notes notes;
+      NoteTextTaken(notes, item, ShownName(item.file));
+      Say(std::move(notes));
+      PlaceSeries(item, {});
+      return;
+    }
+    if (item.kind == ItemKind::Cancelled && handled_.count(&item)) return;  // said where its slot was decided
+    const bool usable = item.kind == ItemKind::Slot && HasText(item);
+    if (!usable && item.kind != ItemKind::Unreadable) {
+      const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
+      Say({NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + why});
+      return;
+    }
+    if (handled_.count(&item)) return;
+    if (!usable) {
+      Say({NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + item.why});
+      return;
+    }
+    const Place target{item.day, item.slot};
+    if (busy_(target.first)) {
+      Say({NoteKind::Deferred, PlaceText(target) + ": the day is being edited in another copy; " + ShownName(item.file) +
+                                   " left for the next sync"});
+      return;
+    }
+    const Slot incoming = SlotOf(item.text);
+    entries_.push_back({.event = {.uid = item.uid, .file = item.file, .day = item.day, .slot = item.slot, .fileHash = item.hash},
+                        .item = &item,
+                        .fileSlotHash = SlotHash(incoming)});
+    Notes notes;
+    NoteTextTaken(notes, item, PlaceText(target));
+    Say(std::move(notes));
+    PutInto(entries_.size() - 1, {target, incoming});
+  }
+
+  // Step 5: the filled slots no event holds yet.
   void TrackNewSlots() {
     std::set<Place> places;
     for (const auto& [place, slot] : in_.book.Slots()) places.insert(place);
@@ -458,93 +577,194 @@ class Planner {
     for (const Place& place : places) {
       if (owner_.count(place) || !Current(place).IsFilled()) continue;
       const std::string uid = FreshUid(ical::EventUid(in_.directoryId, place.first, place.second));
-      SyncedEvent event{uid, uid + std::string(ical::kItemExtension), place.first, place.second, 0, 0, false};
-      tracked_.push_back({event, nullptr, 0, /*needsFile=*/true});
-      owner_[place] = tracked_.size() - 1;
-      usedUids_.insert(uid);
-      usedFiles_.insert(event.file);
+      entries_.push_back({.event = {.uid = uid, .file = uid + std::string(ical::kItemExtension), .day = place.first,
+                                    .slot = place.second},
+                          .needsFile = true});
+      owner_[place] = entries_.size() - 1;
+      vdir_.uids.insert(uid);
+      vdir_.files.insert(entries_.back().event.file);
     }
   }
 
-  // The slot's own UID, unless an event moved there from elsewhere holds it.
-  std::string FreshUid(const std::string& base) const {
-    std::string uid = base;
-    for (int n = 2; usedUids_.count(uid) || usedFiles_.count(uid + std::string(ical::kItemExtension)); ++n)
-      uid = base + "-" + std::to_string(n);
-    return uid;
-  }
-
-  // ---- the files ----
-
+  // Step 6.
   void WriteFiles() {
-    for (Tracked& t : tracked_) {
-      if (!t.alive || t.deferred) continue;
-      const Place place{t.event.day, t.event.slot};
-      const Slot slot = Current(place);
-      if (t.event.occurrence) {
+    for (Entry& e : entries_) {
+      if (!e.alive || e.waits) continue;
+      const Slot slot = Current(PlaceOf(e.event));
+      if (e.event.occurrence) {
         // The text the series put there, so that a change here stays told apart.
-        if (!t.event.leftOut && t.event.slotHash == 0) t.event.slotHash = SlotHash(slot);
+        if (!e.event.leftOut && e.event.slotHash == 0) e.event.slotHash = SlotHash(slot);
         continue;  // its file is never written
       }
-      t.event.slotHash = SlotHash(slot);
-      if (!t.needsFile && t.fileSlotHash == t.event.slotHash && !FileElsewhere(t)) continue;
-      const std::string content = FileContent(t, slot);
-      fileChanges_.push_back({t.event.file, false, content});
+      e.event.slotHash = SlotHash(slot);
+      if (!e.needsFile && e.fileSlotHash == e.event.slotHash && !FileElsewhere(e)) continue;
+      const std::string content = FileContent(e, slot);
+      fileChanges_.push_back({.file = e.event.file, .content = content});
       ++toVdir_;
-      t.event.fileHash = ContentHash(content);
-      t.event.sent = true;
+      e.event.fileHash = ContentHash(content);
+      e.event.sent = true;
     }
-  }
-
-  // Its file says another time than the slot it is kept in (a conflict kept it here).
-  static bool FileElsewhere(const Tracked& t) {
-    return t.item != nullptr && !t.item->unchanged && (t.item->day != t.event.day || t.item->slot != t.event.slot);
-  }
-
-  // A file that is there keeps all it holds but its text (a start off the
-  // quarter-hour grid, a description, alarms), its start moved to the slot it
-  // is kept in when it says another; a new one is written whole.
-  std::string FileContent(const Tracked& t, const Slot& slot) const {
-    const std::string summary = ical::SlotTextToUtf8(slot.View());
-    if (t.item != nullptr) {
-      ical::EventRewrite change{summary, in_.stamp, std::nullopt};
-      if (FileElsewhere(t)) change.moveTo = ical::SlotPlace{t.event.day, t.event.slot};
-      if (auto kept = ical::RewrittenEvent(t.item->content, t.event.uid, change)) return *kept;
-    }
-    return ical::CalendarOfOneEvent({t.event.day, t.event.slot, summary}, t.event.uid, in_.stamp);
   }
 
   SyncPlan Finish() {
     SyncPlan plan;
     for (const auto& [place, slot] : model_) {
       const Slot before = in_.book.SlotAt(place.first, place.second);
-      if (before.View() != slot.View()) plan.slotChanges.push_back({place.first, place.second, before, slot});
+      if (before.View() != slot.View())
+        plan.slotChanges.push_back({.day = place.first, .slot = place.second, .before = before, .after = slot});
     }
     plan.fileChanges = std::move(fileChanges_);
     plan.next.directoryId = in_.directoryId;
-    for (const Tracked& t : tracked_)
-      if (t.alive) plan.next.events.push_back(t.event);
+    for (const Entry& e : entries_)
+      if (e.alive) plan.next.events.push_back(e.event);
     std::sort(plan.next.events.begin(), plan.next.events.end(), [](const SyncedEvent& a, const SyncedEvent& b) {
       return std::tie(a.day, a.slot, a.uid) < std::tie(b.day, b.slot, b.uid);
     });
     plan.notes = std::move(notes_);
     plan.toBook = toBook_;
     plan.toVdir = toVdir_;
+    CheckWaiting();
     return plan;
   }
 
+ private:
+  Slot Current(Place place) const {
+    const auto changed = model_.find(place);
+    return changed != model_.end() ? changed->second : in_.book.SlotAt(place.first, place.second);
+  }
+  void Set(Place place, const Slot& slot) { model_[place] = slot; }
+
+  void Release(Place place, std::size_t index) {
+    const auto owned = owner_.find(place);
+    if (owned != owner_.end() && owned->second == index) owner_.erase(owned);
+  }
+
+  void Drop(std::size_t index, bool removeFile) {
+    Entry& e = entries_[index];
+    e.alive = false;
+    Release(PlaceOf(e.event), index);
+    if (removeFile && e.item != nullptr) Remove(e.item->file);
+  }
+
+  void Remove(const std::string& file) {
+    if (!removals_.insert(file).second) return;
+    fileChanges_.push_back({.file = file, .remove = true, .content = {}});
+    ++toVdir_;
+  }
+
+  void Say(SyncNote note) { notes_.push_back(std::move(note)); }
+  void Say(Notes notes) {
+    notes_.insert(notes_.end(), std::make_move_iterator(notes.begin()), std::make_move_iterator(notes.end()));
+  }
+
+  // The slot's own UID, unless an event moved there from elsewhere holds it.
+  std::string FreshUid(const std::string& base) const {
+    std::string uid = base;
+    for (int n = 2; vdir_.uids.count(uid) || vdir_.files.count(uid + std::string(ical::kItemExtension)); ++n)
+      uid = base + "-" + std::to_string(n);
+    return uid;
+  }
+
+  // Its file says another time than the slot it is kept in (a conflict kept it here).
+  static bool FileElsewhere(const Entry& e) {
+    return e.item != nullptr && !e.item->unchanged && (e.item->day != e.event.day || e.item->slot != e.event.slot);
+  }
+
+  // A file that is there keeps all it holds but its text (a start off the
+  // quarter-hour grid, a description, alarms), its start moved to the slot it
+  // is kept in when it says another; a new one is written whole.
+  std::string FileContent(const Entry& e, const Slot& slot) const {
+    const std::string summary = ical::SlotTextToUtf8(slot.View());
+    if (e.item != nullptr) {
+      ical::EventRewrite change{.summary = summary, .stamp = in_.stamp, .moveTo = std::nullopt};
+      if (FileElsewhere(e)) change.moveTo = ical::SlotPlace{e.event.day, e.event.slot};
+      if (auto kept = ical::RewrittenEvent(e.item->content, e.event.uid, change)) return *kept;
+    }
+    return ical::CalendarOfOneEvent({e.event.day, e.event.slot, summary}, e.event.uid, in_.stamp);
+  }
+
+  // An entry that waits is the last run's event as it was.
+  void CheckWaiting() const {
+    for (std::size_t i = 0; i < entries_.size(); ++i) {
+      if (!entries_[i].waits) continue;
+      if (i >= in_.last.events.size() || !entries_[i].alive || entries_[i].event != in_.last.events[i])
+        throw PlanFault("an event that waits is not kept as the last run knew it: " + ShownName(entries_[i].event.file));
+    }
+  }
+
   const PlanInput& in_;
-  std::vector<Tracked> tracked_;
-  std::map<Place, std::size_t> owner_;
-  std::map<Place, Slot> model_;
-  std::map<std::string, const VdirEvent*> byUid_, byFile_;
-  std::set<const VdirEvent*> duplicates_, handled_, handledAsSeries_;
-  std::set<std::string> usedUids_, usedFiles_, removals_;
-  std::map<DayNumber, bool> inUse_;
+  VdirIndex vdir_;
+  BusyDays busy_;
+  std::vector<Entry> entries_;              // the last state's events first, at their indexes there
+  std::map<Place, std::size_t> owner_;      // which entry holds each slot
+  std::map<Place, Slot> model_;             // the slots the plan has changed so far
+  std::set<const VdirEvent*> handled_, handledAsSeries_;
+  std::set<std::string> removals_;
   std::vector<FileChange> fileChanges_;
-  std::vector<SyncNote> notes_;
+  Notes notes_;
   int toBook_ = 0, toVdir_ = 0;
 };
+
+// The checks that hold for every plan, made before anything is written.
+void CheckPlan(const SyncPlan& plan, const BookDays& book) {
+  for (const SlotChange& change : plan.slotChanges) {
+    if (change.before.View() != book.SlotAt(change.day, change.slot).View() || change.before.View() == change.after.View())
+      throw PlanFault("a slot change that does not start from the book as read: " + PlaceText({change.day, change.slot}));
+  }
+  std::set<std::string> files, seriesFiles;
+  for (const FileChange& change : plan.fileChanges)
+    if (!files.insert(change.file).second) throw PlanFault(ShownName(change.file) + " is written or removed twice");
+  std::set<Place> held;
+  std::set<std::string> uids, singleFiles;
+  for (const SyncedEvent& e : plan.next.events) {
+    if (!e.leftOut && !held.insert(PlaceOf(e)).second)
+      throw PlanFault("two events hold " + PlaceText(PlaceOf(e)));
+    if (e.occurrence) {
+      seriesFiles.insert(e.file);
+    } else if (!uids.insert(e.uid).second || !singleFiles.insert(e.file).second) {
+      throw PlanFault("two events share the UID or file of " + ShownName(e.file));
+    }
+  }
+  for (const FileChange& change : plan.fileChanges)
+    if (!change.remove && seriesFiles.count(change.file)) throw PlanFault(ShownName(change.file) + " repeats and is written");
+}
+
+SyncPlan MakePlan(const PlanInput& input) {
+  Draft draft(input, IndexVdir(input.last, input.vdir));
+  const std::vector<SyncedEvent>& last = input.last.events;
+
+  std::vector<std::pair<std::size_t, Arrival>> moves;
+  std::map<std::string, std::vector<std::size_t>> series;
+  for (std::size_t i = 0; i < last.size(); ++i) {
+    if (last[i].occurrence) {
+      series[last[i].uid].push_back(i);
+      continue;
+    }
+    const Slot here = input.book.SlotAt(last[i].day, last[i].slot);
+    const Classified change = Classify(last[i], draft.Vdir(), here);
+    if (auto arrival = draft.Apply(i, DecideEvent(last[i], change, here, draft.Busy()))) moves.emplace_back(i, *arrival);
+  }
+  std::vector<SeriesDecision> seriesRead;
+  std::set<const VdirEvent*> seriesItems;
+  for (const auto& [uid, occurrences] : series) {
+    SeriesDecision decided = DecideSeries(uid, occurrences, input.last, draft.Vdir(), input.book, input.window, draft.Busy());
+    draft.Apply(decided);
+    if (decided.item != nullptr) {
+      seriesItems.insert(decided.item);
+      seriesRead.push_back(std::move(decided));
+    }
+  }
+
+  for (const auto& [index, arrival] : moves) draft.PutInto(index, arrival);
+  for (const SeriesDecision& s : seriesRead) draft.PlaceSeries(*s.item, s.known);
+  draft.NoteHandledFiles(seriesItems);
+  for (const VdirEvent& item : input.vdir) draft.PlaceIncoming(item);
+  draft.TrackNewSlots();
+  draft.WriteFiles();
+  SyncPlan plan = draft.Finish();
+  CheckPlan(plan, input.book);
+  return plan;
+}
 
 }  // namespace
 
@@ -560,6 +780,6 @@ Slot BookDays::SlotAt(DayNumber day, SlotIndex slot) const {
   return found != slots_.end() ? found->second : BlankSlot();
 }
 
-SyncPlan PlanSync(const PlanInput& input) { return Planner(input).Run(); }
+SyncPlan PlanSync(const PlanInput& input) { return MakePlan(input); }
 
 }  // namespace veltrano::sync

@@ -29,8 +29,9 @@
 #include <functional>
 #include <map>
 #include <set>
-#include <utility>
+#include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "store/day_record.h"
@@ -85,6 +86,12 @@ struct PlanInput {
   std::string directoryId;
   std::string stamp;  // DTSTAMP of the files written (ical::UtcStampText)
   ical::ExpansionWindow window;  // where repeating events' occurrences are taken
+};
+
+// A plan that breaks one of the planner's own invariants (a fault of the
+// planner, never of the input), found before anything is written.
+struct PlanFault : std::logic_error {
+  using std::logic_error::logic_error;
 };
 
 SyncPlan PlanSync(const PlanInput& input);

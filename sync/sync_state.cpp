@@ -5,6 +5,8 @@
 #include <iterator>
 #include <cstdio>
 #include <optional>
+#include <set>
+#include <utility>
 
 #include "store/fnv1a_hash.h"
 #include "text/quoted_input.h"
@@ -139,6 +141,21 @@ SyncNote ParseNote(std::string_view line, int number) {
   throw SyncStateError("line " + std::to_string(number) + " is damaged");
 }
 
+// What the sync itself never writes: a second event holding one slot, or a
+// second one-time event with one UID or one file.
+class EventsSeen {
+ public:
+  void Add(const SyncedEvent& event, int number) {
+    const bool second = (!event.leftOut && !places_.insert({event.day, event.slot}).second) ||
+                        (!event.occurrence && (!uids_.insert(event.uid).second || !files_.insert(event.file).second));
+    if (second) throw SyncStateError("line " + std::to_string(number) + " is a second event for one slot, UID or file");
+  }
+
+ private:
+  std::set<std::pair<DayNumber, SlotIndex>> places_;
+  std::set<std::string> uids_, files_;
+};
+
 }  // namespace
 
 std::uint64_t ContentHash(std::string_view bytes) { return Fnv1a<std::uint64_t>().Add(bytes).Value(); }
@@ -157,6 +174,7 @@ std::string FormatSyncState(const SyncState& state) {
 
 SyncState ParseSyncState(std::string_view text) {
   SyncState state;
+  EventsSeen seen;
   int number = 0;
   for (std::size_t start = 0; start < text.size();) {
     std::size_t end = text.find('\n', start);
@@ -174,6 +192,7 @@ SyncState ParseSyncState(std::string_view text) {
       state.pending.push_back(ParseNote(line, number));
     } else {
       state.events.push_back(ParseEvent(line, number));
+      seen.Add(state.events.back(), number);
     }
   }
   if (number < 2) throw SyncStateError("it is cut short");

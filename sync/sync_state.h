@@ -19,6 +19,8 @@
 // flags: "-", or letters: s sent, r an occurrence of a repeating event, x an
 // occurrence the book does not hold. A note's line starts with a tab, as no
 // event's does (a UID is never empty).
+// No two events that hold their slot share one, and no two one-time events
+// share a UID or a file: a state that breaks this is damaged.
 // Invariant: FormatSyncState and ParseSyncState are inverse.
 #pragma once
 

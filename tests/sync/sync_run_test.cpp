@@ -140,6 +140,42 @@ TEST_F(SyncRunTest, AnEventMadeElsewhereKeepsItsUidFileAndTimeAndFollowsAMove) {
   EXPECT_EQ(Files().size(), 1u);
 }
 
+// An event moved on the phone onto the slot of another event meets that slot
+// as the phone left it, whichever event comes first: on Monday the other
+// event was deleted there (its text does not come back), on Tuesday it was
+// retexted there (no conflict: only the phone changed it).
+TEST_F(SyncRunTest, AnEventMovedOntoAnotherEventsSlotMeetsItAsThePhoneLeftIt) {
+  const DayNumber kTuesday = kMonday + 1;
+  for (const DayNumber day : {kMonday, kTuesday}) {
+    PutSlot(day, k0900, "PLANNING");
+    PutSlot(day, k1000, "REVIEW");
+  }
+  Round();
+  const auto uidAt = [&](DayNumber day, SlotIndex slot) { return FileEvents().at(FileAt(day, slot)).uid; };
+  const std::string mondayPlanning = FileAt(kMonday, k0900), tuesdayReview = FileAt(kTuesday, k1000);
+  const std::string movedMonday = PhoneEvent(uidAt(kMonday, k0900), "20240108T100000", "Planning");
+  const std::string movedTuesday = PhoneEvent(uidAt(kTuesday, k0900), "20240109T100000", "Planning");
+  const std::string retexted = PhoneEvent(uidAt(kTuesday, k1000), "20240109T100000", "Review at ten");
+  RemoveFile(FileAt(kMonday, k1000));
+  PutFile(mondayPlanning, movedMonday);
+  PutFile(FileAt(kTuesday, k0900), movedTuesday);
+  PutFile(tuesdayReview, retexted);
+
+  const sync::SyncReport report = Sync();
+  EXPECT_EQ(report.conflicts, 0) << AllNotes(report);
+  EXPECT_FALSE(Reports(report, NoteKind::Changed, "sent again")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "");
+  EXPECT_EQ(SlotText(kMonday, k1000), "PLANNING");
+  EXPECT_EQ(Files().at(mondayPlanning), movedMonday) << "the moved event's file is its own and as it was";
+  EXPECT_TRUE(Reports(report, NoteKind::Joined, "2024-01-09 10:00: joined to what the slot held: \"REVIEW AT TEN|PLANNING\""))
+      << AllNotes(report);
+  EXPECT_EQ(SlotText(kTuesday, k0900), "");
+  EXPECT_EQ(SlotText(kTuesday, k1000), "REVIEW AT TEN|PLANNING");
+  EXPECT_EQ(FileEvents().at(tuesdayReview).summary, "REVIEW AT TEN|PLANNING");
+  EXPECT_EQ(Files().size(), 2u);
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+}
+
 TEST_F(SyncRunTest, ChangesOnBothSidesKeepBothTextsThisCopysFirst) {
   PutSlot(kMonday, k0900, "MEETING");
   Round();
@@ -445,6 +481,34 @@ TEST_F(SyncRunTest, AFailureAtAnyStepIsMendedByTheNextRun) {
       return failure.starts_with(vdir + ".velcal-") && failure.find(".tmp" + std::string(call)) != std::string::npos;
     })) << "a temporary file's" << call;
   }
+}
+
+// What no sync writes: a second event holding one slot, or a second one-time
+// event with one UID or file. The occurrences of one series share its UID and
+// file, and one left out shares the slot that another event holds.
+TEST(SyncStateEvents, ASecondEventForOneSlotUidOrFileIsDamage) {
+  const std::string head = "velcal-sync 1\ndirectory\t0123456789abcdef\n";
+  const std::string a = "a@x\ta.ics\t16078\t9\t1\t2\t-\n";
+  const struct {
+    const char* second;
+    bool damaged;
+  } cases[] = {
+      {"b@x\tb.ics\t16078\t9\t1\t2\t-\n", true},   // a's slot
+      {"a@x\tb.ics\t16078\t13\t1\t2\t-\n", true},  // a's UID
+      {"b@x\ta.ics\t16078\t13\t1\t2\t-\n", true},  // a's file
+      {"s@x\ts.ics\t16078\t9\t1\t2\trx\n", false},  // an occurrence left out of a's slot
+      {"b@x\tb.ics\t16078\t13\t1\t2\t-\n", false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.second);
+    if (c.damaged) {
+      EXPECT_THROW(sync::ParseSyncState(head + a + c.second), sync::SyncStateError);
+    } else {
+      EXPECT_EQ(sync::ParseSyncState(head + a + c.second).events.size(), 2u);
+    }
+  }
+  const std::string series = "s@x\ts.ics\t16078\t9\t1\t2\tr\ns@x\ts.ics\t16079\t9\t1\t2\tr\n";
+  EXPECT_EQ(sync::ParseSyncState(head + series).events.size(), 2u);
 }
 
 }  // namespace
