@@ -91,7 +91,8 @@ struct PlanInput {
 // A plan that breaks one of the planner's own invariants (a fault of the
 // planner, never of the input), found before anything is written.
 struct PlanFault : std::logic_error {
-  using std::logic_error::logic_error;
+  explicit PlanFault(const std::string& what)
+      : std::logic_error("a fault of the sync's plan: " + what + "; nothing was written") {}
 };
 
 SyncPlan PlanSync(const PlanInput& input);
