@@ -240,6 +240,13 @@ TEST_F(IndexFileTest, ChangesBehindTheIndexBackAreNoticedAndTheIndexIsMadeAgain)
       {"cut short by a record", [] {
          std::filesystem::resize_file(DayFile(), std::filesystem::file_size(DayFile()) - kRecordSize);
        }},
+      // As a writer killed inside an append leaves it.
+      {"cut inside its last record, more than half of it left", [] {
+         std::filesystem::resize_file(DayFile(), std::filesystem::file_size(DayFile()) - kRecordSize / 3);
+       }},
+      {"cut inside its last record, less than half of it left", [] {
+         std::filesystem::resize_file(DayFile(), std::filesystem::file_size(DayFile()) - 2 * kRecordSize / 3);
+       }},
   };
   for (const Change& change : changes) {
     SCOPED_TRACE(change.name);

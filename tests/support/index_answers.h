@@ -4,6 +4,7 @@
 // a full pass without the store: after any writer the two must be equal.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <fstream>
@@ -34,14 +35,18 @@ inline std::string TextLine(int record, SlotIndex slot, std::string_view text) {
   return std::to_string(record) + ":" + std::to_string(slot) + ":" + std::string(text) + "\n";
 }
 
-// The answers of a full pass over the bytes of vl.dat, made here without the store.
+// The answers of a full pass over the bytes of vl.dat, made here without the
+// store. A writer killed inside a write can leave a partial last record: one
+// that holds more than half a record counts, completed with blanks (as every
+// copy reads it); a shorter tail is no record.
 inline Answers FullPass(const std::string& bytes, const std::set<int>& asked) {
   Answers answers;
-  const std::size_t count = bytes.size() / kRecordSize;
+  const std::size_t tail = bytes.size() % kRecordSize;
+  const std::size_t count = bytes.size() / kRecordSize + (2 * tail > kRecordSize ? 1 : 0);
   for (int day : asked) answers.firstRecords[day] = "";
   for (std::size_t r = 0; r < count; ++r) {
-    DayRecord record;
-    std::memcpy(&record, bytes.data() + r * kRecordSize, kRecordSize);
+    DayRecord record = DayRecord::Blank();
+    std::memcpy(&record, bytes.data() + r * kRecordSize, std::min<std::size_t>(kRecordSize, bytes.size() - r * kRecordSize));
     answers.days.push_back(record.Day());
     const auto asking = answers.firstRecords.find(record.Day());
     if (record.Day() != 0 && asking != answers.firstRecords.end() && asking->second.empty()) {
