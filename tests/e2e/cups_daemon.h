@@ -50,32 +50,22 @@ class CupsDaemon {
   CupsDaemon& operator=(const CupsDaemon&) = delete;
 
   // Starts the daemon and waits until it answers; empty on success, else why not.
+  // The port is free when chosen but not held, so another test's daemon may
+  // take it first: a daemon that cannot listen keeps running and the clients
+  // would reach that other one. Only a daemon whose own log says it listens
+  // on the port counts; one that could not is stopped and started again on
+  // another port.
   std::optional<std::string> Start() {
     if (::access(kCupsDaemon, X_OK) != 0) return std::string(kCupsDaemon) + " is not installed";
-    port_ = FreePort();
-    if (port_ == 0) return std::string("no free port on 127.0.0.1");
-    WriteConfiguration();
-    const std::string cupsd = kCupsDaemon;
-    const std::string conf = (Dir("conf") / "cupsd.conf").string();
-    const std::string files = (Dir("conf") / "cups-files.conf").string();
-    char* argv[] = {const_cast<char*>(cupsd.c_str()), const_cast<char*>("-f"),        const_cast<char*>("-c"),
-                    const_cast<char*>(conf.c_str()),  const_cast<char*>("-s"),        const_cast<char*>(files.c_str()),
-                    nullptr};
-    if (::posix_spawn(&pid_, cupsd.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      pid_ = -1;
-      return std::string("cupsd could not be started");
+    std::string why;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+      port_ = FreePort();
+      if (port_ == 0) return std::string("no free port on 127.0.0.1");
+      const Listening listening = StartOnPort(why);
+      if (listening == Listening::Yes) return std::nullopt;
+      if (listening == Listening::Failed) return why;
     }
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline) {
-      int status = 0;
-      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
-        pid_ = -1;
-        return "cupsd ended at start: " + ErrorLog();
-      }
-      if (Client("lpstat -r").output.find("scheduler is running") != std::string::npos) return std::nullopt;
-      std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    }
-    return "cupsd did not answer: " + ErrorLog();
+    return "cupsd found no port of its own: " + why;
   }
 
   void Stop() {
@@ -137,6 +127,47 @@ class CupsDaemon {
   }
 
  private:
+  enum class Listening { Yes, PortTaken, Failed };
+
+  Listening StartOnPort(std::string& why) {
+    std::filesystem::remove(Dir("log") / "error_log");
+    WriteConfiguration();
+    const std::string cupsd = kCupsDaemon;
+    const std::string conf = (Dir("conf") / "cupsd.conf").string();
+    const std::string files = (Dir("conf") / "cups-files.conf").string();
+    char* argv[] = {const_cast<char*>(cupsd.c_str()), const_cast<char*>("-f"),        const_cast<char*>("-c"),
+                    const_cast<char*>(conf.c_str()),  const_cast<char*>("-s"),        const_cast<char*>(files.c_str()),
+                    nullptr};
+    if (::posix_spawn(&pid_, cupsd.c_str(), nullptr, nullptr, argv, environ) != 0) {
+      pid_ = -1;
+      why = "cupsd could not be started";
+      return Listening::Failed;
+    }
+    const std::string address = "127.0.0.1:" + std::to_string(port_);
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (std::chrono::steady_clock::now() < deadline) {
+      int status = 0;
+      if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        pid_ = -1;
+        why = "cupsd ended at start: " + ErrorLog();
+        return Listening::Failed;
+      }
+      const std::string log = ErrorLog();
+      if (log.find("Unable to open listen socket for address " + address) != std::string::npos) {
+        why = log;
+        Stop();
+        return Listening::PortTaken;
+      }
+      if (log.find("Listening to " + address) != std::string::npos &&
+          Client("lpstat -r").output.find("scheduler is running") != std::string::npos) {
+        return Listening::Yes;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    why = "cupsd did not answer: " + ErrorLog();
+    return Listening::Failed;
+  }
+
   std::filesystem::path Dir(const std::string& name) const {
     const std::filesystem::path dir = root_.path() / name;
     std::filesystem::create_directories(dir);
