@@ -21,7 +21,9 @@ int CommandComplaint::Open() {
 void CommandComplaint::Drain() {
   if (read_ < 0) return;
   char buffer[4096];
-  for (;;) {
+  // At most this much at a time: a command that talks as fast as it is read
+  // cannot keep the waits from their deadlines.
+  for (int reads = 0; reads < 16; ++reads) {
     const ssize_t got = ::read(read_, buffer, sizeof buffer);
     if (got < 0 && errno == EINTR) continue;
     if (got <= 0) return;  // nothing more now, or the end

@@ -23,7 +23,7 @@ class CommandComplaint {
   int Open();
   // The read end, for a poll that should also wake when the command talks.
   int fd() const { return read_; }
-  // Reads all that is waiting, without blocking.
+  // Reads what is waiting (up to 64 KB), without blocking.
   void Drain();
   // The first line said (a line cut at kComplaintKept bytes; without its
   // line end and trailing blanks); empty while nothing was said.
