@@ -1,6 +1,6 @@
 // What a benchmark's timed loop reads, from the kernel's own counts for this
 // process (/proc/self/io): on a network drive every byte read is waiting, so the
-// benchmarks report bytes and read calls beside the time.
+// benchmarks report bytes and read calls beside the time, and write calls.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -13,6 +13,7 @@ namespace veltrano::bench {
 struct ReadTotals {
   double bytes = 0;
   double calls = 0;
+  double writeCalls = 0;
 };
 
 // This process's bytes read and read calls so far.
@@ -24,6 +25,7 @@ inline ReadTotals ReadSoFar() {
   while (io >> key >> value) {
     if (key == "rchar:") totals.bytes = value;
     if (key == "syscr:") totals.calls = value;
+    if (key == "syscw:") totals.writeCalls = value;
   }
   return totals;
 }
@@ -39,6 +41,9 @@ class ReadCounter {
         benchmark::Counter(after.bytes - before_.bytes, benchmark::Counter::kAvgIterations);
     state_.counters["read_calls"] =
         benchmark::Counter(after.calls - before_.calls, benchmark::Counter::kAvgIterations);
+    // Writes of any kind (pwrite, pwritev): a save's own and vl.idx's.
+    state_.counters["write_calls"] =
+        benchmark::Counter(after.writeCalls - before_.writeCalls, benchmark::Counter::kAvgIterations);
   }
   ReadCounter(const ReadCounter&) = delete;
   ReadCounter& operator=(const ReadCounter&) = delete;

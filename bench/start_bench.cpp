@@ -5,7 +5,9 @@
 //   against the trivial full-screen program's start to its first screen;
 //   the time is the program's own on a CPU (the kernel's count);
 // - velcal agenda for one day and velcal next, whole processes, against
-//   /bin/true; the time is the wall clock from the start to the exit.
+//   /bin/true; the time is the wall clock from the start to the exit;
+// - velcal search over one line a day and over ten, against grep -c over the
+//   same lines in a plain file.
 // Each reports the bytes and read calls of the started program (from
 // /proc/<pid>/io), and the size of vl.idx. The directory's vl.idx is made by a
 // first run, as the first start after an upgrade makes it; a run with it taken
@@ -15,6 +17,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -84,6 +87,46 @@ void BM_VelcalAgendaProcessWithoutIndex(benchmark::State& state) {
 }
 void BM_TrueProcess(benchmark::State& state) { Processes(state, {"/bin/true"}); }
 
+// Search: velcal search over a book of one line a day (S1) and of ten (S10),
+// against grep -c over the same lines in a plain file.
+const testing::ScratchDirectory& TenLineBook() {
+  static const testing::ScratchDirectory directory{"veltrano-search"};
+  static const bool made = [] {
+    bench::WriteDays((directory.path() / "vl.dat").string(), 1, 20000, [](DayRecord& record, int i) {
+      for (int k = 0; k < 10; ++k) record.At(1 + 6 * k).Assign("MEETING " + std::to_string(i) + ", ROOM " + std::to_string(k));
+    });
+    return true;
+  }();
+  (void)made;
+  return directory;
+}
+
+// The lines of a book's slots, one a line, as a plain file beside it.
+std::string PlainTexts(const fs::path& book, int perDay) {
+  const fs::path texts = book / "texts.txt";
+  if (!fs::exists(texts)) {
+    std::ofstream out(texts);
+    for (int i = 0; i < 20000; ++i) {
+      if (perDay == 1) out << "APPOINTMENT " << i + 1 << "\n";
+      for (int k = 0; perDay == 10 && k < 10; ++k) out << "MEETING " << i << ", ROOM " << k << "\n";
+    }
+  }
+  return texts.string();
+}
+
+void BM_VelcalSearchS1(benchmark::State& state) {
+  Processes(state, {VELCAL_BINARY, "--data=" + BookPath(), "search", "appointment 1999"});
+}
+void BM_GrepCountS1(benchmark::State& state) {
+  Processes(state, {"/usr/bin/grep", "-c", "APPOINTMENT 1999", PlainTexts(Book().path(), 1)});
+}
+void BM_VelcalSearchS10(benchmark::State& state) {
+  Processes(state, {VELCAL_BINARY, "--data=" + TenLineBook().path().string(), "search", "meeting 1999,"});
+}
+void BM_GrepCountS10(benchmark::State& state) {
+  Processes(state, {"/usr/bin/grep", "-c", "MEETING 1999,", PlainTexts(TenLineBook().path(), 10)});
+}
+
 // From the program's start to its first full screen: veltrano's main screen
 // (after its title screen and a key), the floor's only screen.
 double StartToScreen(const std::vector<std::string>& argv, bool titleFirst, bench::ProgramUsage& usage) {
@@ -119,6 +162,10 @@ BENCHMARK(BM_VelcalAgendaProcess)->UseManualTime()->Iterations(200)->Unit(benchm
 BENCHMARK(BM_VelcalNextProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelcalAgendaProcessWithoutIndex)->UseManualTime()->Iterations(20)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_TrueProcess)->UseManualTime()->Iterations(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalSearchS1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepCountS1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalSearchS10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_GrepCountS10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace veltrano

@@ -97,6 +97,28 @@ bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays
   return true;
 }
 
+bool VisitTextsHolding(DataDirectory& data, std::string_view word,
+                       const std::function<void(DayNumber, SlotIndex, std::string_view)>& visit) {
+  auto file = OpenForReading(data);
+  if (!file) return false;
+  WithFileMemory(data, [&](FileMemory& memory) {
+    const FileState now = StateOf(file->file());
+    RefreshIndex(data, memory, file->file(), now, IndexUse::Reading);
+    if (memory.index.KeptTexts() == nullptr && memory.indexFile) {
+      const std::optional<std::vector<TextHit>> hits =
+          SearchIndexTexts(data.directory(), {now.mode, now.owner, now.group}, *memory.indexFile,
+                           memory.index.Days(), word);
+      if (hits) {
+        for (const TextHit& hit : *hits) visit(hit.day, hit.slot, hit.text);
+        return;
+      }
+    }
+    TextsOfEveryRecord(data, memory, file->file(), now).ForEachSlotHolding(word, visit);
+  });
+  file->Close();
+  return true;
+}
+
 std::vector<DayNumber> StoredDays(DataDirectory& data) {
   auto file = OpenForReading(data);
   if (!file) return {};

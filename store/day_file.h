@@ -13,6 +13,7 @@
 
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/data_directory.h"
@@ -38,6 +39,13 @@ int UpdateDayRecord(DataDirectory& data, DayNumber day,
 // kept from earlier calls while the file has not changed, read in one pass
 // otherwise. False (and nothing visited) when the file is absent.
 bool VisitKeptTexts(DataDirectory& data, const std::function<void(const KeptDays&)>& visit);
+
+// Under a shared lock, every slot of every record whose text holds `word`
+// (which ends in no blank): visit(day, slot, text without its trailing
+// blanks), in record and slot order. From the texts this copy keeps, else
+// from vl.idx's compact copy of them (read, not kept), else one pass.
+bool VisitTextsHolding(DataDirectory& data, std::string_view word,
+                       const std::function<void(DayNumber, SlotIndex, std::string_view)>& visit);
 
 // Under a shared lock, every record's day word in file order (the deletion
 // list), from the index: vl.idx when it matches, else one pass.

@@ -4,13 +4,17 @@
 #include "store/index_file.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <functional>
+#include <map>
 #include <random>
 #include <string_view>
 
@@ -49,20 +53,24 @@ std::uint64_t Get(std::string_view in, std::size_t at, int bytes) {
   return value;
 }
 
-// A multiply-and-mix hash eight bytes at a time: it tells damage and torn
-// writes from whole data (no secret is involved: trust comes from the owner).
+// A multiply-and-mix hash in four lanes of eight bytes (a few gigabytes a
+// second): it tells damage and torn writes from whole data (no secret is
+// involved: trust comes from the owner).
 std::uint64_t ChecksumOf(std::string_view bytes) {
-  std::uint64_t hash = 0x9e3779b97f4a7c15ull ^ bytes.size();
+  constexpr std::uint64_t kPrime = 0x100000001b3ull;
+  std::uint64_t lanes[4] = {0x9e3779b97f4a7c15ull ^ bytes.size(), 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
+                            0x27d4eb2f165667c5ull};
   std::size_t at = 0;
-  for (; at + 8 <= bytes.size(); at += 8) {
-    std::uint64_t word;
-    std::memcpy(&word, bytes.data() + at, 8);
-    hash = (hash ^ word) * 0x100000001b3ull;
-    hash ^= hash >> 29;
+  for (; at + 32 <= bytes.size(); at += 32) {
+    for (int lane = 0; lane < 4; ++lane) {
+      std::uint64_t word;
+      std::memcpy(&word, bytes.data() + at + 8 * lane, 8);
+      lanes[lane] = (lanes[lane] ^ word) * kPrime;
+      lanes[lane] ^= lanes[lane] >> 29;
+    }
   }
-  for (; at < bytes.size(); ++at) {
-    hash = (hash ^ static_cast<unsigned char>(bytes[at])) * 0x100000001b3ull;
-  }
+  std::uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
+  for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * kPrime;
   hash ^= hash >> 32;
   return hash * 0xff51afd7ed558ccdull;
 }
@@ -368,14 +376,21 @@ std::optional<KeptDays> ReadIndexTexts(const Directory& directory, const DayFile
       ChecksumOf(bytes) != view.textsChecksum) {
     return std::nullopt;
   }
+  // The section itself becomes the texts' store: each text is named where it
+  // lies in it, none is copied.
   KeptDays texts;
-  const auto addText = [&](SlotIndex slot, std::string_view text) { texts.AddText(slot, text); };
+  texts.TakePool(std::move(bytes));
+  const std::string_view pool = texts.Pool();
+  const auto inPool = [&](SlotIndex slot, std::string_view text) {
+    texts.AddPooledText(slot, static_cast<std::size_t>(text.data() - pool.data()), text.size());
+  };
   std::size_t at = 0;
   for (int r = 1; r <= view.baseCount; ++r) {
     texts.BeginRecord(r, known[static_cast<std::size_t>(r - 1)]);
-    if (!ParseRecordTexts(bytes, at, addText)) return std::nullopt;
+    if (!ParseRecordTexts(pool, at, inPool)) return std::nullopt;
   }
-  if (at != bytes.size()) return std::nullopt;
+  if (at != pool.size()) return std::nullopt;
+  const auto addText = [&](SlotIndex slot, std::string_view text) { texts.AddText(slot, text); };
   // The entries were checked when read: only their texts are taken here.
   std::vector<DayNumber> days(known.begin(), known.begin() + view.baseCount);
   const std::string_view all(view.entries);
@@ -486,6 +501,117 @@ bool AppendIndexMark(const FileHandle& file, IndexFileView& view) {
 }
 
 void RemoveIndexFile(const Directory& directory) { RemoveFileQuietlyAt(directory, kIndexFileName); }
+
+namespace {
+
+// A buffer of pages the kernel fills in one step (a read into fresh memory
+// would fault each page in on its own).
+class PopulatedBuffer {
+ public:
+  explicit PopulatedBuffer(std::size_t size) : size_(size) {
+    if (size_ == 0) return;
+    void* pages = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    data_ = pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
+  }
+  ~PopulatedBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
+  }
+  PopulatedBuffer(const PopulatedBuffer&) = delete;
+  PopulatedBuffer& operator=(const PopulatedBuffer&) = delete;
+  bool Made() const { return size_ == 0 || data_ != nullptr; }
+  char* data() { return data_; }
+  std::string_view View() const { return {data_, size_}; }
+
+ private:
+  std::size_t size_;
+  char* data_ = nullptr;
+};
+
+struct RecordTexts {
+  DayNumber day = 0;
+  std::vector<std::pair<SlotIndex, std::string>> texts;
+};
+
+// The records the entries wrote, as the last entry to write each left it.
+std::optional<std::map<int, RecordTexts>> RecordsOfEntries(const IndexFileView& view, const std::vector<DayNumber>& known) {
+  std::map<int, RecordTexts> records;
+  std::vector<DayNumber> days(known.begin(), known.begin() + view.baseCount);
+  const std::string_view all(view.entries);
+  RecordTexts* current = nullptr;
+  for (std::size_t entry = 0; entry < all.size();) {
+    const std::size_t bodyLength = Get(all, entry + 4, 4);
+    if (!ParseBody(
+            all.substr(entry + kEntryHead, bodyLength), days,
+            [&](int number, DayNumber day) {
+              current = &records[number];
+              *current = RecordTexts{day, {}};
+            },
+            [&](SlotIndex slot, std::string_view text) { current->texts.emplace_back(slot, std::string(text)); })) {
+      return std::nullopt;
+    }
+    entry += kEntryHead + bodyLength + kTrailerSize;
+  }
+  if (days != known) return std::nullopt;
+  return records;
+}
+
+}  // namespace
+
+std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory, const DayFileAccess& dayFile,
+                                                     const IndexFileView& view,
+                                                     const std::vector<DayNumber>& days, std::string_view word) {
+  if (!view.hasTexts || word.empty() || static_cast<int>(days.size()) != view.recordCount) return std::nullopt;
+  std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);
+  if (!opened || opened->info.st_dev != view.device || opened->info.st_ino != view.inode ||
+      opened->info.st_size != view.size) {
+    return std::nullopt;
+  }
+  PopulatedBuffer buffer(view.textsLength);
+  if (!buffer.Made() || !QuietReadAt(opened->file, buffer.data(), view.textsLength, view.textsOffset) ||
+      ChecksumOf(buffer.View()) != view.textsChecksum) {
+    return std::nullopt;
+  }
+  const std::optional<std::map<int, RecordTexts>> rewritten = RecordsOfEntries(view, days);
+  if (!rewritten) return std::nullopt;
+  // Where the word lies in the section, in one search; then one walk through
+  // the records names the text (if any) that each place falls in.
+  const std::string_view section = buffer.View();
+  const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end());
+  std::vector<std::size_t> places;
+  for (auto from = section.begin();;) {
+    const auto found = std::search(from, section.end(), searcher);
+    if (found == section.end()) break;
+    places.push_back(static_cast<std::size_t>(found - section.begin()));
+    from = found + 1;
+  }
+  std::vector<TextHit> hits;
+  std::size_t next = 0;
+  std::size_t at = 0;
+  for (int r = 1; r <= view.baseCount; ++r) {
+    const bool superseded = rewritten->count(r) != 0;
+    const DayNumber day = days[static_cast<std::size_t>(r - 1)];
+    const bool whole = ParseRecordTexts(section, at, [&](SlotIndex slot, std::string_view text) {
+      const auto start = static_cast<std::size_t>(text.data() - section.data());
+      const std::size_t end = start + text.size();
+      while (next < places.size() && places[next] < start) ++next;
+      if (next < places.size() && places[next] + word.size() <= end) {
+        if (!superseded) hits.push_back({r, day, slot, std::string(text)});
+        while (next < places.size() && places[next] < end) ++next;
+      }
+    });
+    if (!whole) return std::nullopt;
+  }
+  if (at != section.size()) return std::nullopt;
+  for (const auto& [record, texts] : *rewritten) {
+    for (const auto& [slot, text] : texts.texts) {
+      if (text.find(word) != std::string::npos) hits.push_back({record, texts.day, slot, text});
+    }
+  }
+  std::stable_sort(hits.begin(), hits.end(), [](const TextHit& a, const TextHit& b) {
+    return std::pair(a.recordNumber, a.slot) < std::pair(b.recordNumber, b.slot);
+  });
+  return hits;
+}
 
 std::optional<IndexFileIdentity> IdentityOfIndexFile(const Directory& directory, const DayFileAccess& dayFile) {
   std::optional<Opened> opened = OpenTrusted(directory, O_RDONLY, dayFile);

@@ -127,6 +127,21 @@ bool AppendIndexMark(const FileHandle& file, IndexFileView& view);
 // Removes vl.idx, for a writer that could neither mark nor update it.
 void RemoveIndexFile(const Directory& directory);
 
+// One slot whose text holds a word searched for.
+struct TextHit {
+  int recordNumber;
+  DayNumber day;
+  SlotIndex slot;
+  std::string text;  // without its trailing blanks
+};
+// Every text vl.idx keeps (the base's, then the entries' in their place) that
+// holds `word` (not empty), in record and slot order, found in the bytes as
+// they lie there: no text is kept. Nothing when vl.idx keeps no texts or is
+// not the file `view` (of records holding `days`) describes.
+std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory, const DayFileAccess& dayFile,
+                                                     const IndexFileView& view,
+                                                     const std::vector<DayNumber>& days, std::string_view word);
+
 // Which vl.idx stands in the directory now and how (device, inode, size,
 // change time), without reading it; nothing when there is none to use.
 struct IndexFileIdentity {

@@ -49,6 +49,13 @@ void KeptDays::AddText(SlotIndex slot, std::string_view text) {
   ++entry.texts;
 }
 
+void KeptDays::AddPooledText(SlotIndex slot, std::size_t start, std::size_t length) {
+  Entry& entry = records_[static_cast<std::size_t>(current_ - 1)];
+  texts_.push_back(TextRef{static_cast<std::uint32_t>(start), current_, static_cast<std::uint8_t>(slot),
+                           static_cast<std::uint8_t>(length)});
+  ++entry.texts;
+}
+
 void KeptDays::MarkComplete(int count) {
   records_.resize(static_cast<std::size_t>(count));
   complete_ = true;
@@ -70,7 +77,7 @@ DayRecord KeptDays::RecordAt(int recordNumber) const {
   return record;
 }
 
-// A hit that runs past its text's end is none; after a hit the scan goes on at
+// A hit that runs past its text's end (or lies outside every text) is none; after a hit the scan goes on at
 // the next text (each slot counts once). Texts kept again after the full pass
 // lie at the pool's end, out of record order: the hits are sorted when any is.
 std::vector<std::uint32_t> KeptDays::TextsHolding(std::string_view word) const {
@@ -81,6 +88,11 @@ std::vector<std::uint32_t> KeptDays::TextsHolding(std::string_view word) const {
   for (std::size_t at; (at = pool.find(word, from)) != std::string_view::npos;) {
     const auto after = std::upper_bound(texts_.begin(), texts_.end(), at,
                                         [](std::size_t place, const TextRef& ref) { return place < ref.start; });
+    // A pool taken from elsewhere may hold other bytes before its first text.
+    if (after == texts_.begin()) {
+      from = at + 1;
+      continue;
+    }
     const auto t = static_cast<std::uint32_t>(after - texts_.begin() - 1);
     const TextRef& ref = texts_[t];
     const std::size_t end = ref.start + ref.length;

@@ -29,6 +29,11 @@ class KeptDays {
   // slot in slot order (its text without trailing blanks, 1..67 bytes).
   void BeginRecord(int recordNumber, DayNumber day);
   void AddText(SlotIndex slot, std::string_view text);
+  // For a store of texts made elsewhere (vl.idx's): TakePool on an empty
+  // KeptDays, then AddPooledText for a text that lies at `start` in it.
+  void TakePool(std::string pool) { pool_ = std::move(pool); }
+  std::string_view Pool() const { return pool_; }
+  void AddPooledText(SlotIndex slot, std::size_t start, std::size_t length);
   // The file holds exactly records 1..count, all kept.
   void MarkComplete(int count);
   bool Complete() const { return complete_; }

@@ -37,17 +37,15 @@ int PrintDueWithin(const Invocation& invocation, int minutes) {
 }
 
 // Every slot of every record that holds `text` (which ends in no blank), in
-// date order and slot order: from the kept texts, which vl.idx holds compactly,
-// so only they are read, not the records.
+// date order and slot order: from the texts vl.idx holds compactly, so only
+// they are read, not the records.
 std::vector<FilledSlot> SlotsHolding(DataDirectory& data, std::string_view text) {
   std::vector<FilledSlot> found;
-  VisitKeptTexts(data, [&](const KeptDays& kept) {
-    kept.ForEachSlotHolding(text, [&](DayNumber day, SlotIndex slot, std::string_view held) {
-      if (!IsBookDay(day)) return;  // emptied for deletion, or unreadable
-      FilledSlot filled{day, slot, {}};
-      filled.text.Assign(held);
-      found.push_back(filled);
-    });
+  VisitTextsHolding(data, text, [&](DayNumber day, SlotIndex slot, std::string_view held) {
+    if (!IsBookDay(day)) return;  // emptied for deletion, or unreadable
+    FilledSlot filled{day, slot, {}};
+    filled.text.Assign(held);
+    found.push_back(filled);
   });
   std::stable_sort(found.begin(), found.end(), [](const FilledSlot& a, const FilledSlot& b) {
     return a.day < b.day;

@@ -85,13 +85,20 @@ TEST_F(DayIndexWritersTest, AfterEachVelcalWriterAFreshCopyTrustsTheIndexAndAnsw
   }
 }
 
-// What velcal prints is the same whether it reads vl.idx or the file.
+// What velcal prints is the same whether it reads vl.idx or the file; in
+// vl.idx a text's slot and length are bytes beside it (slot 65 is an "A", a
+// full line's length a "C"), never found by a search.
 TEST_F(DayIndexWritersTest, AgendaAndSearchPrintTheSameWithAndWithoutTheIndex) {
   Store(Day("01-05-2027"), 20, "DENTIST AT NOON");
+  Store(Day("01-01-2027"), 9, "");
+  Store(Day("01-01-2027"), 65, "QQ");
+  Store(Day("01-02-2027"), 1, std::string(66, 'Z') + "B");
   const std::vector<std::vector<std::string>> commands = {
       {"agenda", "--from", "2027-01-01", "--days", "10"},
       {"search", "dentist"},
       {"search", "day 1"},
+      {"search", "a"},
+      {"search", "cz"},
       {"next"},
   };
   for (const auto& command : commands) {
@@ -101,7 +108,7 @@ TEST_F(DayIndexWritersTest, AgendaAndSearchPrintTheSameWithAndWithoutTheIndex) {
     const VelcalRun fromTheFile = Velcal(command);
     EXPECT_EQ(withIndex.out, fromTheFile.out);
     EXPECT_EQ(withIndex.status, fromTheFile.status);
-    EXPECT_FALSE(withIndex.out.empty());
+    if (command.back() != "cz") EXPECT_FALSE(withIndex.out.empty());
   }
 }
 
