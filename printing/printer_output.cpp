@@ -53,80 +53,60 @@ constexpr std::size_t kFaultsKept = 10;
   ThrowDeviceFault(destination, std::string(step) + ": " + std::strerror(err));
 }
 
-class Descriptor {
- public:
-  explicit Descriptor(int fd = -1) : fd_(fd) {}
-  ~Descriptor() {
-    if (fd_ >= 0) ::close(fd_);
-  }
-  Descriptor(const Descriptor&) = delete;
-  Descriptor& operator=(const Descriptor&) = delete;
-  int get() const { return fd_; }
-  // Closes it, with close's own verdict (a full disk on NFS shows only here).
-  int Close() {
-    const int result = ::close(fd_);
-    fd_ = -1;
-    return result;
-  }
-  int Release() {
-    const int fd = fd_;
-    fd_ = -1;
-    return fd;
-  }
-
- private:
-  int fd_;
-};
-
 void RefuseKeptFile(const std::string& destination, const std::optional<std::string>& kept) {
   if (kept) ThrowDeviceFault(destination, "is " + *kept + " of the data directory: refused as a printer");
 }
 
 constexpr int kPathFlags = O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | O_NOFOLLOW;
 
-int OpenAt(int directory, const std::string& name) {
-  for (;;) {
-    const int fd = ::openat(directory, name.c_str(), kPathFlags, 0666);
-    if (fd >= 0 || errno != EINTR) return fd;
-  }
+// `name` in `directory` (or the path itself, when absolute), named
+// `destination` in messages; the errno when it cannot be opened.
+OpenAttempt OpenAt(const Directory& directory, const std::string& name, const std::string& destination) {
+  OpenAttempt opened = TryOpenOrCreateAt(directory, name, kPathFlags, 0666);
+  if (opened.file) opened.file = FileHandle(opened.file->Release(), destination);
+  return opened;
 }
 
 // A link at the destination is followed only under the data directory's
 // owner rule, each link read once: in a shared directory (a relative name
 // lies in the data directory) another user's link would send the report,
 // whose lines that user may have written, into any file this user can write.
-int OpenThroughLink(const std::string& destination) {
+FileHandle OpenThroughLink(const std::string& destination) {
   try {
     const std::size_t slash = destination.rfind('/');
     const Directory directory = Directory::Open(
         slash == std::string::npos ? "." : slash == 0 ? "/" : destination.substr(0, slash));
     const FileLocation where =
         FileLocation::Resolve(directory, slash == std::string::npos ? destination : destination.substr(slash + 1));
-    const int fd = OpenAt(where.directory().fd(), where.name());
-    if (fd < 0) ThrowErrnoFault(destination, "open", errno);
-    return fd;
+    OpenAttempt opened = OpenAt(where.directory(), where.name(), destination);
+    if (!opened.file) ThrowErrnoFault(destination, "open", opened.error);
+    return std::move(*opened.file);
   } catch (const IoError& error) {
     if (error.number() == kErrorDeviceFault) throw;
     ThrowDeviceFault(destination, error.what());
   }
 }
 
-int OpenPath(const std::string& destination) {
-  const int fd = OpenAt(AT_FDCWD, destination);
-  if (fd >= 0) return fd;
-  if (errno == ELOOP) return OpenThroughLink(destination);
-  ThrowErrnoFault(destination, "open", errno);
+FileHandle OpenPath(const std::string& destination) {
+  // A relative name lies in the working directory (an absolute one ignores it).
+  const Directory::Attempt working = Directory::TryOpen(".");
+  if (!working.directory) ThrowErrnoFault(destination, "open", working.error);
+  OpenAttempt opened = OpenAt(*working.directory, destination, destination);
+  if (opened.file) return std::move(*opened.file);
+  if (opened.error == ELOOP) return OpenThroughLink(destination);
+  ThrowErrnoFault(destination, "open", opened.error);
 }
 
-DestinationIdentity IdentityOf(int fd) {
+// Unknown when it cannot be said: the job then starts again from its first byte.
+DestinationIdentity IdentityOf(const FileHandle& file) {
   DestinationIdentity identity;
-  struct stat status{};
-  if (::fstat(fd, &status) != 0) return identity;
+  const std::optional<struct stat> status = QuietStat(file);
+  if (!status) return identity;
   identity.known = true;
-  identity.device = status.st_dev;
-  identity.inode = status.st_ino;
-  identity.regularFile = S_ISREG(status.st_mode);
-  identity.size = status.st_size;
+  identity.device = status->st_dev;
+  identity.inode = status->st_ino;
+  identity.regularFile = S_ISREG(status->st_mode);
+  identity.size = status->st_size;
   return identity;
 }
 
@@ -194,23 +174,31 @@ class QuietBrokenPipe {
   bool wasPending_ = false;
 };
 
-// Writes text[taken..] and advances `taken` byte by byte as the device takes
-// them, so a fault leaves it at the first byte not taken. The error's errno, or 0.
-int WriteFrom(int fd, std::string_view text, std::size_t& taken, CommandComplaint* complaint = nullptr) {
+// How far a write got: the bytes of the text the device took, counted as it
+// took them, so a fault leaves `taken` at the first byte not taken; the
+// fault's errno, or 0.
+struct Written {
+  std::size_t taken = 0;
+  int error = 0;
+};
+
+// Writes text[from..].
+Written WriteFrom(const FileHandle& file, std::string_view text, std::size_t from,
+                  CommandComplaint* complaint = nullptr) {
   const QuietBrokenPipe quiet;
   const auto deadline = Clock::now() + writeTimeout;
-  while (taken < text.size()) {
-    const ssize_t wrote = ::write(fd, text.data() + taken, text.size() - taken);
-    if (wrote > 0) {
-      taken += static_cast<std::size_t>(wrote);
+  Written written{from, 0};
+  while (written.taken < text.size()) {
+    const WriteAttempt wrote = TryWriteNext(file, text.data() + written.taken, text.size() - written.taken);
+    if (wrote.written > 0) {
+      written.taken += wrote.written;
       continue;
     }
-    if (wrote < 0 && errno == EINTR) continue;
-    if (wrote < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return errno;
-    if (wrote == 0) return EIO;
-    if (!WaitWritable(fd, complaint, deadline)) return ETIMEDOUT;
+    if (wrote.error != 0 && wrote.error != EAGAIN && wrote.error != EWOULDBLOCK) return {written.taken, wrote.error};
+    if (wrote.error == 0) return {written.taken, EIO};
+    if (!WaitWritable(file.fd(), complaint, deadline)) return {written.taken, ETIMEDOUT};
   }
-  return 0;
+  return written;
 }
 
 // The child's exit, waited for until `deadline`: its status, or empty.
@@ -285,8 +273,7 @@ void PrinterOutput::Finish() {
   if (IsCommand() && job_.empty() && child_ < 0) return;  // no job, so no command (lp refuses an empty one)
   Send();
   if (!IsCommand()) return;
-  ::close(input_);
-  input_ = -1;
+  input_ = FileHandle();  // the end of its input
   const std::optional<int> status = WaitForExit(child_, complaint_, Clock::now() + writeTimeout);
   if (!status) CommandFault("did not end");
   child_ = -1;
@@ -314,13 +301,14 @@ void PrinterOutput::FlushToPath() {
     return;
   }
   RefuseKeptFile(destination_, KeptFileAtPath(destination_, dataDirectory_));
-  Descriptor fd(OpenPath(destination_));
-  RefuseKeptFile(destination_, KeptFileOpenAs(fd.get(), dataDirectory_));
-  if (taken_ > 0 && !CanResume(identity_, IdentityOf(fd.get()))) taken_ = 0;
-  const int err = WriteFrom(fd.get(), job_, taken_);
-  identity_ = IdentityOf(fd.get());
-  if (err != 0) ThrowErrnoFault(destination_, "write", err);
-  if (fd.Close() != 0 && errno != EINTR) ThrowErrnoFault(destination_, "close", errno);
+  FileHandle file = OpenPath(destination_);
+  RefuseKeptFile(destination_, KeptFileOpenAs(file.fd(), dataDirectory_));
+  if (taken_ > 0 && !CanResume(identity_, IdentityOf(file))) taken_ = 0;
+  const Written written = WriteFrom(file, job_, taken_);
+  taken_ = written.taken;
+  identity_ = IdentityOf(file);
+  if (written.error != 0) ThrowErrnoFault(destination_, "write", written.error);
+  if (const int err = TryClose(file)) ThrowErrnoFault(destination_, "close", err);
   job_.clear();
   taken_ = 0;
   identity_ = {};
@@ -331,9 +319,10 @@ void PrinterOutput::FlushToCommand() {
     taken_ = 0;  // a new command is a new job: all of it again
     StartCommand();
   }
-  const int err = WriteFrom(input_, job_, taken_, &complaint_);
-  if (err == EPIPE) CommandFault(WhyInputClosed());
-  if (err != 0) CommandFault(std::string("its input: ") + std::strerror(err));
+  const Written written = WriteFrom(input_, job_, taken_, &complaint_);
+  taken_ = written.taken;
+  if (written.error == EPIPE) CommandFault(WhyInputClosed());
+  if (written.error != 0) CommandFault(std::string("its input: ") + std::strerror(written.error));
 }
 
 // The command stopped reading: how it ended says why, once it has.
@@ -350,16 +339,16 @@ void PrinterOutput::StartCommand() {
   if (command.find_first_not_of(" \t") == std::string::npos) ThrowDeviceFault(destination_, "no command after |");
   int input[2];
   if (::pipe2(input, O_CLOEXEC) != 0) ThrowErrnoFault(destination_, "pipe", errno);
-  Descriptor reading(input[0]);
-  Descriptor writing(input[1]);
-  Descriptor errors(complaint_.Open());
-  if (errors.get() < 0) ThrowErrnoFault(destination_, "pipe", errno);
+  FileHandle reading(input[0], destination_);
+  FileHandle writing(input[1], destination_);
+  FileHandle errors(complaint_.Open(), destination_);
+  if (errors.fd() < 0) ThrowErrnoFault(destination_, "pipe", errno);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_adddup2(&actions, reading.get(), STDIN_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, reading.fd(), STDIN_FILENO);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, errors.get(), STDERR_FILENO);
+  posix_spawn_file_actions_adddup2(&actions, errors.fd(), STDERR_FILENO);
   posix_spawnattr_t attributes;
   posix_spawnattr_init(&attributes);
   // The command starts as a fresh one would: the signals this program ignores
@@ -386,8 +375,8 @@ void PrinterOutput::StartCommand() {
     ThrowErrnoFault(destination_, "start", failed);
   }
   child_ = child;
-  ::fcntl(writing.get(), F_SETFL, O_NONBLOCK);
-  input_ = writing.Release();
+  ::fcntl(writing.fd(), F_SETFL, O_NONBLOCK);
+  input_ = std::move(writing);
 }
 
 // Ends a command that is no longer wanted: it and whatever it started (its
@@ -400,8 +389,7 @@ void PrinterOutput::StopCommand() {
     }
   }
   child_ = -1;
-  if (input_ >= 0) ::close(input_);
-  input_ = -1;
+  input_ = FileHandle();
 }
 
 // Gone, failed or stuck: its job is lost, and a retry starts a new one.

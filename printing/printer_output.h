@@ -28,6 +28,7 @@
 
 #include "console/printer.h"
 #include "printing/command_complaint.h"
+#include "store/file_ops.h"
 
 namespace veltrano {
 
@@ -89,7 +90,7 @@ class PrinterOutput {
   std::size_t taken_ = 0;   // how much of job_ the device took
   DestinationIdentity identity_;
   pid_t child_ = -1;        // the running command, or -1
-  int input_ = -1;          // the write end of its input
+  FileHandle input_;        // the write end of its input
   CommandComplaint complaint_;  // its standard error, for the fault's reason
 };
 

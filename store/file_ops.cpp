@@ -69,11 +69,7 @@ FileHandle::~FileHandle() {
 }
 
 void FileHandle::Close() {
-  const int fd = std::exchange(fd_, -1);
-  // The descriptor is gone whatever close says, so it is never closed twice.
-  const int injected = NextFileOperationFault();
-  if (::close(fd) != 0 && errno != EINTR) ThrowErrno(errno, name_ + ": close");
-  if (injected) ThrowErrno(injected, name_ + ": close");
+  if (const int err = TryClose(*this)) ThrowErrno(err, name_ + ": close");
 }
 
 Directory Directory::Open(const std::string& path) {
@@ -121,6 +117,12 @@ FileHandle OpenFileAt(const Directory& directory, const std::string& name, int f
 OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int flags) {
   const long fd =
       Attempt([&] { return ::openat(directory.fd(), name.c_str(), (flags & ~O_CREAT) | O_CLOEXEC); });
+  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
+  return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+}
+
+OpenAttempt TryOpenOrCreateAt(const Directory& directory, const std::string& name, int flags, mode_t mode) {
+  const long fd = Attempt([&] { return ::openat(directory.fd(), name.c_str(), flags | O_CLOEXEC, mode); });
   if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
   return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
 }
@@ -313,6 +315,20 @@ void WriteNext(const FileHandle& file, const void* buffer, std::size_t length) {
     done += static_cast<std::size_t>(
         Checked(file.name() + ": write", [&] { return ::write(file.fd(), bytes + done, length - done); }));
   }
+}
+
+WriteAttempt TryWriteNext(const FileHandle& file, const void* buffer, std::size_t length) {
+  const long put = Attempt([&] { return ::write(file.fd(), buffer, length); });
+  if (put < 0) return {0, static_cast<int>(-put)};
+  return {static_cast<std::size_t>(put), 0};
+}
+
+int TryClose(FileHandle& file) {
+  // The descriptor is gone whatever close says, so it is never closed twice.
+  const int fd = file.Release();
+  const int injected = NextFileOperationFault();
+  if (::close(fd) != 0 && errno != EINTR) return errno;
+  return injected;
 }
 
 bool RemoveFileAt(const Directory& directory, const std::string& name) {

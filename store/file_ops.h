@@ -90,6 +90,8 @@ struct OpenAttempt {
   int error = 0;
 };
 OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int flags);
+// As TryOpenAt, but O_CREAT in `flags` makes an absent file, with `mode`.
+OpenAttempt TryOpenOrCreateAt(const Directory& directory, const std::string& name, int flags, mode_t mode);
 // Opens `name` without following a symbolic link there (O_NOFOLLOW). A link
 // (ELOOP) and a name that is gone (ENOENT) come back as that errno and no
 // descriptor, for the caller to report; every other failure throws.
@@ -151,6 +153,17 @@ void SetFileMode(const FileHandle& file, mode_t mode);
 FileHandle DuplicateFile(const FileHandle& file);
 // Writes all `length` bytes from where the file stands (a pipe or FIFO included).
 void WriteNext(const FileHandle& file, const void* buffer, std::size_t length);
+// One write from where the file stands, for a caller that waits on a
+// non-blocking descriptor itself: the bytes it took, or the errno (EAGAIN
+// included) of its failure.
+struct WriteAttempt {
+  std::size_t written = 0;
+  int error = 0;
+};
+WriteAttempt TryWriteNext(const FileHandle& file, const void* buffer, std::size_t length);
+// Closes, for a caller that reports the failure itself: 0, or the errno of a
+// failed close (a full disk on a network drive may show only here).
+int TryClose(FileHandle& file);
 
 // Deletes `name`; false when it did not exist.
 bool RemoveFileAt(const Directory& directory, const std::string& name);

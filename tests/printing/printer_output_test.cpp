@@ -21,6 +21,7 @@
 #include <thread>
 
 #include "printing/command_complaint.h"
+#include "store/fault_seam.h"
 #include "store/io_error.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/support/day_file_bytes.h"
@@ -150,6 +151,33 @@ TEST_F(PrinterOutputTest, ACommandGetsEachJobOnItsInput) {
   PrinterOutput nothing(command);  // the tape on and off again with no line
   nothing.Finish();
   EXPECT_EQ(ReadFileBytes(printed), "JOB\nFIRST\r\nJOB\nONE\r\nTWO\r\n");
+}
+
+// Each file operation of a print to a file, and of one to a command, fails
+// in turn: a device fault, and the retry prints the job once.
+TEST_F(PrinterOutputTest, AFailureAtAnyFileOperationIsADeviceFaultAndTheRetryPrintsOnce) {
+  const std::string printed = PathOf("printed");
+  for (const std::string& destination : {printed, "|cat >> " + ShellQuoted(printed)}) {
+    int failed = 0;
+    for (int step = 1;; ++step) {
+      SCOPED_TRACE(destination + ": failing file operation " + std::to_string(step));
+      std::filesystem::remove(printed);
+      PrinterOutput output(destination);
+      output.Add(Report());
+      FailNthFileOperation(step, EIO);
+      const int fault = FaultOf(output);
+      const bool fired = !FileFaultArmed();
+      ClearFileFaults();
+      EXPECT_EQ(fault, fired ? kErrorDeviceFault : 0);
+      if (fired) EXPECT_EQ(FaultOf(output), 0);
+      EXPECT_EQ(ReadFileBytes(printed), Report());
+      if (!fired) break;
+      ++failed;
+      ASSERT_LT(step, 20);
+    }
+    // The file: its open, the write and the close; the command: the write to its input.
+    EXPECT_GE(failed, destination == printed ? 3 : 1) << destination;
+  }
 }
 
 // A command that fails is a device fault that names it and what it said; a
