@@ -84,7 +84,7 @@ void ShowPage(Editor& editor, int page) {
 
 // A line is edited left-aligned: its leading blanks go, it is padded to 67.
 std::string LineText(const Slot& slot) {
-  std::string text = Trim(slot.View());
+  std::string text = TrimBlanksAndNuls(slot.View());
   text.resize(kSlotWidth, ' ');
   return text;
 }

@@ -10,7 +10,7 @@
 #include "console/adapter.h"
 #include "console/input.h"
 #include "console/screen_images.h"
-#include "console/text_helpers.h"
+#include "text/upper_case.h"
 #include "mainscreen/main_screen.h"
 #include "session/screen_kit.h"
 #include "options/command_line.h"

@@ -8,7 +8,7 @@
 #include <ctime>
 
 #include "calendar/day_numbers.h"
-#include "console/text_helpers.h"
+#include "text/upper_case.h"
 
 namespace veltrano {
 

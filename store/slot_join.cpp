@@ -14,7 +14,7 @@ std::string_view WithoutTrailingBlanks(std::string_view text) {
 
 // The slot's text as the rule reads it: its ends trimmed of padding.
 std::string HeldText(std::string_view held, const JoinRule& rule) {
-  return rule.nulIsBlank ? Trim(held) : std::string(TrimBlanks(held));
+  return rule.nulIsBlank ? TrimBlanksAndNuls(held) : std::string(TrimBlanks(held));
 }
 
 // A join cut at 67 leaves the start of its last part: that text is still held.

@@ -3,7 +3,7 @@
 
 namespace veltrano {
 
-std::string Trim(std::string_view text) {
+std::string TrimBlanksAndNuls(std::string_view text) {
   constexpr std::string_view kPadding{" \0", 2};
   const std::size_t first = text.find_first_not_of(kPadding);
   if (first == std::string_view::npos) return {};

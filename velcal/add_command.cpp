@@ -87,7 +87,7 @@ Request Parse(const Invocation& invocation) {
           invocation.options.Has("at-next-free")};
 }
 
-bool IsBlank(const Slot& slot) { return Trim(slot.View()).empty(); }
+bool IsBlank(const Slot& slot) { return TrimBlanksAndNuls(slot.View()).empty(); }
 
 std::optional<SlotIndex> FirstBlankFrom(const DayRecord& record, SlotIndex from) {
   for (SlotIndex k = from; k <= kSlotCount; ++k) {
@@ -145,7 +145,8 @@ Placed WriteLocked(DataDirectory& data, const Request& request, DayRecord& recor
 }
 
 void PrintSlot(const Invocation& invocation, DayNumber day, SlotIndex slot, const DayRecord& record) {
-  const std::string line = AgendaLine(day, slot, ical::SlotTextToUtf8(Trim(record.At(slot).View()))) + "\n";
+  const std::string text = ical::SlotTextToUtf8(TrimBlanksAndNuls(record.At(slot).View()));
+  const std::string line = AgendaLine(day, slot, text) + "\n";
   std::fputs(line.c_str(), invocation.out);
 }
 

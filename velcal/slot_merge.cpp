@@ -24,7 +24,7 @@ MergeOutcome MergeIntoSlot(Slot& slot, std::string_view text) {
 
 RemovalOutcome RemoveFromSlot(Slot& slot, std::string_view text) {
   const std::string_view wanted = TrimBlanks(text);
-  std::string old = Trim(slot.View());
+  std::string old = TrimBlanksAndNuls(slot.View());
   if (wanted.empty()) return RemovalOutcome::Absent;
   for (const SlotPart& part : SlotParts(old)) {
     if (part.text != wanted) continue;

@@ -28,7 +28,7 @@ int MondayOf(const DayRange& week) { return week.first - DaysSinceMonday(week.fi
 WeekTexts TextsOf(const DayRange& week, const std::vector<FilledSlot>& slots) {
   WeekTexts texts;
   for (const FilledSlot& slot : slots) {
-    if (week.Contains(slot.day)) texts[slot.day - MondayOf(week)][slot.slot] = Trim(slot.text.View());
+    if (week.Contains(slot.day)) texts[slot.day - MondayOf(week)][slot.slot] = TrimBlanksAndNuls(slot.text.View());
   }
   return texts;
 }

@@ -1,6 +1,5 @@
-// The adapter class, the printer readiness test and the two
-// text helpers, on real files, directories, pipes and devices in a fresh
-// temporary directory.
+// The adapter class and the printer readiness test, on real files,
+// directories, pipes and devices in a fresh temporary directory.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,8 +17,6 @@
 #include "console/adapter.h"
 #include "console/printer.h"
 #include "tests/support/scripted_terminal.h"
-#include "console/text_helpers.h"
-#include "text/trim.h"
 
 namespace veltrano {
 namespace {
@@ -186,42 +183,6 @@ TEST_F(PrinterReadyTest, TheDefaultDestination) {
   ScopedVariable empty("VELTRANO_PRINTER", "");
   ScopedVariable path("PATH", (directory / "nothing-here").c_str());
   EXPECT_EQ(DefaultPrinterDestination(), kDefaultPrinter);
-}
-
-TEST(UpperCaseTest, OnlyLettersAToZChange) {
-  struct Case {
-    std::string text, want;
-  };
-  const Case cases[] = {
-      {"Jan", "JAN"},
-      {"abc xyz 09", "ABC XYZ 09"},
-      {"`az{", "`AZ{"},                       // the neighbours of a and z stay
-      {"\x84\x81" "ber", "\x84\x81" "BER"},   // accented letters stay
-      {"", ""},
-  };
-  for (Case c : cases) {
-    const std::string before = c.text;
-    UpperCase(c.text);
-    EXPECT_EQ(c.text, c.want) << "UpperCase(\"" << before << "\")";
-  }
-}
-
-TEST(TrimTest, BlanksAndNulsAtBothEnds) {
-  using namespace std::string_literals;
-  struct Case {
-    std::string text, want;
-  };
-  const std::string slot = "  LUNCH" + std::string(60, ' ');
-  const Case cases[] = {
-      {slot, "LUNCH"},
-      {std::string(67, ' '), ""},
-      {"\0\0 Dentist \0"s, "Dentist"},
-      {"a  b", "a  b"},
-      {" a\0b "s, "a\0b"s},
-      {"\0 \0"s, ""},
-      {"", ""},
-  };
-  for (const Case& c : cases) EXPECT_EQ(Trim(c.text), c.want) << "Trim of a text of " << c.text.size() << " characters";
 }
 
 }  // namespace

@@ -138,11 +138,12 @@ TEST(ScreenImagesTest, AboutScreen) {
   Screen painted;
   PaintImage(painted, images::AboutScreen, kPresentationColour);
   for (const int row : {8, 15, 16, 18, 19, 20}) {
-    const std::string line = Trim(painted.Text(row, 6, 70));
+    const std::string line = TrimBlanksAndNuls(painted.Text(row, 6, 70));
     EXPECT_FALSE(line.empty()) << "publisher line on row " << row;
     expected.Centred(row, 6, 75, line, 0x4B);
   }
-  EXPECT_TRUE(std::regex_search(Trim(painted.Text(8, 6, 70)), std::regex("[0-9]{4}-[0-9]{4} .*Veltrano")))
+  EXPECT_TRUE(
+      std::regex_search(TrimBlanksAndNuls(painted.Text(8, 6, 70)), std::regex("[0-9]{4}-[0-9]{4} .*Veltrano")))
       << "row 8 names the years and the publisher";
   ExpectImage(images::AboutScreen, expected);
 }

@@ -267,7 +267,7 @@ TEST_F(DayEditorTest, CommandLabelsActAsTheirKeys) {
       terminal.Buttons(0, test.row, test.col);
       WaitMouseRelease(console);
     }
-    const std::string line = Trim(state.dayBuffer.At(3).View());
+    const std::string line = TrimBlanksAndNuls(state.dayBuffer.At(3).View());
     std::vector<std::string> effects;
     if (ReadFileBytes(state.data.DayFilePath()) != before) effects.push_back("saved");
     if (printed) effects.push_back("printed");

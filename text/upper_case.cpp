@@ -1,6 +1,6 @@
-// Text helpers. Invariant: UpperCase never changes the length or any character
+// Invariant: UpperCase never changes the length or any character
 // outside a..z.
-#include "console/text_helpers.h"
+#include "text/upper_case.h"
 
 namespace veltrano {
 
