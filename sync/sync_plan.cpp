@@ -480,8 +480,14 @@ class Draft {
     }
     const auto owned = owner_.find(arrival.target);
     if (owned != owner_.end() && owned->second != index) {
-      Drop(index, /*removeFile=*/true);  // its text lives on in the other event
-      return;
+      Entry& holder = entries_[owned->second];
+      if (!holder.event.occurrence) {
+        Drop(index, /*removeFile=*/true);  // its text lives on in the other event's file
+        return;
+      }
+      // A repeating event's file is never written: the arriving event keeps
+      // the joined text in its own, and the occurrence leaves the slot to it.
+      holder.event.leftOut = true;
     }
     owner_[arrival.target] = index;
   }

@@ -20,7 +20,9 @@
 // A repeating event is read-only: its occurrences in the window go into blank
 // slots (a slot holding other text keeps it, said), follow the event's changes
 // while the book has not changed them, and go when it goes; nothing of them is
-// ever written to its file.
+// ever written to its file. An event from outside landing on an occurrence's
+// slot keeps the joined text in its own file, and the occurrence leaves the
+// slot to it.
 // Invariant: run again on the world it leaves (or on any part of it, after a
 // crash), the plan changes nothing more: no text is joined twice, and no event
 // gets a second file.

@@ -310,6 +310,31 @@ TEST_F(SyncRunTest, ARepeatingEventFillsItsSlotsAndStaysReadOnly) {
   EXPECT_EQ(Files().size(), 2u);
 }
 
+// An event from the phone on a slot that a repeating event's occurrence holds
+// is joined to it and keeps its own file (the series' file is never written,
+// so the text would live nowhere else); the occurrence stops following the
+// series there.
+TEST_F(SyncRunTest, AnEventOnARepeatingEventsSlotKeepsItsOwnFile) {
+  const std::string standup = PhoneEvent("standup@x", "20240108T090000", "Standup", "RRULE:FREQ=DAILY;COUNT=3\n");
+  PutFile("standup.ics", standup);
+  Round();
+  ASSERT_EQ(SlotText(kMonday + 1, k0900), "STANDUP");
+  PutFile("dentist.ics", PhoneEvent("dentist@x", "20240109T090000", "Dentist"));
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::Joined, "STANDUP|DENTIST")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday + 1, k0900), "STANDUP|DENTIST");
+  ASSERT_TRUE(Files().count("dentist.ics")) << "the phone's event is not removed";
+  EXPECT_EQ(EventIn(Files().at("dentist.ics"))->summary, "STANDUP|DENTIST");
+  EXPECT_EQ(Files().at("standup.ics"), standup);
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+
+  PutFile("standup.ics", PhoneEvent("standup@x", "20240108T090000", "Daily", "RRULE:FREQ=DAILY;COUNT=3\n"));
+  Round();
+  EXPECT_EQ(SlotText(kMonday, k0900), "DAILY");
+  EXPECT_EQ(SlotText(kMonday + 1, k0900), "STANDUP|DENTIST") << "the slot is the phone event's now";
+  EXPECT_EQ(EventIn(Files().at("dentist.ics"))->summary, "STANDUP|DENTIST");
+}
+
 // A cancelled event is not booked: one cancelled on the phone leaves its slot
 // (unless the book changed it), one that arrives cancelled stays out, and a
 // series keeps every occurrence but the one cancelled.
