@@ -4,6 +4,7 @@
 #include "options/command_line.h"
 
 #include <algorithm>
+#include <cctype>
 
 #include "options/program_version.h"
 
@@ -59,7 +60,8 @@ class Parser {
  private:
   bool IsShortWord(const std::string& argument) const {
     if (argument.size() < 2 || argument[0] != '-') return false;
-    if (dashWords_ == DashWords::AreOptions) return true;
+    // No short name is a digit: "-1w" or "-2" is a word (a day back).
+    if (dashWords_ == DashWords::AreOptions) return !std::isdigit(static_cast<unsigned char>(argument[1]));
     return argument.size() == 2 && FindShort(options_, argument[1]) != nullptr;
   }
 

@@ -49,6 +49,8 @@ TEST(CommandLineOptions, AcceptedForms) {
       {{"a", "--quiet", "b"}, DashWords::AreOptions, "[quiet=](a)(b)"},
       {{"-"}, DashWords::AreOptions, "(-)"},
       {{"--", "--data", "-q"}, DashWords::AreOptions, "(--data)(-q)"},
+      // No short name is a digit: a dash and a digit is a word (a day back, "-1w").
+      {{"-1w", "-q", "-2"}, DashWords::AreOptions, "[quiet=](-1w)(-2)"},
       {{"/B", "-b", "--help"}, DashWords::AreOperands, "[help=](/B)(-b)"},
       // Among display words only a dash and a declared short name is an option.
       {{"-d", "/x", "-q", "-qb", "-db", "-x"}, DashWords::AreOperands, "[data=/x][quiet=](-qb)(-db)(-x)"},

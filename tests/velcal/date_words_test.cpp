@@ -71,6 +71,9 @@ TEST_F(VelcalTest, WeekAndMonthRangesHoldTheFirstDay) {
   EXPECT_EQ(Velcal({"agenda", "--month"}).out,
             "2027-01-03\t07:00\tSUNDAY\n2027-01-04\t07:00\tNEXT MONDAY\n2027-01-31\t07:00\tMONTH END\n");
   EXPECT_EQ(Velcal({"agenda", "--from", "yesterday", "--days", "2"}).status, 1) << "nothing on those two days";
+  // A day back typed where a DATE stands is a date, not an option.
+  EXPECT_EQ(Velcal({"week", "-1w", "--format", "{date} {text}"}).out, "2026-12-27 SUNDAY BEFORE\n");
+  EXPECT_EQ(Velcal({"add", "-5", "7:00", "five", "days", "back"}).out, "2026-12-27\t07:00\tFIVE DAYS BACK|SUNDAY BEFORE\n");
   const VelcalRun both = Velcal({"agenda", "--week", "--days", "3"});
   EXPECT_EQ(both.status, 2);
   EXPECT_NE(both.err.find("give only one of --to, --days, --week and --month"), std::string::npos) << both.err;
