@@ -5,6 +5,9 @@
 // it always did.
 #include "store/file_memory.h"
 
+#include <array>
+#include <cstdint>
+
 #include "store/record_io.h"
 
 namespace veltrano {
@@ -13,6 +16,12 @@ namespace {
 // Entries past this many bytes (some thousand saves) go into a new base, so
 // that a start reads a few hundred kilobytes at most.
 constexpr std::size_t kMostEntryBytes = 256 * 1024;
+
+DayNumber DayWordAt(const FileHandle& file, int recordNumber) {
+  std::array<std::uint8_t, 2> word{};
+  if (ReadAt(file, word.data(), word.size(), RecordOffset(recordNumber)) != word.size()) return 0;
+  return DayFromWordBytes(word[0], word[1]);
+}
 
 DayFileAccess AccessOf(const FileState& state) { return {state.mode, state.owner, state.group}; }
 
@@ -109,7 +118,10 @@ int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHa
     const int recordNumber = index.FirstRecordOf(day);
     if (recordNumber == 0) return 0;
     DayRecord candidate;
-    if (use == IndexUse::Reading && index.KeptRecord(recordNumber, candidate) && candidate.Day() == day) {
+    // A writer takes a kept record only once the file shows the day's word
+    // at its place (two bytes read, not the record).
+    if (index.KeptRecord(recordNumber, candidate) && candidate.Day() == day &&
+        (use == IndexUse::Reading || DayWordAt(file, recordNumber) == day)) {
       record = candidate;
       return recordNumber;
     }

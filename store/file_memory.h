@@ -65,8 +65,9 @@ void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
 
 // The first record of `day` through the index (and it in `record`); 0 when
 // none. Runs under the caller's lock on `file`, which stands as `now`. A
-// writer's record is always read from the file, and a record that no longer
-// holds the day makes the index (and vl.idx) be made again from the file.
+// writer always sees the day's word at the record's place in the file, and a
+// record that no longer holds the day makes the index (and vl.idx) be made
+// again from the file.
 int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
                      const FileState& now, DayNumber day, DayRecord& record, IndexUse use);
 
