@@ -49,7 +49,9 @@ struct Open {
 
 class StructureWalk {
  public:
-  CalendarStructure Walk(std::string_view text) {
+  explicit StructureWalk(CalendarStructureSink& sink) : sink_(sink) {}
+
+  std::vector<ReadNote> Walk(std::string_view text) {
     ContentLineReader reader(text);
     ContentLine line;
     while (reader.Next(line)) Take(line);
@@ -61,13 +63,11 @@ class StructureWalk {
                                "no BEGIN:VCALENDAR: not an iCalendar file");
     }
     NoteOutside();
-    std::stable_sort(result_.notes.begin(), result_.notes.end(),
-                     [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
-    return std::move(result_);
+    return std::move(notes_);
   }
 
  private:
-  void Note(int line, std::string text) { result_.notes.push_back({line, std::move(text)}); }
+  void Note(int line, std::string text) { notes_.push_back({line, std::move(text)}); }
 
   void Take(ContentLine& line) {
     if (IsBlank(line.text)) return;
@@ -92,7 +92,8 @@ class StructureWalk {
       if (kind != "VCALENDAR") return Outside(line.number);
       NoteOutside();
       sawCalendar_ = true;
-      calendar_ = CalendarParts{line.number, {}, {}, {}};
+      calendar_ = CalendarParts{line.number, {}};
+      sink_.CalendarBegins(line.number);
       open_.push_back({kind, line.number, true, 0});
       strayFrom_ = 0;
       return;
@@ -140,12 +141,9 @@ class StructureWalk {
 
   void Close() {
     const bool kept = open_.back().kept;
-    if (open_.size() == 2 && collecting_ && kept) {
-      auto& into = collected_.kind == "VEVENT" ? calendar_.events : calendar_.timezones;
-      into.push_back(std::move(collected_));
-    }
+    if (open_.size() == 2 && collecting_ && kept) sink_.Component(std::move(collected_));
     if (open_.size() == 2) collecting_ = false;
-    if (open_.size() == 1) result_.calendars.push_back(std::move(calendar_));
+    if (open_.size() == 1) sink_.CalendarEnds(calendar_);
     open_.pop_back();
     strayFrom_ = 0;
   }
@@ -181,7 +179,8 @@ class StructureWalk {
   bool Kept() const { return !open_.empty() && open_.back().kept; }
   bool Collecting() const { return collecting_ && Kept(); }
 
-  CalendarStructure result_;
+  CalendarStructureSink& sink_;
+  std::vector<ReadNote> notes_;
   std::vector<Open> open_;
   CalendarParts calendar_;
   ComponentText collected_;
@@ -193,12 +192,12 @@ class StructureWalk {
 
 }  // namespace
 
-CalendarStructure ReadCalendarStructure(std::string_view text) {
+std::vector<ReadNote> WalkCalendarStructure(std::string_view text, CalendarStructureSink& sink) {
   if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     throw CalendarParseError(LineOfByte(text, nul), "holds a NUL byte: not an iCalendar text file");
   }
-  return StructureWalk().Walk(text);
+  return StructureWalk(sink).Walk(text);
 }
 
 }  // namespace veltrano::ical

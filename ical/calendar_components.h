@@ -1,6 +1,6 @@
 // The shape of an iCalendar text, walked line by line without recursion: its
 // VCALENDARs, each with its own properties, its VTIMEZONEs and its VEVENTs as
-// the content lines that make them up. What does not fit the shape (an END
+// the content lines that make them up, handed on one by one. What does not fit the shape (an END
 // without its BEGIN, a component left open inside another's END, a calendar
 // inside an event, lines outside any calendar) is left out with a note naming
 // its line. Only a text that is no calendar at all is refused: no
@@ -49,17 +49,23 @@ struct ComponentText {
 struct CalendarParts {
   int line = 0;  // of its BEGIN:VCALENDAR
   std::vector<ContentLine> properties;  // its own
-  std::vector<ComponentText> timezones;
-  std::vector<ComponentText> events;
 };
 
-struct CalendarStructure {
-  std::vector<CalendarParts> calendars;
-  std::vector<ReadNote> notes;
+// What the walk hands on, each piece as soon as its END is read, so that
+// nothing of a component is held after it has been taken.
+class CalendarStructureSink {
+ public:
+  virtual ~CalendarStructureSink() = default;
+  virtual void CalendarBegins(int line) = 0;
+  // A VEVENT or VTIMEZONE right inside the calendar last begun.
+  virtual void Component(ComponentText component) = 0;
+  virtual void CalendarEnds(const CalendarParts& calendar) = 0;
 };
 
-// Throws CalendarParseError for a text that is no calendar. A UTF-8
-// byte-order mark at the start is passed over.
-CalendarStructure ReadCalendarStructure(std::string_view text);
+// Walks `text`, handing its pieces to `sink`; gives back the notes of its
+// structure. Throws CalendarParseError for a text that is no calendar (after
+// handing on what came before the fault). A UTF-8 byte-order mark at the
+// start is passed over.
+std::vector<ReadNote> WalkCalendarStructure(std::string_view text, CalendarStructureSink& sink);
 
 }  // namespace veltrano::ical

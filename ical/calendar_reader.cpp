@@ -127,7 +127,7 @@ using EventAge = std::tuple<int, std::time_t, std::time_t>;
 
 // One VEVENT as read. An event that does not repeat is worked out at once
 // and its libical tree freed, so that a file's trees are not all held at
-// once; a repeating one keeps its tree for its occurrences.
+// once; a repeating one (or an override) keeps its tree for the file's end.
 struct Candidate {
   ParsedComponent parsed;
   icalcomponent* calendar;  // holds the calendar's VTIMEZONEs
@@ -136,7 +136,6 @@ struct Candidate {
   bool isOverride;
   bool repeatsUnreadable;  // an RRULE, RDATE or EXDATE was left out
   EventAge age{};
-  std::time_t overrides = 0;  // an override: the moment of the occurrence it replaces
   std::optional<CalendarEvent> ready;  // one that does not repeat, worked out
   bool skipped = false;
 };
@@ -339,15 +338,19 @@ class EventExpander {
   std::set<std::time_t> excludedMoments_;
 };
 
-class CalendarRead {
+// Takes the calendar's pieces as the walk hands them on: a VTIMEZONE goes
+// into its calendar's shell, an event is read at once (and, when it does not
+// repeat and its zone is known, worked out and freed). What only the whole
+// file decides (the calendar's METHOD, older copies, overrides) is settled
+// at the end on what was kept of each event.
+class CalendarRead : public CalendarStructureSink {
  public:
   CalendarRead(const ExpansionWindow& window, const OccurrenceBudget& budget)
       : window_(window), budget_(budget) {}
 
   CalendarReading Read(std::string_view text) {
-    CalendarStructure structure = ReadCalendarStructure(text);
-    reading_.notes = std::move(structure.notes);
-    for (CalendarParts& calendar : structure.calendars) TakeCalendar(calendar);
+    std::vector<ReadNote> structure = WalkCalendarStructure(text, *this);
+    reading_.notes.insert(reading_.notes.end(), structure.begin(), structure.end());
     SkipOlderCopies();
     const auto overrides = Overrides();
     for (Candidate& c : candidates_) {
@@ -367,36 +370,46 @@ class CalendarRead {
     return std::move(reading_);
   }
 
- private:
-  void Note(int line, std::string text) { reading_.notes.push_back({line, std::move(text)}); }
+  void CalendarBegins(int) override {
+    shells_.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
+    calendarFirst_ = candidates_.size();
+  }
 
-  void TakeCalendar(CalendarParts& calendar) {
+  void Component(ComponentText component) override {
+    icalcomponent* shell = shells_.back().get();
+    if (component.kind == "VEVENT") return TakeEvent(component, shell);
+    if (!ZoneIsPlain(component)) {
+      Note(component.line, "a VTIMEZONE whose changes are no yearly rules (or are too many) is not followed: "
+                           "left out, its zone taken from the zone database or as local time");
+      return;
+    }
+    icalcomponent_add_component(shell, ParseComponent(component, reading_.notes).tree.release());
+  }
+
+  // The calendar's own properties are read at its end: a METHOD may follow
+  // its events.
+  void CalendarEnds(const CalendarParts& calendar) override {
     ComponentText own{"VCALENDAR", calendar.line, {}};
     own.lines.push_back({calendar.line, "BEGIN:VCALENDAR"});
     own.lines.insert(own.lines.end(), calendar.properties.begin(), calendar.properties.end());
     own.lines.push_back({0, "END:VCALENDAR"});
     const ParsedComponent properties = ParseComponent(own, reading_.notes);
     const std::string method = Upper(OwnValue(own, "METHOD", properties.droppedLines).value_or(""));
-
-    ComponentPtr& shell = shells_.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    for (const ComponentText& zone : calendar.timezones) {
-      if (!ZoneIsPlain(zone)) {
-        Note(zone.line, "a VTIMEZONE whose changes are no yearly rules (or are too many) is not followed: "
-                        "left out, its zone taken from the zone database or as local time");
-        continue;
-      }
-      icalcomponent_add_component(shell.get(), ParseComponent(zone, reading_.notes).tree.release());
+    const std::size_t events = candidates_.size() - calendarFirst_;
+    if (method == "REPLY" && events > 0) {
+      Note(calendar.line, "METHOD:REPLY: the calendar answers an invitation; its " + std::to_string(events) +
+                              " event(s) not taken");
     }
-    if (method == "REPLY" && !calendar.events.empty()) {
-      Note(calendar.line, "METHOD:REPLY: the calendar answers an invitation; its " +
-                              std::to_string(calendar.events.size()) + " event(s) not taken");
-      return;
-    }
-    for (ComponentText& event : calendar.events) {
-      TakeEvent(event, shell.get(), method);
-      std::vector<ContentLine>().swap(event.lines);  // read: its text is no longer needed
+    for (std::size_t i = calendarFirst_; i < candidates_.size(); ++i) {
+      Candidate& c = candidates_[i];
+      c.method = method;
+      c.skipped = c.skipped || method == "REPLY";
+      if (c.ready) c.ready->withdrawn = method == "CANCEL";
     }
   }
+
+ private:
+  void Note(int line, std::string text) { reading_.notes.push_back({line, std::move(text)}); }
 
   // libical works out every change of a zone from its rules when a time in
   // it is first turned: only rules as zone definitions write them, and not
@@ -419,7 +432,7 @@ class CalendarRead {
     return observances <= kMostObservances && dates <= kMostZoneDates;
   }
 
-  void TakeEvent(const ComponentText& event, icalcomponent* calendar, const std::string& method) {
+  void TakeEvent(const ComponentText& event, icalcomponent* calendar) {
     ParsedComponent parsed = ParseComponent(event, reading_.notes);
     const std::set<int>& dropped = parsed.droppedLines;
     std::string summary = UnescapeText(OwnValue(event, "SUMMARY", dropped).value_or(""));
@@ -434,22 +447,27 @@ class CalendarRead {
     std::string uid = UnescapeText(OwnValue(event, "UID", dropped).value_or(""));
     std::string status = Upper(OwnValue(event, "STATUS", dropped).value_or(""));
     Candidate& c = candidates_.emplace_back(Candidate{std::move(parsed), calendar, event.line, std::move(uid),
-                                                      std::move(summary), method, std::move(status), isOverride,
+                                                      std::move(summary), "", std::move(status), isOverride,
                                                       repeatsUnreadable});
     icalcomponent* tree = c.parsed.tree.get();
     c.age = {icalcomponent_get_sequence(tree), StampOf(tree, ICAL_LASTMODIFIED_PROPERTY),
              StampOf(tree, ICAL_DTSTAMP_PROPERTY)};
-    if (isOverride) {
-      icalproperty* id = icalcomponent_get_first_property(tree, ICAL_RECURRENCEID_PROPERTY);
-      std::vector<std::string> ignored;
-      c.overrides = MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, calendar, ignored));
-    }
     const bool repeats = icalcomponent_get_first_property(tree, ICAL_RRULE_PROPERTY) != nullptr ||
                          icalcomponent_get_first_property(tree, ICAL_RDATE_PROPERTY) != nullptr;
-    if (!isOverride && !repeats && !repeatsUnreadable) {
+    if (!isOverride && !repeats && !repeatsUnreadable && StartZoneKnown(tree, calendar)) {
       c.ready = EventExpander(c, window_, none_, budget_, fileLeft_).Expand(reading_.notes);
       c.parsed.tree.reset();
     }
+  }
+
+  // Whether the zone of the event's start is known now: none, or one of the
+  // calendar's VTIMEZONEs read so far. Otherwise the event waits for the
+  // file's end, where a VTIMEZONE after it still counts.
+  static bool StartZoneKnown(icalcomponent* event, icalcomponent* calendar) {
+    icalproperty* start = icalcomponent_get_first_property(event, ICAL_DTSTART_PROPERTY);
+    icalparameter* tzid = icalproperty_get_first_parameter(start, ICAL_TZID_PARAMETER);
+    const char* name = tzid != nullptr ? icalparameter_get_tzid(tzid) : nullptr;
+    return name == nullptr || icalcomponent_get_timezone(calendar, name) != nullptr;
   }
 
   // Of several events with one UID and no RECURRENCE-ID, the newest: the
@@ -474,11 +492,15 @@ class CalendarRead {
     }
   }
 
-  // The moments of the occurrences that an event with RECURRENCE-ID replaces, by UID.
+  // The moments of the occurrences that an event with RECURRENCE-ID replaces,
+  // by UID, once every zone of the file is known.
   std::map<std::string, std::set<std::time_t>> Overrides() const {
     std::map<std::string, std::set<std::time_t>> overrides;
     for (const Candidate& c : candidates_) {
-      if (c.isOverride) overrides[c.uid].insert(c.overrides);
+      if (!c.isOverride) continue;
+      icalproperty* id = icalcomponent_get_first_property(c.parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY);
+      std::vector<std::string> ignored;
+      overrides[c.uid].insert(MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, c.calendar, ignored)));
     }
     return overrides;
   }
@@ -490,6 +512,7 @@ class CalendarRead {
   CalendarReading reading_;
   std::vector<ComponentPtr> shells_;
   std::vector<Candidate> candidates_;
+  std::size_t calendarFirst_ = 0;  // the first candidate of the calendar being read
 };
 
 }  // namespace

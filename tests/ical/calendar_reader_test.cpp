@@ -157,6 +157,20 @@ TEST_F(CalendarReaderTest, AnEventWithoutAStartOrInAReplyIsSkippedAndSaid) {
   EXPECT_TRUE(cancel.events[0].cancelled);
 }
 
+// Events are read as the walk hands them on; what comes after them in their
+// calendar (its own VTIMEZONE, its METHOD) still counts for them.
+TEST_F(CalendarReaderTest, AZoneAndAMethodAfterTheEventsStillCount) {
+  const std::string zone =
+      "BEGIN:VTIMEZONE\r\nTZID:Office\r\nBEGIN:STANDARD\r\nDTSTART:19700101T000000\r\n"
+      "TZOFFSETFROM:+0500\r\nTZOFFSETTO:+0500\r\nEND:STANDARD\r\nEND:VTIMEZONE\r\n";
+  const CalendarReading reading = Read(Calendar(Event("late zone", "", "DTSTART;TZID=Office:20270105T140000") +
+                                                zone + "METHOD:CANCEL\r\n"));
+  ASSERT_EQ(reading.events.size(), 1u);
+  EXPECT_EQ(reading.events[0].starts[0].minute, 10 * 60) << "14:00 at +0500 is 10:00 in Berlin";
+  EXPECT_TRUE(reading.events[0].withdrawn);
+  EXPECT_TRUE(reading.events[0].notes.empty()) << reading.events[0].notes.front();
+}
+
 TEST_F(CalendarReaderTest, OnlyATextThatIsNoCalendarIsRefused) {
   const std::string good = Calendar(Event("a"));
   std::string nested = "BEGIN:VCALENDAR\r\n";
