@@ -134,10 +134,7 @@ PlannerSheet SheetOf(double width, double height) {
 
 int WeekNumber(DayNumber day) {
   const DayNumber thursday = static_cast<DayNumber>(day - DaysSinceMonday(day) + 3);
-  const CalendarDate date = CalendarDateOf(thursday);
-  char janFirst[11];
-  std::snprintf(janFirst, sizeof janFirst, "01-01-%04d", date.year);
-  return (thursday - ParseDate(janFirst)) / 7 + 1;
+  return (thursday - DayCountOfDate(CalendarDateOf(thursday).year, 1, 1)) / 7 + 1;
 }
 
 PlannerSheet LayWeek(DayRange week, const std::vector<PlannerEntry>& entries, DayNumber today, double width,
