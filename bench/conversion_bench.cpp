@@ -72,8 +72,7 @@ class ConversionDirectory {
 // day words of the whole file, appended and synced, then deleted.
 void ConvertOneByOne(const DataDirectory& data) {
   for (const ListedOldFile& file : ListOldDayFiles(data.directory()).files) {
-    std::string why;
-    const DayNumber day = *OldFileDay(file.name, why);
+    const DayNumber day = *OldFileDay(file.name).day;
     const DayRecord record = ReadOldDayFile(data.directory(), file, day).content->record;
     LockedFile locked = *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive,
                                          /*create=*/true);

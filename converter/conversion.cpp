@@ -83,15 +83,14 @@ void Finish(const Directory& directory, const ReadDay& read, ConversionReport& r
 // there is nothing to convert.
 bool ReadOne(const Directory& directory, const ListedOldFile& file, std::vector<ReadDay>& chunk,
              ConversionReport& report) {
-  std::string why;
-  const std::optional<DayNumber> day = OldFileDay(file.name, why);
-  if (!day) {
-    report.left.push_back({file.name, why});
+  const OldFileDayReading day = OldFileDay(file.name);
+  if (!day.day) {
+    report.left.push_back({file.name, day.failure});
     return false;
   }
-  OldFileReading reading = ReadOldDayFile(directory, file, *day);
+  OldFileReading reading = ReadOldDayFile(directory, file, *day.day);
   if (!reading.content) {
-    report.left.push_back({file.name, reading.refused});
+    report.left.push_back({file.name, reading.failure});
     return false;
   }
   chunk.push_back(ReadDay{file, *reading.content});

@@ -86,33 +86,30 @@ OldFileListing ListOldDayFiles(const Directory& directory) {
   return listing;
 }
 
-std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why) {
+OldFileDayReading OldFileDay(const std::string& name) {
   const std::string_view stem = std::string_view(name).substr(0, name.size() - kExtension.size());
   const bool negative = stem.starts_with('-');
   const std::string_view digits = stem.substr(negative ? 1 : 0);
   const bool decimal = !digits.empty() && digits.size() <= 6 &&
                        std::all_of(digits.begin(), digits.end(),
                                    [](char c) { return c >= '0' && c <= '9'; });
-  if (!decimal) {
-    why = "the name is not a day number";
-    return std::nullopt;
-  }
+  if (!decimal) return {std::nullopt, "the name is not a day number"};
   int value = *WholeNumber<int>(digits);  // six digits at most: always a number
   if (negative) value = -value;
   if (!IsBookDay(value)) {
-    why = value == EmptiedRecordDay ? "day 0 (" + FormatDate(EmptiedRecordDay) + ") cannot be stored"
-                                    : "day " + std::to_string(value) + " lies outside " +
-                                          FormatDate(FirstFormattableDay) + " .. " + FormatDate(LastFormattableDay);
-    return std::nullopt;
+    return {std::nullopt, value == EmptiedRecordDay
+                              ? "day 0 (" + FormatDate(EmptiedRecordDay) + ") cannot be stored"
+                              : "day " + std::to_string(value) + " lies outside " + FormatDate(FirstFormattableDay) +
+                                    " .. " + FormatDate(LastFormattableDay)};
   }
-  return static_cast<DayNumber>(value);
+  return {static_cast<DayNumber>(value), {}};
 }
 
 OldFileReading ReadOldDayFile(const Directory& directory, const ListedOldFile& listed, DayNumber day) {
-  NoFollowOpen opened =
+  OpenAttempt opened =
       OpenWithoutFollowingAt(directory, listed.name, O_RDONLY | O_NONBLOCK | O_NOCTTY);
   if (!opened.file) {
-    return {std::nullopt, opened.err == ELOOP ? "replaced since it was listed by a symbolic link"
+    return {std::nullopt, opened.error == ELOOP ? "replaced since it was listed by a symbolic link"
                                               : "gone since it was listed"};
   }
   FileHandle& file = *opened.file;

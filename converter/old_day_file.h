@@ -48,9 +48,13 @@ struct OldFileListing {
 OldFileListing ListOldDayFiles(const Directory& directory);
 
 // The day a name stands for: its stem is a decimal number (an optional '-' and
-// digits) within the dates' range and not 0. Otherwise nothing, and `why` says
-// what is wrong with it.
-std::optional<DayNumber> OldFileDay(const std::string& name, std::string& why);
+// digits) within the dates' range and not 0. Otherwise no day, and `failure`
+// says what is wrong with the name.
+struct OldFileDayReading {
+  std::optional<DayNumber> day;
+  std::string failure;
+};
+OldFileDayReading OldFileDay(const std::string& name);
 
 struct OldDayContent {
   DayRecord record;          // the day word set, slots past a short file's end blank
@@ -60,7 +64,7 @@ struct OldDayContent {
 
 struct OldFileReading {
   std::optional<OldDayContent> content;
-  std::string refused;  // when there is no content: why the file was not read
+  std::string failure;  // when there is no content: why the file was not read
 };
 
 // Reads the listed file as day `day`, through a descriptor that is checked to be

@@ -50,9 +50,9 @@ std::string NewId() {
 // The id in vl.id, nothing when there is no vl.id.
 std::optional<std::string> ReadId(const Directory& directory) {
   const std::string shown = directory.NameOf(kDirectoryIdFileName);
-  NoFollowOpen opened = OpenWithoutFollowingAt(directory, kDirectoryIdFileName, O_RDONLY | O_NONBLOCK);
-  if (opened.err == ENOENT) return std::nullopt;
-  if (opened.err == ELOOP) {
+  OpenAttempt opened = OpenWithoutFollowingAt(directory, kDirectoryIdFileName, O_RDONLY | O_NONBLOCK);
+  if (opened.error == ENOENT) return std::nullopt;
+  if (opened.error == ELOOP) {
     throw IoError(kErrorBadFile, shown + ": a symbolic link, not followed (the id must be a file of its own)");
   }
   std::optional<FileHandle>& file = opened.file;

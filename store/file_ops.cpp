@@ -127,7 +127,7 @@ OpenAttempt TryOpenOrCreateAt(const Directory& directory, const std::string& nam
   return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
 }
 
-NoFollowOpen OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags) {
+OpenAttempt OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags) {
   OpenAttempt attempt = TryOpenAt(directory, name, flags | O_NOFOLLOW);
   if (attempt.file) return {std::move(attempt.file), 0};
   if (attempt.error == ELOOP || attempt.error == ENOENT) return {std::nullopt, attempt.error};

@@ -95,11 +95,7 @@ OpenAttempt TryOpenOrCreateAt(const Directory& directory, const std::string& nam
 // Opens `name` without following a symbolic link there (O_NOFOLLOW). A link
 // (ELOOP) and a name that is gone (ENOENT) come back as that errno and no
 // descriptor, for the caller to report; every other failure throws.
-struct NoFollowOpen {
-  std::optional<FileHandle> file;
-  int err = 0;
-};
-NoFollowOpen OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags);
+OpenAttempt OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags);
 
 struct stat StatOpenFile(const FileHandle& file);
 // The extended stat of an open file (birth time where kept); nothing where the

@@ -5,6 +5,7 @@
 #include <ctime>
 #include <iterator>
 #include <map>
+#include <stdexcept>
 
 #include "ical/slot_event.h"
 #include "ical/vdir_directory.h"
@@ -25,7 +26,9 @@ constexpr std::size_t kLargestState = 256u << 20;
 constexpr int kMostRounds = 5;
 
 // A slot no longer holds what the plan read, or its day became busy.
-struct ChangedUnderUs {};
+struct ChangedUnderUs : std::runtime_error {
+  ChangedUnderUs() : std::runtime_error("a day changed under the sync") {}
+};
 
 LockedFile TakeSyncLock(const ical::VdirDirectory& vdir) {
   try {
@@ -81,9 +84,9 @@ bool WriteSlots(DataDirectory& data, const SyncPlan& plan) {
   DayChanges batch;
   for (const auto& [day, changes] : byDay) {
     batch.Add(day, [&data, day, changes](DayRecord& record) {
-      if (MarkerInUse(data, day)) throw ChangedUnderUs{};
+      if (MarkerInUse(data, day)) throw ChangedUnderUs();
       for (const SlotChange* change : changes) {
-        if (record.At(change->slot).View() != change->before.View()) throw ChangedUnderUs{};
+        if (record.At(change->slot).View() != change->before.View()) throw ChangedUnderUs();
         record.At(change->slot) = change->after;
       }
     });

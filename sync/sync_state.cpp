@@ -34,13 +34,6 @@ std::vector<std::string_view> Fields(std::string_view line) {
   }
 }
 
-template <typename Number>
-bool ParseNumber(std::string_view text, Number& value, int base = 10) {
-  const std::optional<Number> read = WholeNumber<Number>(text, base);
-  if (read) value = *read;
-  return read.has_value();
-}
-
 // A file name in the vdir itself: no way up or out of it.
 bool PlainFileName(std::string_view name) {
   return !name.empty() && name.find('/') == name.npos && name != "." && name != ".." &&
@@ -59,29 +52,35 @@ std::string FlagsText(const SyncedEvent& event) {
   return text.empty() ? "-" : text;
 }
 
-bool ParseFlags(std::string_view text, SyncedEvent& event) {
-  if (text == "-") return true;
+// `event` with the flags `text` gives; nothing when the field is damaged.
+std::optional<SyncedEvent> WithFlags(std::string_view text, SyncedEvent event) {
+  if (text == "-") return event;
   for (const char c : text) {
     const auto* known = std::find_if(std::begin(kFlags), std::end(kFlags), [c](const auto& f) { return f.letter == c; });
-    if (known == std::end(kFlags) || event.*(known->flag)) return false;
+    if (known == std::end(kFlags) || event.*(known->flag)) return std::nullopt;
     event.*(known->flag) = true;
   }
-  return !text.empty() && (event.occurrence || !event.leftOut);
+  if (text.empty() || (event.leftOut && !event.occurrence)) return std::nullopt;
+  return event;
 }
 
 SyncedEvent ParseEvent(std::string_view line, int number) {
+  const auto damaged = [number] { return SyncStateError("line " + std::to_string(number) + " is damaged"); };
   const auto fields = Fields(line);
-  SyncedEvent event;
-  int day = 0;
-  const bool good = fields.size() == 7 && !fields[0].empty() && PlainFileName(fields[1]) &&
-                    ParseNumber(fields[2], day) && IsBookDay(day) && ParseNumber(fields[3], event.slot) && event.slot >= 1 &&
-                    event.slot <= kSlotCount && ParseNumber(fields[4], event.slotHash, 16) &&
-                    ParseNumber(fields[5], event.fileHash, 16) && ParseFlags(fields[6], event);
-  if (!good) throw SyncStateError("line " + std::to_string(number) + " is damaged");
-  event.uid = fields[0];
-  event.file = fields[1];
-  event.day = static_cast<DayNumber>(day);
-  return event;
+  if (fields.size() != 7 || fields[0].empty() || !PlainFileName(fields[1])) throw damaged();
+  const std::optional<int> day = WholeNumber<int>(fields[2]);
+  const std::optional<SlotIndex> slot = WholeNumber<SlotIndex>(fields[3]);
+  const std::optional<std::uint64_t> slotHash = WholeNumber<std::uint64_t>(fields[4], 16);
+  const std::optional<std::uint64_t> fileHash = WholeNumber<std::uint64_t>(fields[5], 16);
+  if (!day || !IsBookDay(*day) || !slot || *slot < 1 || *slot > kSlotCount || !slotHash || !fileHash) throw damaged();
+  std::optional<SyncedEvent> event = WithFlags(fields[6], {.uid = std::string(fields[0]),
+                                                           .file = std::string(fields[1]),
+                                                           .day = static_cast<DayNumber>(*day),
+                                                           .slot = *slot,
+                                                           .slotHash = *slotHash,
+                                                           .fileHash = *fileHash});
+  if (!event) throw damaged();
+  return std::move(*event);
 }
 
 // The kinds of note a state keeps, by the word its line gives.

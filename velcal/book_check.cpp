@@ -46,7 +46,7 @@ bool ReadsAsDayRecord(const DayRecord& record) {
 }
 
 void RefuseUnlikeDayRecords(const DataDirectory& data) {
-  const NoFollowOpen opened = OpenWithoutFollowingAt(data.directory(), kDayFileName, O_RDONLY);
+  const OpenAttempt opened = OpenWithoutFollowingAt(data.directory(), kDayFileName, O_RDONLY);
   if (!opened.file) return;  // a link, or gone meanwhile: the store decides
   const off_t length = StatOpenFile(*opened.file).st_size;
   if (length == 0) return;  // every day deleted

@@ -36,7 +36,7 @@ std::string Lower(std::string_view text) {
   return lower;
 }
 
-DateReading Refused(std::string problem) { return {std::nullopt, std::move(problem)}; }
+DateReading Refused(std::string failure) { return {std::nullopt, std::move(failure)}; }
 
 DateReading OutsideTheScreens(std::string_view text) {
   return Refused(std::string(text) + ": the screens show the days from " + IsoDate(FirstFormattableDay) + " to " +

@@ -27,7 +27,7 @@ LocalNow CurrentLocalNow();
 // ("2027-02-30: February 2027 has 28 days").
 struct DateReading {
   std::optional<DayNumber> day;
-  std::string problem;
+  std::string failure;
 };
 DateReading ReadCommandDate(std::string_view text, DayNumber today);
 

@@ -10,7 +10,7 @@ namespace veltrano::velcal {
 
 DayNumber DateArgument(const Invocation& invocation, std::string_view text) {
   DateReading reading = ReadCommandDate(text, invocation.now.today);
-  if (!reading.day) throw CommandError(std::move(reading.problem));
+  if (!reading.day) throw CommandError(std::move(reading.failure));
   return *reading.day;
 }
 

@@ -169,7 +169,9 @@ TEST_F(PrinterOutputTest, AFailureAtAnyFileOperationIsADeviceFaultAndTheRetryPri
       const bool fired = !FileFaultArmed();
       ClearFileFaults();
       EXPECT_EQ(fault, fired ? kErrorDeviceFault : 0);
-      if (fired) EXPECT_EQ(FaultOf(output), 0);
+      if (fired) {
+        EXPECT_EQ(FaultOf(output), 0);
+      }
       EXPECT_EQ(ReadFileBytes(printed), Report());
       if (!fired) break;
       ++failed;

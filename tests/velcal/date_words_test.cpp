@@ -55,7 +55,7 @@ TEST(DateWords, ARefusalSaysWhichPartIsWrong) {
   for (const auto& c : cases) {
     const DateReading reading = ReadCommandDate(c.text, today);
     EXPECT_FALSE(reading.day) << c.text;
-    EXPECT_EQ(reading.problem.rfind(c.problem, 0), 0u) << reading.problem;
+    EXPECT_EQ(reading.failure.rfind(c.problem, 0), 0u) << reading.failure;
   }
 }
 
