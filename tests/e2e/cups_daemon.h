@@ -11,7 +11,8 @@
 #include <pwd.h>
 #include <grp.h>
 #include <signal.h>
-#include <spawn.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -138,8 +139,8 @@ class CupsDaemon {
     char* argv[] = {const_cast<char*>(cupsd.c_str()), const_cast<char*>("-f"),        const_cast<char*>("-c"),
                     const_cast<char*>(conf.c_str()),  const_cast<char*>("-s"),        const_cast<char*>(files.c_str()),
                     nullptr};
-    if (::posix_spawn(&pid_, cupsd.c_str(), nullptr, nullptr, argv, environ) != 0) {
-      pid_ = -1;
+    pid_ = SpawnTiedToThisProcess(argv);
+    if (pid_ < 0) {
       why = "cupsd could not be started";
       return Listening::Failed;
     }
@@ -166,6 +167,22 @@ class CupsDaemon {
     }
     why = "cupsd did not answer: " + ErrorLog();
     return Listening::Failed;
+  }
+
+  // The daemon dies with this process (a test that crashes or is killed by
+  // its timeout leaves no cupsd behind), and its output goes nowhere: a
+  // daemon holding ctest's pipe open would keep ctest waiting.
+  static pid_t SpawnTiedToThisProcess(char* const argv[]) {
+    const pid_t parent = ::getpid();
+    const pid_t pid = ::fork();
+    if (pid != 0) return pid;
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    if (::getppid() != parent) ::_exit(127);
+    const int quiet = ::open("/dev/null", O_RDWR);
+    if (quiet < 0) ::_exit(127);
+    for (int stream = 0; stream < 3; ++stream) ::dup2(quiet, stream);
+    ::execve(argv[0], argv, environ);
+    ::_exit(127);
   }
 
   std::filesystem::path Dir(const std::string& name) const {
