@@ -40,8 +40,8 @@
 #include "ical/event_rewrite.h"
 #include "ical/slot_event.h"
 #include "ical/slot_text.h"
+#include "store/slot_join.h"
 #include "store/slot_times.h"
-#include "sync/slot_join.h"
 #include "text/quoted_input.h"
 #include "text/trim.h"
 
@@ -69,6 +69,15 @@ std::string Shown(const Slot& slot) {
 }
 
 bool HasText(const VdirEvent& item) { return !TrimBlanks(item.text).empty(); }
+
+// The sync's join (kSyncJoin): the book's text in front, cut at the slot's
+// end, and a text held whole, as a part or as the cut tail of a join never
+// joined again.
+bool Holds(const Slot& slot, std::string_view text) { return SlotHolds(slot.View(), text, kSyncJoin); }
+Slot Joined(const Slot& held, const Slot& text) {
+  const SlotJoin join = JoinIntoSlot(held.View(), text.View(), kSyncJoin);
+  return join.outcome == JoinOutcome::Written ? SlotOf(join.text) : held;
+}
 
 using Notes = std::vector<SyncNote>;
 
@@ -277,10 +286,10 @@ EventDecision TakeChanged(const SyncedEvent& last, const Classified& c, const Sl
   if (c.change == EventChange::ChangedThere)
     return TakeTheirs(std::move(entry), last, here, incoming, here.IsFilled(), std::move(notes), busy);
   const Place place = PlaceOf(last);
-  if (SlotHoldsText(here.View(), incoming.View()))  // already both (a run redone)
+  if (Holds(here, incoming.View()))  // already both (a run redone)
     return {.entry = std::move(entry), .notes = std::move(notes)};
   if (busy(place.first)) return Waiting(last, &item, std::move(notes), DayBusyNote(place.first, last.file));
-  const Slot joined = SlotOf(JoinTexts(here.View(), incoming.View()));
+  const Slot joined = Joined(here, incoming);
   notes.push_back({NoteKind::Conflict, PlaceText(place) + ": changed on both sides: kept both as " + Shown(joined)});
   return {.entry = std::move(entry), .ownSlot = joined, .changesBook = true, .notes = std::move(notes)};
 }
@@ -471,8 +480,8 @@ class Draft {
   // of a slot no event holds (and holding it), or joined into the event that holds it.
   void PutInto(std::size_t index, const Arrival& arrival) {
     const Slot there = Current(arrival.target);
-    if (!SlotHoldsText(there.View(), arrival.text.View())) {
-      const Slot joined = SlotOf(JoinTexts(there.View(), arrival.text.View()));
+    if (!Holds(there, arrival.text.View())) {
+      const Slot joined = Joined(there, arrival.text);
       Set(arrival.target, joined);
       ++toBook_;
       if (there.IsFilled())
@@ -511,7 +520,7 @@ class Draft {
       if (ours && !slot.IsFilled()) {
         Set(place, SlotOf(o.text));
         ++toBook_;
-      } else if (!ours || !SlotHoldsText(slot.View(), o.text)) {
+      } else if (!ours || !Holds(slot, o.text)) {
         entries_[index].event.leftOut = true;
         ++taken;
         continue;
