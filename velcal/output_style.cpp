@@ -1,5 +1,5 @@
-// Output styles: the locale's code set decides the glyphs, the stream and
-// NO_COLOR decide colour.
+// Output styles: the locale's code set decides the glyphs, the stream,
+// NO_COLOR and TERM decide colour.
 #include "velcal/output_style.h"
 
 #include <langinfo.h>
@@ -21,7 +21,10 @@ OutputStyle StyleFor(std::FILE* out) {
   const char* codeset = ::nl_langinfo(CODESET);
   style.unicode = codeset != nullptr && std::strcmp(codeset, "UTF-8") == 0;
   const char* noColour = std::getenv("NO_COLOR");
-  style.colour = ::isatty(::fileno(out)) == 1 && (noColour == nullptr || *noColour == '\0');
+  // TERM=dumb (an editor's shell buffer) would show the escapes as text.
+  const char* term = std::getenv("TERM");
+  style.colour = ::isatty(::fileno(out)) == 1 && (noColour == nullptr || *noColour == '\0') &&
+                 (term == nullptr || std::strcmp(term, "dumb") != 0);
   return style;
 }
 

@@ -1,6 +1,6 @@
 // How velcal draws for the reader in front of it: box characters in a UTF-8
 // locale and ASCII in any other, colour only on a terminal and never with
-// NO_COLOR set (to anything but the empty text). The grids take a style, so
+// NO_COLOR set (to anything but the empty text) or TERM=dumb. The grids take a style, so
 // that what they draw does not depend on where a test runs.
 #pragma once
 

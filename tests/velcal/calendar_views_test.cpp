@@ -173,6 +173,9 @@ TEST_F(CalendarViewsTest, ColourOnlyOnATerminalWithoutNoColor) {
   ASSERT_EQ(::unlockpt(master), 0);
   std::FILE* terminal = std::fopen(::ptsname(master), "w");
   ASSERT_NE(terminal, nullptr);
+  const char* term = std::getenv("TERM");
+  const std::string termBefore = term != nullptr ? term : "";
+  ::setenv("TERM", "xterm", 1);
   ::unsetenv("NO_COLOR");
   EXPECT_TRUE(StyleFor(terminal).colour);
   ::setenv("NO_COLOR", "", 1);
@@ -180,6 +183,13 @@ TEST_F(CalendarViewsTest, ColourOnlyOnATerminalWithoutNoColor) {
   ::setenv("NO_COLOR", "1", 1);
   EXPECT_FALSE(StyleFor(terminal).colour);
   ::unsetenv("NO_COLOR");
+  ::setenv("TERM", "dumb", 1);
+  EXPECT_FALSE(StyleFor(terminal).colour) << "a terminal that shows no attributes (an editor's shell)";
+  if (term != nullptr) {
+    ::setenv("TERM", termBefore.c_str(), 1);
+  } else {
+    ::unsetenv("TERM");
+  }
   std::FILE* file = std::tmpfile();
   EXPECT_FALSE(StyleFor(file).colour);
   std::fclose(file);
