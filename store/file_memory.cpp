@@ -159,6 +159,7 @@ IndexWrite PrepareIndexWrite(const DataDirectory& data, FileMemory& memory, cons
   if (!prepared.file) {
     // Another copy may have written a vl.idx of this very state since this
     // copy last looked: a write must not leave it matching.
+    if (StillStale(data, memory, before)) return prepared;
     memory.indexFile = ReadIndexFile(data.directory(), access);
     if (memory.indexFile && !Describes(*memory.indexFile, before)) memory.indexFile.reset();
     if (!memory.indexFile) return prepared;
