@@ -132,11 +132,9 @@ void PrintFullHelp(std::FILE* out) {
   std::fputs("A full-screen appointment book for an 80 x 25 terminal.\n\n", out);
   // The display words' help in the option table's column.
   const std::string table = OptionTable(kStartOptions);
-  const std::size_t column = table.find(kStartOptions[0].help);
+  const std::size_t column = OptionTableColumn(kStartOptions);
   for (const auto& [word, help] : kDisplayWordHelp) {
-    std::string line = std::string("  ") + word;
-    line.resize(std::max(column, line.size() + 1), ' ');
-    std::fprintf(out, "%s%s\n", line.c_str(), help);
+    std::fputs(HelpRow(std::string("  ") + word, help, column).c_str(), out);
   }
   std::fputs(table.c_str(), out);
   std::fputs("\nPrinter destinations (DEST):\n"

@@ -150,15 +150,40 @@ std::vector<std::string> CommandArguments(int argc, char** argv) {
   return argc > 1 ? std::vector<std::string>(argv + 1, argv + argc) : std::vector<std::string>{};
 }
 
-std::string OptionTable(std::span<const OptionSpec> options) {
+std::string HelpRow(std::string left, std::string_view help, std::size_t column) {
+  constexpr std::size_t kWidest = 79;
+  left.resize(std::max(column, left.size() + 1), ' ');
+  std::string row = std::move(left);
+  std::size_t lineStart = 0;
+  bool first = true;
+  while (!help.empty()) {
+    const std::size_t space = help.find(' ');
+    const std::string_view word = help.substr(0, space);
+    const bool fits = row.size() - lineStart + 1 + word.size() <= kWidest;
+    if (!first && !fits) {
+      row += '\n';
+      lineStart = row.size();
+      row.append(column, ' ');
+    } else if (!first) {
+      row += ' ';
+    }
+    row += word;
+    first = false;
+    help = space == std::string_view::npos ? std::string_view() : help.substr(space + 1);
+  }
+  return row + '\n';
+}
+
+std::size_t OptionTableColumn(std::span<const OptionSpec> options) {
   std::size_t width = 0;
   for (const OptionSpec& option : options) width = std::max(width, TableLeft(option).size());
+  return width + 2;
+}
+
+std::string OptionTable(std::span<const OptionSpec> options) {
+  const std::size_t column = OptionTableColumn(options);
   std::string table;
-  for (const OptionSpec& option : options) {
-    std::string left = TableLeft(option);
-    left.resize(width + 2, ' ');
-    table += left + std::string(option.help) + "\n";
-  }
+  for (const OptionSpec& option : options) table += HelpRow(TableLeft(option), option.help, column);
   return table;
 }
 

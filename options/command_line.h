@@ -78,9 +78,19 @@ ParsedOptions ParseOptions(std::span<const OptionSpec> options, const std::vecto
 // argv[1..argc-1] as strings.
 std::vector<std::string> CommandArguments(int argc, char** argv);
 
-// The options laid out for --help, one line each, help texts aligned:
+// The options laid out for --help, one row each, help texts aligned:
 //   "  -d, --data=DIR      the data directory\n"
+// A help text too long for 80 columns goes on under its column (HelpRow).
 std::string OptionTable(std::span<const OptionSpec> options);
+
+// The column at which OptionTable's help texts start, for rows of other
+// words laid out beside the table.
+std::size_t OptionTableColumn(std::span<const OptionSpec> options);
+
+// One row of a help table: `left` padded to `column`, then `help` broken
+// between words so that no line is wider than 79 columns, the lines after
+// the first starting at `column`. Ends with a newline.
+std::string HelpRow(std::string left, std::string_view help, std::size_t column);
 
 // "prog: <message>", the usage line(s) and "Try 'prog --help' for more." on
 // `err`; returns the exit status for a usage error, 2.

@@ -51,7 +51,7 @@ constexpr OptionSpec kOptions[] = {
 
 const std::vector<Command>& Table() {
   static const std::vector<Command> table = {
-      {"agenda", "agenda [--from DATE] [--to DATE | --days N | --week | --month] [--json | --format T]",
+      {"agenda", "agenda [--from DATE] [--to DATE | --days N | --week | --month]\n                     [--json | --format TEMPLATE]",
        "the appointments of a range of days (default: today)",
        {"from", "to", "days", "week", "month", "json", "format"}, RunAgenda},
       {"next", "next [--within MINUTES] [--json | --format TEMPLATE]",

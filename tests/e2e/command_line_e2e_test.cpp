@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,9 @@ TEST_F(CommandLineE2eTest, VersionAndHelp) {
     EXPECT_EQ(help.status, 0);
     EXPECT_EQ(help.output.rfind("Usage: " + std::string(program.name), 0), 0u) << help.output;
     EXPECT_NE(help.output.find("--data=DIR"), std::string::npos) << help.output;
+    // An 80-column terminal shows every line whole.
+    std::istringstream lines(help.output);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 79u) << line;
   }
 }
 

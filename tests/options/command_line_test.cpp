@@ -97,6 +97,18 @@ TEST(CommandLineOptions, RefusedWithTheOptionNamed) {
   }
 }
 
+TEST(CommandLineOptions, AHelpTextTooLongForOneLineGoesOnUnderItsColumn) {
+  EXPECT_EQ(HelpRow("  -x", "short", 8), "  -x    short\n");
+  EXPECT_EQ(HelpRow("  --a-very-long-option", "text", 8), "  --a-very-long-option text\n");
+  const std::string words =
+      "the data directory (default: $VELTRANO_DATA, else the current one, which is where it was started)";
+  EXPECT_EQ(HelpRow("  -d, --data=DIR", words, 29),
+            "  -d, --data=DIR             the data directory (default: $VELTRANO_DATA, else\n"
+            "                             the current one, which is where it was started)\n");
+  const std::string unbroken(90, 'x');
+  EXPECT_EQ(HelpRow("  -w", "a " + unbroken, 6), "  -w  a\n      " + unbroken + "\n");
+}
+
 TEST(CommandLineOptions, TableUsageAndVersion) {
   EXPECT_EQ(OptionTable(kOptions),
             "  -d, --data=DIR  the data directory\n"
