@@ -51,10 +51,12 @@ class StructureWalk {
  public:
   explicit StructureWalk(CalendarStructureSink& sink) : sink_(sink) {}
 
-  std::vector<ReadNote> Walk(std::string_view text) {
-    ContentLineReader reader(text);
+  std::vector<ReadNote> Walk(ContentLineReader& reader) {
     ContentLine line;
     while (reader.Next(line)) Take(line);
+    if (reader.NulLine() != 0) {
+      throw CalendarParseError(reader.NulLine(), "holds a NUL byte: not an iCalendar text file");
+    }
     if (!open_.empty()) {
       throw CalendarParseError(reader.LastLineNumber(), "the text ends before its END:VCALENDAR");
     }
@@ -80,11 +82,17 @@ class StructureWalk {
       return;
     }
     if (open_.size() == 1) {
-      calendar_.properties.push_back(std::move(line));
-      if (strayFrom_ == 0) strayFrom_ = calendar_.properties.back().number;
+      if (strayFrom_ == 0) strayFrom_ = line.number;
+      if (calendar_.properties.size() < kMostComponentLines) {
+        calendar_.properties.push_back(std::move(line));
+      } else if (calendar_.properties.size() == kMostComponentLines && !calendarFull_) {
+        calendarFull_ = true;
+        Note(line.number, "the calendar's own properties pass " + std::to_string(kMostComponentLines) +
+                              " lines: the rest left out");
+      }
       return;
     }
-    if (Collecting()) collected_.lines.push_back(std::move(line));
+    if (Collecting()) Collect(line);
   }
 
   void Begin(ContentLine& line, const std::string& kind) {
@@ -93,6 +101,7 @@ class StructureWalk {
       NoteOutside();
       sawCalendar_ = true;
       calendar_ = CalendarParts{line.number, {}};
+      calendarFull_ = false;
       sink_.CalendarBegins(line.number);
       open_.push_back({kind, line.number, true, 0});
       strayFrom_ = 0;
@@ -114,7 +123,7 @@ class StructureWalk {
       if (collecting_) collected_ = ComponentText{kind, line.number, {}};
     }
     open_.push_back({kind, line.number, Kept() && !misplaced, collected_.lines.size()});
-    if (Collecting()) collected_.lines.push_back(std::move(line));
+    if (Collecting()) Collect(line);
   }
 
   void End(ContentLine& line, const std::string& kind) {
@@ -123,8 +132,22 @@ class StructureWalk {
     if (match == open_.rend()) return Unmatched(line.number, kind);
     const std::size_t depth = static_cast<std::size_t>(open_.rend() - match) - 1;
     while (open_.size() > depth + 1) LeaveUnclosed(line.number, kind);
-    if (Collecting()) collected_.lines.push_back(std::move(line));
+    if (Collecting()) Collect(line);
     Close();
+  }
+
+  // A component longer than any real one is left out as it is walked, so
+  // that what is held stays bounded.
+  void Collect(ContentLine& line) {
+    if (collected_.lines.size() < kMostComponentLines) {
+      collected_.lines.push_back(std::move(line));
+      return;
+    }
+    Note(collected_.line, "the " + collected_.kind + " here passes " + std::to_string(kMostComponentLines) +
+                              " lines: left out");
+    std::vector<ContentLine>().swap(collected_.lines);
+    for (std::size_t i = 1; i < open_.size(); ++i) open_[i].kept = false;
+    collecting_ = false;
   }
 
   // A component still open where an END of one around it comes: left out.
@@ -185,6 +208,7 @@ class StructureWalk {
   CalendarParts calendar_;
   ComponentText collected_;
   bool collecting_ = false;
+  bool calendarFull_ = false;
   bool sawCalendar_ = false;
   int strayFrom_ = 0;  // the first calendar-level line since the last component
   int outsideFrom_ = 0, outsideTo_ = 0;
@@ -193,11 +217,16 @@ class StructureWalk {
 }  // namespace
 
 std::vector<ReadNote> WalkCalendarStructure(std::string_view text, CalendarStructureSink& sink) {
-  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);
   if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
     throw CalendarParseError(LineOfByte(text, nul), "holds a NUL byte: not an iCalendar text file");
   }
-  return StructureWalk(sink).Walk(text);
+  ContentLineReader reader(text);
+  return StructureWalk(sink).Walk(reader);
+}
+
+std::vector<ReadNote> WalkCalendarStructure(TextSource& source, CalendarStructureSink& sink) {
+  ContentLineReader reader(source);
+  return StructureWalk(sink).Walk(reader);
 }
 
 }  // namespace veltrano::ical

@@ -10,6 +10,7 @@
 // it too, so that libical, given one, never meets a fault of structure.
 #pragma once
 
+#include <cstddef>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -22,6 +23,9 @@ namespace veltrano::ical {
 // Components open at once at most (a VCALENDAR, its VTIMEZONE, that one's
 // STANDARD is three; a program's own extensions add one or two).
 inline constexpr int kDeepestNesting = 16;
+// Lines of one component (or of a calendar's own properties) at most: far
+// past any real event, and a bound on what one component holds.
+inline constexpr std::size_t kMostComponentLines = 100'000;
 
 class CalendarParseError : public std::runtime_error {
  public:
@@ -67,5 +71,7 @@ class CalendarStructureSink {
 // handing on what came before the fault). A UTF-8 byte-order mark at the
 // start is passed over.
 std::vector<ReadNote> WalkCalendarStructure(std::string_view text, CalendarStructureSink& sink);
+// The same, read from `source` a piece at a time.
+std::vector<ReadNote> WalkCalendarStructure(TextSource& source, CalendarStructureSink& sink);
 
 }  // namespace veltrano::ical

@@ -348,7 +348,8 @@ class CalendarRead : public CalendarStructureSink {
   CalendarRead(const ExpansionWindow& window, const OccurrenceBudget& budget)
       : window_(window), budget_(budget) {}
 
-  CalendarReading Read(std::string_view text) {
+  template <class Text>
+  CalendarReading Read(Text& text) {
     std::vector<ReadNote> structure = WalkCalendarStructure(text, *this);
     reading_.notes.insert(reading_.notes.end(), structure.begin(), structure.end());
     SkipOlderCopies();
@@ -520,6 +521,10 @@ class CalendarRead : public CalendarStructureSink {
 CalendarReading ReadCalendar(std::string_view text, const ExpansionWindow& window,
                              OccurrenceBudget budget) {
   return CalendarRead(window, budget).Read(text);
+}
+
+CalendarReading ReadCalendar(TextSource& source, const ExpansionWindow& window, OccurrenceBudget budget) {
+  return CalendarRead(window, budget).Read(source);
 }
 
 }  // namespace veltrano::ical

@@ -58,5 +58,8 @@ struct CalendarReading {
 
 CalendarReading ReadCalendar(std::string_view text, const ExpansionWindow& window,
                              OccurrenceBudget budget = {});
+// The same, read from `source` a piece at a time: what is held at once is a
+// component and what was read of the events so far, not the file.
+CalendarReading ReadCalendar(TextSource& source, const ExpansionWindow& window, OccurrenceBudget budget = {});
 
 }  // namespace veltrano::ical

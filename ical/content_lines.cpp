@@ -3,6 +3,7 @@
 // end a few octets short of 75.
 #include "ical/content_lines.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -62,10 +63,43 @@ void AppendContentLine(std::string& out, std::string_view name, std::string_view
   }
 }
 
+// Reads from the source until what is held from pos_ on holds a line break,
+// or the source ends. The search goes on from where it stopped, and the
+// bytes before pos_ are dropped once: a long line costs its length, once.
+void ContentLineReader::FillLine() {
+  if (source_ == nullptr) return;
+  std::size_t searched = pos_;
+  while (!ended_ && held_.find('\n', searched) == std::string::npos) {
+    if (pos_ > 0) {
+      held_.erase(0, pos_);
+      pos_ = 0;
+    }
+    searched = held_.size();
+    char piece[64 * 1024];
+    const std::size_t got = source_->Read(piece, sizeof piece);
+    if (got == 0) {
+      ended_ = true;
+    } else if (const void* nul = std::memchr(piece, '\0', got)) {
+      const std::string_view before(piece, static_cast<std::size_t>(static_cast<const char*>(nul) - piece));
+      nulLine_ = number_ + 1 + static_cast<int>(std::count(held_.begin(), held_.end(), '\n') +
+                                                std::count(before.begin(), before.end(), '\n'));
+      ended_ = true;
+    } else {
+      held_.append(piece, got);
+    }
+  }
+  data_ = held_;
+}
+
+bool ContentLineReader::AtEnd() {
+  FillLine();
+  return nulLine_ != 0 || pos_ >= data_.size();
+}
+
 std::string_view ContentLineReader::PhysicalLine() {
-  std::size_t end = text_.find('\n', pos_);
-  if (end == std::string_view::npos) end = text_.size();
-  std::string_view line = text_.substr(pos_, end - pos_);
+  std::size_t end = data_.find('\n', pos_);
+  if (end == std::string_view::npos) end = data_.size();
+  std::string_view line = data_.substr(pos_, end - pos_);
   if (line.ends_with('\r')) line.remove_suffix(1);
   pos_ = end + 1;
   ++number_;
@@ -73,10 +107,15 @@ std::string_view ContentLineReader::PhysicalLine() {
 }
 
 bool ContentLineReader::Next(ContentLine& line) {
-  if (pos_ >= text_.size()) return false;
+  if (AtEnd()) return false;
+  if (!started_) {
+    started_ = true;
+    if (data_.substr(pos_).starts_with("\xEF\xBB\xBF")) pos_ += 3;
+    if (AtEnd()) return false;
+  }
   line.text.assign(PhysicalLine());
   line.number = number_;
-  while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t')) {
+  while (!AtEnd() && (data_[pos_] == ' ' || data_[pos_] == '\t')) {
     line.text.append(PhysicalLine().substr(1));  // appended, never rebuilt: linear
   }
   return true;

@@ -26,23 +26,44 @@ struct ContentLine {
   std::string text;  // folds undone, without its line break
 };
 
+// Where a text comes from when it is not in memory whole: a file read piece
+// by piece, so that what is held is one line, not the file.
+class TextSource {
+ public:
+  virtual ~TextSource() = default;
+  // Up to `size` further bytes into `buffer`; 0 at the end.
+  virtual std::size_t Read(char* buffer, std::size_t size) = 0;
+};
+
 // The content lines of a text, one at a time. A line ends at LF (a CR before
 // it is dropped); a line that starts with a blank or a tab continues the one
-// before it, without that first blank.
+// before it, without that first blank. A UTF-8 byte-order mark at the start
+// is passed over. From a TextSource, a NUL byte ends the reading at once
+// (NulLine says where).
 class ContentLineReader {
  public:
-  explicit ContentLineReader(std::string_view text) : text_(text) {}
-  // False at the end of the text.
+  explicit ContentLineReader(std::string_view text) : data_(text) {}
+  explicit ContentLineReader(TextSource& source) : source_(&source) {}
+  // False at the end of the text (or at a NUL byte from a source).
   bool Next(ContentLine& line);
   // The number of the last line read (0 before the first).
   int LastLineNumber() const { return number_; }
+  // The line of the NUL byte that ended a source's reading; 0 for none.
+  int NulLine() const { return nulLine_; }
 
  private:
+  void FillLine();
+  bool AtEnd();
   std::string_view PhysicalLine();
 
-  std::string_view text_;
+  std::string_view data_;  // the text, or what of the source is held
+  TextSource* source_ = nullptr;
+  std::string held_;
+  bool ended_ = false;
+  bool started_ = false;
   std::size_t pos_ = 0;
   int number_ = 0;
+  int nulLine_ = 0;
 };
 
 struct ContentLineParts {

@@ -59,13 +59,13 @@ class Importer {
   int Run() {
     if (in_.operands.size() != 1) throw CommandError("import takes one FILE (or - for standard input)");
     const std::string& name = in_.operands[0];
-    const std::string text = ReadInput(name);
+    BoundedInput input(OpenInput(name), name);
     const bool explicitRange = in_.options.Has("from") || in_.options.Has("to") ||
                                in_.options.Has("days");
     const DayRange range = RangeOption(in_, {in_.now.today, kDefaultWindowDays});
     ical::CalendarReading reading;
     try {
-      reading = ical::ReadCalendar(text, {range.first, range.last});
+      reading = ical::ReadCalendar(input, {range.first, range.last});
     } catch (const ical::CalendarParseError& error) {
       throw CommandError(name + LineText(error.line()) + ": " + error.what() + " (nothing imported)");
     }
@@ -89,44 +89,45 @@ class Importer {
   }
 
  private:
-  // Read with a bound: a calendar past kLargestCalendar, or a NUL byte (no
-  // text file has one), ends the read at once, so /dev/zero or an endless
-  // pipe cost no more memory than the bound.
-  std::string ReadInput(const std::string& name) {
+  // The input, opened: standard input for "-".
+  static FileHandle OpenInput(const std::string& name) {
     if (name == "-") {
       const int in = ::dup(STDIN_FILENO);
       if (in < 0) throw CommandError("standard input: " + std::string(std::strerror(errno)));
-      return ReadBounded(FileHandle(in, "standard input"), name);
+      return FileHandle(in, "standard input");
     }
     // Walked under the owner rule of links; a directory is refused by name.
-    const FileHandle file = OpenNamedFile(name, O_RDONLY);
+    FileHandle file = OpenNamedFile(name, O_RDONLY);
     struct stat info{};
     if (::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode) &&
         static_cast<std::uintmax_t>(info.st_size) > kLargestCalendar) {
       throw CommandError(name + ": " + std::to_string(info.st_size) + " bytes, larger than " + Bound());
     }
-    return ReadBounded(file, name);
+    return file;
   }
 
   static std::string Bound() {
     return "the " + std::to_string(kLargestCalendar >> 20) + " MB velcal reads as one calendar (nothing imported)";
   }
 
-  static std::string ReadBounded(const FileHandle& file, const std::string& name) {
-    std::string text;
-    char piece[64 * 1024];
-    while (const std::size_t got = ReadNext(file, piece, sizeof piece)) {
-      if (const void* nul = std::memchr(piece, '\0', got)) {
-        text.append(piece, static_cast<std::size_t>(static_cast<const char*>(nul) - piece));
-        const auto line = 1 + std::count(text.begin(), text.end(), '\n');
-        throw CommandError(name + ": line " + std::to_string(line) +
-                           ": holds a NUL byte: not an iCalendar text file (nothing imported)");
-      }
-      if (text.size() + got > kLargestCalendar) throw CommandError(name + ": more than " + Bound());
-      text.append(piece, got);
+  // The input read a piece at a time as the reader asks, with a bound: past
+  // kLargestCalendar (or at a NUL byte, which the reader stops at) the read
+  // ends at once, so /dev/zero or an endless pipe cost no more than a piece.
+  class BoundedInput : public ical::TextSource {
+   public:
+    BoundedInput(FileHandle file, const std::string& name) : file_(std::move(file)), name_(name) {}
+    std::size_t Read(char* buffer, std::size_t size) override {
+      const std::size_t got = ReadNext(file_, buffer, size);
+      read_ += got;
+      if (read_ > kLargestCalendar) throw CommandError(name_ + ": more than " + Bound());
+      return got;
     }
-    return text;
-  }
+
+   private:
+    FileHandle file_;
+    const std::string& name_;
+    std::size_t read_ = 0;
+  };
 
   // A note of what was done as asked: said, but no reason for exit status 1.
   void Tell(const std::string& what) { std::fprintf(in_.err, "velcal: %s\n", what.c_str()); }

@@ -59,7 +59,7 @@ TEST_F(VelcalE2eTest, EndlessInputEndsWithAMessageInBoundedMemory) {
     std::string said;
   } cases[] = {
       {limit + Velcal("import /dev/zero"), "/dev/zero: line 1: holds a NUL byte: not an iCalendar text file"},
-      {"yes BEGIN:VCALENDAR | " + limit + Velcal("import -"),
+      {"(echo BEGIN:VCALENDAR; yes X-FILLER:x) | " + limit + Velcal("import -"),
        "-: more than the 64 MB velcal reads as one calendar (nothing imported)"},
   };
   for (const auto& c : cases) {

@@ -2,15 +2,19 @@
 // seeds kept, among them every input a run found at fault) cut, spliced,
 // flipped and fed lines that cost (rules every second, deep nesting, long
 // values). Whatever comes in, the reader either refuses it as no calendar or
-// reads it; it never throws anything else, never prints, and never lets a
-// control byte into a note. A run is bounded by a count of inputs; for a long
+// reads it; it never throws anything else, never prints, never lets a
+// control byte into a note, and reads a text given a few bytes at a time as
+// it reads it whole. A run is bounded by a count of inputs; for a long
 // run set VELTRANO_FUZZ_SECONDS (and VELTRANO_FUZZ_SEED to repeat one), best
 // in a build with -fsanitize=address,undefined. The input being read is kept
 // in VELTRANO_FUZZ_INPUT, if set, so that a crash leaves it behind.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstring>
+#include <functional>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -91,6 +95,34 @@ class Mutator {
   std::mt19937 random_;
 };
 
+// The text a few bytes at a time, as import reads a file.
+class PieceSource : public TextSource {
+ public:
+  explicit PieceSource(const std::string& text) : text_(text) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, std::size_t{7}, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  const std::string& text_;
+  std::size_t at_ = 0;
+};
+
+// What a reading came to, to compare the two ways of reading one text.
+std::string Outcome(const std::function<CalendarReading()>& read) {
+  try {
+    const CalendarReading reading = read();
+    std::string outcome = std::to_string(reading.events.size()) + " events";
+    for (const ReadNote& note : reading.notes) outcome += "\n" + std::to_string(note.line) + ": " + note.text;
+    return outcome;
+  } catch (const CalendarParseError& refused) {
+    return "refused at line " + std::to_string(refused.line()) + ": " + refused.what();
+  }
+}
+
 std::vector<std::string> Seeds() {
   std::vector<std::string> seeds;
   for (const auto& entry : fs::directory_iterator(fs::path(__FILE__).parent_path() / "fuzz_seeds")) {
@@ -134,6 +166,12 @@ TEST(CalendarFuzz, MutatedCalendarsAreReadOrRefusedAndNothingElse) {
     std::string input = seeds[static_cast<std::size_t>(inputs) % seeds.size()];
     for (int generations = 1 + inputs % 3; generations > 0; --generations) input = mutator.Mutate(input);
     if (keep != nullptr) veltrano::testing::WriteFileBytes(keep, input);
+    if (inputs % 4 == 0) {
+      PieceSource pieces(input);
+      ASSERT_EQ(Outcome([&] { return ReadCalendar(pieces, window, budget); }),
+                Outcome([&] { return ReadCalendar(input, window, budget); }))
+          << "input " << inputs << " read a piece at a time";
+    }
     try {
       const CalendarReading reading = ReadCalendar(input, window, budget);
       ++read;

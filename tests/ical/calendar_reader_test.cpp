@@ -228,6 +228,13 @@ TEST_F(CalendarReaderTest, FaultsOfStructureAreNotesWithTheLinesLeftOut) {
   EXPECT_EQ(NoteAt(odd, 9), "BEGIN:\"V\\x1b[2J\" has no END:\"V\\x1b[2J\" before the END:VCALENDAR of line 10: left out")
       << "a name from the text is quoted like any input";
 
+  std::string huge;
+  for (std::size_t i = 0; i <= kMostComponentLines; ++i) huge += "X-A:1\r\n";
+  const CalendarReading big = Read(Calendar(Event("huge", huge) + Event("next")));
+  ASSERT_EQ(big.events.size(), 1u) << "what is held stays bounded by a component";
+  EXPECT_EQ(big.events[0].uid, "next");
+  EXPECT_EQ(NoteAt(big, 4), "the VEVENT here passes 100000 lines: left out");
+
   const CalendarReading outside = Read(Calendar(Event("a")) + "trailing junk\r\nmore\r\n");
   EXPECT_EQ(NoteAt(outside, 10), "lines 10-11 outside BEGIN:VCALENDAR .. END:VCALENDAR: left out");
   EXPECT_EQ(stderrText_, "");

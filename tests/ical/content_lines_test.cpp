@@ -1,0 +1,68 @@
+// Reading content lines from a text in memory and from a source that gives
+// it a few bytes at a time: the same lines, whatever the pieces' edges cut
+// (a CR LF, a fold, the byte-order mark); a NUL from a source ends the
+// reading at once with its line.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ical/content_lines.h"
+
+namespace veltrano::ical {
+namespace {
+
+class PieceSource : public TextSource {
+ public:
+  PieceSource(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
+  std::size_t Read(char* buffer, std::size_t size) override {
+    const std::size_t n = std::min({size, piece_, text_.size() - at_});
+    std::memcpy(buffer, text_.data() + at_, n);
+    at_ += n;
+    return n;
+  }
+
+ private:
+  std::string text_;
+  std::size_t piece_, at_ = 0;
+};
+
+std::vector<std::string> LinesOf(ContentLineReader reader) {
+  std::vector<std::string> lines;
+  ContentLine line;
+  while (reader.Next(line)) lines.push_back(std::to_string(line.number) + ":" + line.text);
+  return lines;
+}
+
+TEST(ContentLines, APieceAtATimeReadsAsTheWholeText) {
+  const std::string text = "\xEF\xBB\xBF" "BEGIN:VCALENDAR\r\nSUMMARY:a long\r\n  folded\r\n\ttext\r\nX:" +
+                           std::string(200'000, 'y') + "\nLAST:no break at the end";
+  const std::vector<std::string> whole = LinesOf(ContentLineReader(text));
+  ASSERT_EQ(whole.size(), 4u);
+  EXPECT_EQ(whole[0], "1:BEGIN:VCALENDAR");
+  EXPECT_EQ(whole[1], "2:SUMMARY:a long foldedtext");
+  EXPECT_EQ(whole[2].size(), 4 + 200'000u);
+  EXPECT_EQ(whole[3], "6:LAST:no break at the end");
+  for (std::size_t piece : {1u, 2u, 3u, 7u, 65536u}) {
+    PieceSource source(text, piece);
+    EXPECT_EQ(LinesOf(ContentLineReader(source)), whole) << "pieces of " << piece;
+  }
+}
+
+TEST(ContentLines, ANulFromASourceEndsTheReadingAtOnce) {
+  std::string text = "A:1\r\nB:2\r\nC:";
+  text += '\0';
+  text += " and more\r\nD:4\r\n";
+  PieceSource nul(text, 4);
+  ContentLineReader reader(nul);
+  ContentLine line;
+  int read = 0;
+  while (reader.Next(line)) ++read;
+  EXPECT_LE(read, 2);
+  EXPECT_EQ(reader.NulLine(), 3);
+}
+
+}  // namespace
+}  // namespace veltrano::ical
