@@ -20,6 +20,8 @@ constexpr std::string_view kMonthNames = "JanFebMarAprMayJunJulAugSepOctNovDec";
 constexpr std::array<std::string_view, 12> kMonthNamesInFull = {
     "January", "February", "March",     "April",   "May",      "June",
     "July",    "August",   "September", "October", "November", "December"};
+constexpr std::array<std::string_view, 7> kWeekdayNamesInFull = {
+    "Sunday", "Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday"};
 
 // Reads digit positions from the front of a date text. Before each digit one
 // "/" or "-" and then one "." may stand; the character taken is not tested to
@@ -172,6 +174,10 @@ std::string MonthName(int month) { return NamePiece(kMonthNames, month, 12); }
 
 std::string_view MonthNameInFull(int month) {
   return month >= 1 && month <= 12 ? kMonthNamesInFull[month - 1] : std::string_view{};
+}
+
+std::string_view WeekdayNameInFull(int weekday) {
+  return weekday >= 1 && weekday <= 7 ? kWeekdayNamesInFull[weekday - 1] : std::string_view{};
 }
 
 }  // namespace veltrano

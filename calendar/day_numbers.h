@@ -59,5 +59,7 @@ std::string WeekdayName(int weekday);
 std::string MonthName(int month);
 // "January" .. "December" for 1..12; "" for another number.
 std::string_view MonthNameInFull(int month);
+// "Sunday" .. "Saturday" for 1..7; "" for another number.
+std::string_view WeekdayNameInFull(int weekday);
 
 }  // namespace veltrano

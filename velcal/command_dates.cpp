@@ -6,7 +6,6 @@
 #include "velcal/command_dates.h"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <ctime>
 
@@ -15,10 +14,6 @@
 
 namespace veltrano::velcal {
 namespace {
-
-// Sunday first, as WeekdayOf counts (1 = Sunday).
-constexpr std::array<std::string_view, 7> kWeekdayNames = {
-    "sunday", "monday", "tuesday", "wednesday", "thursday", "friday", "saturday"};
 
 constexpr const char* kForms =
     "YYYY-MM-DD, MM-DD-YYYY, today, tomorrow, yesterday, a weekday, +N or -N days, +Nw weeks, "
@@ -121,9 +116,10 @@ std::optional<DateReading> Offset(DayNumber today, std::string_view text) {
 std::optional<DateReading> Weekday(DayNumber today, std::string_view text) {
   const std::string word = Lower(text);
   if (word.size() < 3) return std::nullopt;
-  for (std::size_t i = 0; i < kWeekdayNames.size(); ++i) {
-    if (kWeekdayNames[i] == word || kWeekdayNames[i].substr(0, 3) == word) {
-      const int ahead = (static_cast<int>(i) + 1 - WeekdayOf(today) + 7) % 7;
+  for (int weekday = 1; weekday <= 7; ++weekday) {  // 1 = Sunday, as WeekdayOf counts
+    const std::string name = Lower(WeekdayNameInFull(weekday));
+    if (name == word || name.substr(0, 3) == word) {
+      const int ahead = (weekday - WeekdayOf(today) + 7) % 7;
       return DaysFrom(today, text, ahead);
     }
   }

@@ -224,11 +224,11 @@ PlannerSheet LayMonth(DayRange month, const std::vector<PlannerEntry>& entries, 
   sheet.texts.push_back(Text(TextRole::Heading, {m, m, width - 2 * m, headingHeight},
                              std::string(MonthNameInFull(first.month)) + " " + std::to_string(first.year),
                              kHeadingSize, face));
-  constexpr const char* kWeekdays[] = {"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday", "Sunday"};
   for (int column = 0; column < 7; ++column) {
     sheet.texts.push_back(Text(TextRole::DayHeading,
                                {m + column * columnWidth + kPad, headerTop + 1, columnWidth - 2 * kPad, headerHeight - 1},
-                               kWeekdays[column], kDayHeadingSize, face));
+                               std::string(WeekdayNameInFull((column + 1) % 7 + 1)),  // Monday first
+                               kDayHeadingSize, face));
   }
 
   const auto byDay = ByDay(entries, month);

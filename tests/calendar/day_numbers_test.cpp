@@ -196,6 +196,10 @@ TEST(NamesTest, WeekdayAndMonthNames) {
   EXPECT_EQ(MonthNameInFull(1), "January");
   EXPECT_EQ(MonthNameInFull(9), "September");
   EXPECT_EQ(MonthNameInFull(12), "December");
+  EXPECT_EQ(WeekdayNameInFull(1), "Sunday");
+  EXPECT_EQ(WeekdayNameInFull(4), "Wednesday");
+  EXPECT_EQ(WeekdayNameInFull(7), "Saturday");
+  for (int outside : {0, 8, -1}) EXPECT_EQ(WeekdayNameInFull(outside), "") << outside;
 }
 
 // Every formattable day formats and parses back to itself, consecutive days
