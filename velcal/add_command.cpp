@@ -8,6 +8,7 @@
 // another copy filled meanwhile is never overwritten.
 #include "velcal/add_command.h"
 
+#include <algorithm>
 #include <optional>
 #include <string>
 
@@ -66,6 +67,20 @@ std::size_t CharacterCount(std::string_view utf8) {
   return count;
 }
 
+// The first character of `utf8` the code page lacks (a byte that is no UTF-8
+// counts as one), so that the refusal can name it.
+std::string FirstUnshownCharacter(std::string_view utf8) {
+  for (std::size_t at = 0; at < utf8.size();) {
+    const auto lead = static_cast<unsigned char>(utf8[at]);
+    std::size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    length = std::min(length, utf8.size() - at);
+    const std::string_view character = utf8.substr(at, length);
+    if (ical::SlotTextFromUtf8(character).substituted) return std::string(character);
+    at += length;
+  }
+  return {};
+}
+
 // Blanks around the text are no part of it (a quoted " lunch" still fits).
 std::string TextOfWords(const std::string& words) {
   const std::string_view typed = TrimBlanks(words);
@@ -76,7 +91,10 @@ std::string TextOfWords(const std::string& words) {
     throw CommandError("the text has " + std::to_string(CharacterCount(typed)) + " characters: a line holds " +
                        std::to_string(kSlotWidth));
   }
-  if (text.substituted) throw CommandError("the text holds a character the screens cannot show");
+  if (text.substituted) {
+    throw CommandError("the text holds " + Quoted(FirstUnshownCharacter(typed)) +
+                       ", a character the screens cannot show");
+  }
   return trimmed;
 }
 

@@ -74,7 +74,8 @@ TEST_F(VelcalTest, AddRefusesWhatWouldCutOrMisplaceAText) {
       {{"add", "01-05-2027", "noon", "x"}, "\"noon\" is not a time"},
       {{"add", "01-05-2027", "10:00", "  "}, "add needs a TEXT that is not blank"},
       {{"add", "01-05-2027", "10:00"}, "add takes DATE TIME TEXT..."},
-      {{"add", "01-05-2027", "10:00", "\u20ac 5"}, "a character the screens cannot show"},
+      {{"add", "01-05-2027", "10:00", "caf\u00e9 \u20ac 5"}, "the text holds \"\u20ac\", a character the screens cannot show"},
+      {{"add", "01-05-2027", "10:00", "caf\xff"}, "the text holds \"\\xff\", a character the screens cannot show"},
   };
   for (const auto& c : refused) {
     const VelcalRun run = Velcal(c.arguments);
