@@ -77,8 +77,7 @@ void ConvertOneByOne(const DataDirectory& data) {
     LockedFile locked = *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive,
                                          /*create=*/true);
     const off_t length = locked.Size();
-    DayRecord stored = DayRecord::Blank();
-    if (FindRecordIn(locked.file(), length, day, stored) == 0) {
+    if (!FindRecordIn(locked.file(), length, day)) {
       const int number =
           AppendRecordNumber(locked.file(), CheckedRecordCount(locked.file(), length));
       WriteRecordDurably(locked.file(), length, number, record);

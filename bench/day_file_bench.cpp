@@ -95,44 +95,41 @@ DayNumber DayFor(Target target, int records) {
 }
 
 // The plain way: one record read at a time from record 1.
-int PlainFindIn(const FileHandle& file, int count, DayNumber day, DayRecord& record) {
+FoundRecord PlainFindIn(const FileHandle& file, int count, DayNumber day) {
   for (int r = 1; r <= count; ++r) {
-    record = ReadRecordAt(file, r);
-    if (record.Day() == day) return r;
+    DayRecord record = ReadRecordAt(file, r);
+    if (record.Day() == day) return {r, record};
   }
-  record = DayRecord::Blank();
-  return 0;
+  return {};
 }
 
 // The plain lookup, under the same lock as the store's.
-int PlainFind(DataDirectory& data, DayNumber day, DayRecord& record) {
+FoundRecord PlainFind(DataDirectory& data, DayNumber day) {
   auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Shared, false);
-  const int found = PlainFindIn(file->file(), static_cast<int>(RecordCountForLength(file->Size())), day, record);
+  FoundRecord found = PlainFindIn(file->file(), static_cast<int>(RecordCountForLength(file->Size())), day);
   file->Close();
   return found;
 }
 
 // The store before the index: a block scan from record 1 for every lookup.
-int BlockScanFind(DataDirectory& data, DayNumber day, DayRecord& record) {
-  int found = 0;
+FoundRecord BlockScanFind(DataDirectory& data, DayNumber day) {
+  FoundRecord found;
   ScanDayRecords(data, [&](int recordNumber, const DayRecord& candidate) {
     if (candidate.Day() != day) return true;
-    record = candidate;
-    found = recordNumber;
+    found = {recordNumber, candidate};
     return false;
   });
   return found;
 }
 
-using FindFunction = int (*)(DataDirectory&, DayNumber, DayRecord&);
+using FindFunction = FoundRecord (*)(DataDirectory&, DayNumber);
 
 void Lookup(benchmark::State& state, FindFunction find, Target target) {
   DataDirectory& file = Files().FileOf(Records(state));
   const DayNumber day = DayFor(target, Records(state));
-  DayRecord record;
-  find(file, day, record);  // builds the index, outside the timing
+  find(file, day);  // builds the index, outside the timing
   bench::ReadCounter counter(state);
-  for (auto _ : state) benchmark::DoNotOptimize(find(file, day, record));
+  for (auto _ : state) benchmark::DoNotOptimize(find(file, day));
 }
 
 void BM_IndexedFind(benchmark::State& state, Target target) { Lookup(state, FindDayRecord, target); }
@@ -214,9 +211,9 @@ int PlainSave(DataDirectory& data, DayNumber day) {
   auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, true);
   const off_t length = file->Size();
   const int count = static_cast<int>(RecordCountForLength(length));
-  DayRecord record;
-  const int found = PlainFindIn(file->file(), count, day, record);
-  const int recordNumber = found != 0 ? found : count + 1;
+  FoundRecord found = PlainFindIn(file->file(), count, day);
+  const int recordNumber = found ? found.number : count + 1;
+  DayRecord& record = found.record;
   record.SetDay(day);
   record.At(2).Assign("saved");
   WriteRecordAt(file->file(), length, recordNumber, record);
@@ -258,9 +255,8 @@ void SaveNew(benchmark::State& state, SaveFunction save) {
 
 // A save and the repaint that follows it: the repaint reads nothing more.
 int IndexedSaveAndRepaint(DataDirectory& data, DayNumber day) {
-  DayRecord record;
   IndexedSave(data, day);
-  return FindDayRecord(data, day, record);
+  return FindDayRecord(data, day).number;
 }
 
 void BM_IndexedSaveInPlace(benchmark::State& state) { SaveInPlace(state, IndexedSave); }
@@ -275,9 +271,8 @@ void BM_PlainSaveNewDay(benchmark::State& state) { SaveNew(state, PlainSave); }
 void AfterAnotherAppend(benchmark::State& state, FindFunction find) {
   DataDirectory& file = Files().CopyOf(Records(state), "other-append");
   const int fd = ::open(file.DayFilePath().c_str(), O_WRONLY);
-  DayRecord record = DayRecord::Blank();
   DayNumber day = static_cast<DayNumber>(Records(state));
-  find(file, day, record);
+  find(file, day);
   bench::ReadCounter counter(state);
   for (auto _ : state) {
     state.PauseTiming();
@@ -290,7 +285,7 @@ void AfterAnotherAppend(benchmark::State& state, FindFunction find) {
     const off_t end = ::lseek(fd, 0, SEEK_END);
     if (::pwrite(fd, &appended, sizeof appended, end) != sizeof appended) state.SkipWithError("append failed");
     state.ResumeTiming();
-    benchmark::DoNotOptimize(find(file, day, record));
+    benchmark::DoNotOptimize(find(file, day));
   }
   ::close(fd);
 }

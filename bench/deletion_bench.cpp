@@ -121,8 +121,8 @@ void BM_DeleteThenReadTheListAgain(benchmark::State& state) {
 // search for one day's text; the list's length when both found their day.
 std::size_t ScreenAndSearchAfter(DataDirectory& data, const DeletionOutcome& outcome, DayNumber deleted) {
   const auto shown = static_cast<DayNumber>(deleted + 1);
-  DayRecord record;
-  if (FindDayRecord(data, shown, record) == 0 || record.Day() != shown) return 0;
+  const FoundRecord found = FindDayRecord(data, shown);
+  if (!found || found.record.Day() != shown) return 0;
   if (SearchDayFile(data, "Appointment " + std::to_string(shown)).Size() == 0) return 0;
   return outcome.days.size();
 }

@@ -68,8 +68,7 @@ void BM_VeltranoFirstScreenStore(benchmark::State& state) {
   for (auto _ : state) {
     // Nothing known of the file, as at a program's start.
     DataDirectory data(directory.path.string());
-    DayRecord record;
-    benchmark::DoNotOptimize(FindDayRecord(data, kFirstDay + kDays / 2, record));
+    benchmark::DoNotOptimize(FindDayRecord(data, kFirstDay + kDays / 2));
   }
 }
 

@@ -241,8 +241,12 @@ Next Dispatch(Editor& editor, int key) {
 // main screen read before may be older than another copy's save.
 void ReadDayAfresh(Editor& editor) {
   ProgramState& state = editor.state;
-  state.recordNumber = editor.handler.Run(
-      [&] { return FindDayRecord(state.data, state.currentDay, state.dayBuffer); });
+  state.recordNumber = editor.handler.Run([&] {
+    state.dayBuffer = DayRecord::Blank();  // what a read that fails leaves
+    const FoundRecord found = FindDayRecord(state.data, state.currentDay);
+    state.dayBuffer = found.record;
+    return found.number;
+  });
   state.dayAsOpened = state.dayBuffer;
 }
 

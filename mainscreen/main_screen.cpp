@@ -109,8 +109,11 @@ void LoadDay(Session& session) {
   state.recordNumber = 0;
   session.dayUnread = false;
   try {
-    state.recordNumber = session.handler.Run(
-        [&] { return FindDayRecord(state.data, state.currentDay, state.dayBuffer); });
+    state.recordNumber = session.handler.Run([&] {
+      const FoundRecord found = FindDayRecord(state.data, state.currentDay);
+      state.dayBuffer = found.record;
+      return found.number;
+    });
   } catch (const AbortRequested&) {
     // [A]bort during a restart's own lookup: restarting again would repeat the
     // very read that failed, so today is shown unread, and a file that fails

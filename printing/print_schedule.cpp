@@ -58,10 +58,8 @@ std::optional<ReportKind> KindFor(int key, int row, int col) {
 // moved the records since the record number was taken); a day without a
 // record prints blank and reads nothing.
 DayRecord ReadDay(const PrintFields& printing) {
-  DayRecord record = DayRecord::Blank();
-  if (printing.recordNumber == 0) return record;
-  if (FindDayRecord(printing.data, printing.currentDay, record) == 0) return DayRecord::Blank();
-  return record;
+  if (printing.recordNumber == 0) return DayRecord::Blank();
+  return FindDayRecord(printing.data, printing.currentDay).record;
 }
 
 // The box until Esc or a choice; anything else beeps and shows it again.

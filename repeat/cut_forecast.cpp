@@ -14,9 +14,8 @@ CutForecast ForecastCuts(const RepeatRule& rule, SlotIndex slot, std::string_vie
   for (int day = firstDay; day <= lastDay; ++day) {
     if (!IsBookDay(day) || !RuleSelectsDay(rule, day)) continue;
     ++forecast.chosenDays;
-    DayRecord record;
-    if (FindDayRecord(data, static_cast<DayNumber>(day), record) == 0) continue;
-    if (PutTextInFrontCuts(record.At(slot), text)) ++forecast.daysCut;
+    FoundRecord found = FindDayRecord(data, static_cast<DayNumber>(day));
+    if (found && PutTextInFrontCuts(found.record.At(slot), text)) ++forecast.daysCut;
   }
   return forecast;
 }

@@ -33,8 +33,7 @@ void ShowProgress(Console& console, RefreshPacer& pacer, const std::string& date
 // The warning is for a day whose record another copy may write back whole.
 bool InUseElsewhere(DayNumber day, DataDirectory& data) {
   if (!MarkerInUse(data, day)) return false;
-  DayRecord ignored;
-  return FindDayRecord(data, day, ignored) != 0;
+  return static_cast<bool>(FindDayRecord(data, day));
 }
 
 // A write that failed at its sync may still have reached the file: the retry

@@ -8,7 +8,7 @@
 // given (the current directory by default), and passes it down by reference:
 //
 //   DataDirectory data;                     // or DataDirectory data(options.dataPath);
-//   FindDayRecord(data, day, record);       // store/day_file.h
+//   FoundRecord found = FindDayRecord(data, day);  // store/day_file.h
 //   UpdateDayRecord(data, day, change);
 //   ScanDayRecords(data, visit);            // store/record_scan.h
 //   DeleteDayRecord(data, record, day);     // store/compaction.h

@@ -117,12 +117,11 @@ class Part {
   PartDay& DayEntry(DayNumber day) {
     const auto known = byDay_.find(day);
     if (known != byDay_.end()) return days_[known->second];
-    DayRecord record = DayRecord::Blank();
-    const int recordNumber =
-        FindThroughIndex(data_, memory_, file_, before_, day, record, IndexUse::Writing);
-    if (recordNumber == 0) newDays_.push_back(days_.size());
+    const FoundRecord found = FindThroughIndex(data_, memory_, file_, before_, day, IndexUse::Writing);
+    if (!found) newDays_.push_back(days_.size());
     byDay_.emplace(day, days_.size());
-    days_.push_back(PartDay{recordNumber, recordNumber != 0 ? std::make_unique<DayRecord>(record) : nullptr, record});
+    days_.push_back(
+        PartDay{found.number, found ? std::make_unique<DayRecord>(found.record) : nullptr, found.record});
     return days_.back();
   }
 

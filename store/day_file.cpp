@@ -33,28 +33,23 @@ std::optional<LockedFile> OpenForReading(DataDirectory& data) {
 // is exactly as that save left it: the repaint after a save reads nothing. Used
 // once, so a write by another copy that the time stamps could not tell from
 // this copy's own save is shown at the next lookup at the latest.
-bool TakeLastSave(FileMemory& memory, DayNumber day, const FileState& now, DayRecord& record,
-                  int& recordNumber) {
+std::optional<FoundRecord> TakeLastSave(FileMemory& memory, DayNumber day, const FileState& now) {
   const std::optional<SavedRecord> saved = std::exchange(memory.lastSave, std::nullopt);
-  if (!saved || saved->record.Day() != day || !saved->after.Unchanged(now)) return false;
-  record = saved->record;
-  recordNumber = saved->recordNumber;
-  return true;
+  if (!saved || saved->record.Day() != day || !saved->after.Unchanged(now)) return std::nullopt;
+  return FoundRecord{saved->recordNumber, saved->record};
 }
 
 }  // namespace
 
-int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record) {
-  record = DayRecord::Blank();
+FoundRecord FindDayRecord(DataDirectory& data, DayNumber day) {
   // Records with word 0 are deleted ones, not day 0's.
-  if (day == EmptiedRecordDay) return 0;
+  if (day == EmptiedRecordDay) return {};
   auto file = OpenForReading(data);
-  if (!file) return 0;
-  const int found = WithFileMemory(data, [&](FileMemory& memory) {
+  if (!file) return {};
+  FoundRecord found = WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
-    int recordNumber = 0;
-    if (TakeLastSave(memory, day, now, record, recordNumber)) return recordNumber;
-    return FindThroughIndex(data, memory, file->file(), now, day, record, IndexUse::Reading);
+    if (std::optional<FoundRecord> saved = TakeLastSave(memory, day, now)) return std::move(*saved);
+    return FindThroughIndex(data, memory, file->file(), now, day, IndexUse::Reading);
   });
   file->Close();
   return found;
@@ -67,14 +62,13 @@ int UpdateDayRecord(DataDirectory& data, DayNumber day,
   return WithFileMemory(data, [&](FileMemory& memory) {
     memory.lastSave.reset();
     const FileState before = StateOf(file.file());
-    DayRecord record = DayRecord::Blank();
-    const int found = FindThroughIndex(data, memory, file.file(), before, day, record, IndexUse::Writing);
+    const FoundRecord found = FindThroughIndex(data, memory, file.file(), before, day, IndexUse::Writing);
+    DayRecord record = found.record;
     const int recordNumber =
-        found != 0 ? found
-                   : AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), before.size));
+        found ? found.number : AppendRecordNumber(file.file(), CheckedRecordCount(file.file(), before.size));
     change(record);
     record.SetDay(day);
-    IndexWrite index = PrepareIndexWrite(data, memory, before, /*growsFirst=*/found == 0);
+    IndexWrite index = PrepareIndexWrite(data, memory, before, /*growsFirst=*/!found);
     WriteRecordDurably(file.file(), before.size, recordNumber, record);
     const FileState after = StateOf(file.file());
     memory.index.NoteWrite(recordNumber, record, after);
@@ -199,10 +193,10 @@ void LookUpDays(DataDirectory& data, const std::vector<DayNumber>& days,
   WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
     for (const DayNumber day : days) {
-      DayRecord record;
-      const bool found = day != EmptiedRecordDay && FindThroughIndex(data, memory, file->file(), now, day, record,
-                                                      IndexUse::Reading) != 0;
-      visit(day, found ? &record : nullptr);
+      const FoundRecord found =
+          day != EmptiedRecordDay ? FindThroughIndex(data, memory, file->file(), now, day, IndexUse::Reading)
+                                  : FoundRecord{};
+      visit(day, found ? &found.record : nullptr);
     }
   });
   file->Close();

@@ -22,11 +22,10 @@
 
 namespace veltrano {
 
-// Number of the first record holding `day` (and that record in `record`); 0 when none.
-// An absent file has no records and is not created. The record is read afresh,
-// except right after this copy saved it, when the file is exactly as that save
-// left it.
-int FindDayRecord(DataDirectory& data, DayNumber day, DayRecord& record);
+// The first record holding `day`, and its number. An absent file has no
+// records and is not created. The record is read afresh, except right after
+// this copy saved it, when the file is exactly as that save left it.
+FoundRecord FindDayRecord(DataDirectory& data, DayNumber day);
 
 // Under one exclusive lock: finds the first record of `day` (or starts from a blank
 // record), lets `change` alter it, sets its day word and writes it back in place, or

@@ -41,6 +41,14 @@ struct DayRecord {
 
 static_assert(sizeof(Slot) == kSlotWidth);
 
+// A day's first record in vl.dat and its number there; number 0 (and a blank
+// record) when the day has none.
+struct FoundRecord {
+  int number = 0;
+  DayRecord record = DayRecord::Blank();
+  explicit operator bool() const { return number != 0; }
+};
+
 // The slot's length without its trailing blanks (a NUL is text here).
 std::size_t TextLength(const Slot& slot);
 static_assert(sizeof(DayRecord) == kRecordSize, "DayRecord must match the file layout");

@@ -110,30 +110,28 @@ void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
   WriteFreshIndexFile(data, memory, counter, &memory.index.TextsJustRead(), use);
 }
 
-int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
-                     const FileState& now, DayNumber day, DayRecord& record, IndexUse use) {
+FoundRecord FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                             const FileState& now, DayNumber day, IndexUse use) {
   RefreshIndex(data, memory, file, now, use);
   DayIndex& index = memory.index;
   for (int attempt = 0; attempt < 2; ++attempt) {
     const int recordNumber = index.FirstRecordOf(day);
-    if (recordNumber == 0) return 0;
+    if (recordNumber == 0) return {};
     DayRecord candidate;
     // A writer takes a kept record only once the file shows the day's word
     // at its place (two bytes read, not the record).
     if (index.KeptRecord(recordNumber, candidate) && candidate.Day() == day &&
         (use == IndexUse::Reading || DayWordAt(file, recordNumber) == day)) {
-      record = candidate;
-      return recordNumber;
+      return {recordNumber, candidate};
     }
     candidate = ReadRecordAt(file, recordNumber);
     if (candidate.Day() == day) {
       index.Keep(recordNumber, candidate);
-      record = candidate;
-      return recordNumber;
+      return {recordNumber, candidate};
     }
     RebuildIndex(data, memory, file, now, use);
   }
-  return 0;
+  return {};
 }
 
 const KeptDays& TextsOfEveryRecord(const DataDirectory& data, FileMemory& memory,

@@ -63,13 +63,12 @@ void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
 void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
                   const FileState& now, IndexUse use);
 
-// The first record of `day` through the index (and it in `record`); 0 when
-// none. Runs under the caller's lock on `file`, which stands as `now`. A
-// writer always sees the day's word at the record's place in the file, and a
-// record that no longer holds the day makes the index (and vl.idx) be made
-// again from the file.
-int FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
-                     const FileState& now, DayNumber day, DayRecord& record, IndexUse use);
+// The first record of `day` through the index. Runs under the caller's lock
+// on `file`, which stands as `now`. A writer always sees the day's word at the
+// record's place in the file, and a record that no longer holds the day makes
+// the index (and vl.idx) be made again from the file.
+FoundRecord FindThroughIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+                             const FileState& now, DayNumber day, IndexUse use);
 
 // Every record's texts for the file standing as `now` (refreshed): kept ones,
 // vl.idx's, or one pass; valid while the caller holds the lock.

@@ -80,12 +80,11 @@ void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
   }
 }
 
-int FindRecordIn(const FileHandle& file, off_t length, DayNumber day, DayRecord& record) {
-  int found = 0;
+FoundRecord FindRecordIn(const FileHandle& file, off_t length, DayNumber day) {
+  FoundRecord found;
   ScanRecordsIn(file, length, [&](int recordNumber, const DayRecord& candidate) {
     if (candidate.Day() != day) return true;
-    record = candidate;
-    found = recordNumber;
+    found = {recordNumber, candidate};
     return false;
   });
   return found;

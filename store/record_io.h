@@ -44,8 +44,8 @@ void WriteRecordAt(const FileHandle& file, off_t length, int recordNumber, const
 // reported.
 void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
                         const DayRecord& record);
-// The first record whose day word is `day` (and it in `record`), or 0. Reads the
-// day words a block of records at a time.
-int FindRecordIn(const FileHandle& file, off_t length, DayNumber day, DayRecord& record);
+// The first record whose day word is `day`. Reads the day words a block of
+// records at a time.
+FoundRecord FindRecordIn(const FileHandle& file, off_t length, DayNumber day);
 
 }  // namespace veltrano

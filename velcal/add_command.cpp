@@ -146,9 +146,9 @@ void RefuseOpenDay(const Invocation& invocation, DayNumber day) {
 }
 
 DayRecord CurrentRecord(DataDirectory& data, DayNumber day) {
-  DayRecord record;
-  if (FindDayRecord(data, day, record) == 0) record.SetDay(day);
-  return record;
+  FoundRecord found = FindDayRecord(data, day);
+  if (!found) found.record.SetDay(day);
+  return found.record;
 }
 
 // The placement made again under the store's lock, on the record as it is

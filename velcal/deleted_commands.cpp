@@ -125,8 +125,7 @@ int RunRestore(const Invocation& invocation) {
   }
   if (!left.empty()) return kExitNothing;
   RemoveDeletedDay(invocation.Data(), *entry);
-  DayRecord now;
-  FindDayRecord(invocation.Data(), day, now);
+  const DayRecord now = FindDayRecord(invocation.Data(), day).record;
   std::vector<FilledSlot> shown;
   for (SlotIndex k = 1; k <= kSlotCount; ++k) {
     if (now.At(k).IsFilled()) shown.push_back({day, k, now.At(k)});

@@ -19,6 +19,7 @@
 #include "tests/support/day_file_bytes.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 namespace {
@@ -112,13 +113,13 @@ TEST_F(DeleteDaysTest, ADeletionReadsTheFileOnceAllTheWayBackToTheMainScreen) {
   for (DayNumber day = 101; day <= 150; ++day) days.push_back(day);
   WriteDays(days);
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(state.data, 120, record), 20);  // the main screen's index
+  ASSERT_EQ(FindDayRecordInto(state.data, 120, record), 20);  // the main screen's index
   Press(kKeyEnter);
   Press(kKeyF10);
   std::size_t texts = 0;
   const auto read = BytesReadBy([&] {
     ASSERT_TRUE(Run());
-    EXPECT_EQ(FindDayRecord(state.data, 120, record), 19);
+    EXPECT_EQ(FindDayRecordInto(state.data, 120, record), 19);
     VisitKeptTexts(state.data, [&](const KeptDays& kept) {
       kept.ForEachText([&](int, DayNumber, SlotIndex, std::string_view) { ++texts; });
     });

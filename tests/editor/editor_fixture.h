@@ -20,6 +20,7 @@
 #include "store/day_file.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 #include "tests/support/day_file_bytes.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 
@@ -50,7 +51,7 @@ class EditorTest : public ::testing::Test, protected ProgramWorld {
     state.year = std::stoi(date.substr(6, 4));
     state.apptText = DateText(date);
     state.dayBuffer = DayRecord::Blank();
-    state.recordNumber = FindDayRecord(state.data, day, state.dayBuffer);
+    state.recordNumber = FindDayRecordInto(state.data, day, state.dayBuffer);
     if (state.recordNumber == 0) state.dayBuffer = DayRecord::Blank();
     state.marker.name = MarkerName(day);
     CreateMarker(state.data, state.marker, day);
@@ -67,7 +68,7 @@ class EditorTest : public ::testing::Test, protected ProgramWorld {
   // The text of `slot` of the day's first record in vl.dat; empty without one.
   std::string StoredSlot(DayNumber day, SlotIndex slot) {
     DayRecord record = DayRecord::Blank();
-    if (FindDayRecord(state.data, day, record) == 0) return {};
+    if (FindDayRecordInto(state.data, day, record) == 0) return {};
     return std::string(record.At(slot).View());
   }
 

@@ -18,6 +18,7 @@
 #include "store/record_scan.h"
 #include "tests/mainscreen/main_screen_fixture.h"
 #include "tests/support/day_file_bytes.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 
@@ -54,7 +55,7 @@ class RepeatTest : public MainScreenTest {
 
   std::string StoredSlot(const std::string& date, SlotIndex slot) {
     DayRecord record;
-    if (FindDayRecord(state.data, ParseDate(date), record) == 0) return "(no record)";
+    if (FindDayRecordInto(state.data, ParseDate(date), record) == 0) return "(no record)";
     return std::string(record.At(slot).View());
   }
 

@@ -20,6 +20,7 @@
 #include "store/deleted_days.h"
 #include "store/io_error.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 namespace {
@@ -93,11 +94,11 @@ TEST_F(CompactionTest, DropsTheChosenRecordAndEveryEmptiedOneKeepingTheOrder) {
 TEST_F(CompactionTest, ThisCopysIndexFollowsItsOwnCompaction) {
   WriteDays(DayFile(), Range(1, 50));
   DayRecord record = DayRecord::Blank();
-  ASSERT_EQ(FindDayRecord(Data(), 50, record), 50);
+  ASSERT_EQ(FindDayRecordInto(Data(), 50, record), 50);
   ASSERT_TRUE(DeleteDayRecord(Data(), 10, 10).deleted);
-  EXPECT_EQ(FindDayRecord(Data(), 10, record), 0);
+  EXPECT_EQ(FindDayRecordInto(Data(), 10, record), 0);
   for (int day = 11; day <= 50; ++day) {
-    ASSERT_EQ(FindDayRecord(Data(), static_cast<DayNumber>(day), record), day - 1);
+    ASSERT_EQ(FindDayRecordInto(Data(), static_cast<DayNumber>(day), record), day - 1);
     EXPECT_EQ(record.Day(), day);
   }
   EXPECT_EQ(UpdateDayRecord(Data(), 10, [](DayRecord&) {}), 50) << "a new day is appended after the last";
@@ -239,7 +240,7 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
     WriteFileBytes(DayFile(), oldBytes);
     std::filesystem::remove(PathIn(kDeletedDaysFileName));
     DayRecord record;
-    EXPECT_EQ(FindDayRecord(Data(), 4, record), 4);
+    EXPECT_EQ(FindDayRecordInto(Data(), 4, record), 4);
     FailNthFileOperation(n, err);
     bool ok = false;
     try {
@@ -257,8 +258,8 @@ std::vector<bool> SweepFaults(int err, const std::string& oldBytes, const std::s
     succeeded.push_back(ok);
     const std::string now = ReadFileBytes(DayFile());
     EXPECT_TRUE(now == oldBytes || now == newBytes) << "vl.dat is neither the old nor the new set";
-    EXPECT_EQ(FindDayRecord(Data(), 4, record), now == oldBytes ? 4 : 3);
-    EXPECT_EQ(FindDayRecord(Data(), 3, record) != 0, now == oldBytes);
+    EXPECT_EQ(FindDayRecordInto(Data(), 4, record), now == oldBytes ? 4 : 3);
+    EXPECT_EQ(FindDayRecordInto(Data(), 3, record) != 0, now == oldBytes);
     if (now == oldBytes) {
       EXPECT_FALSE(ok);
       EXPECT_TRUE(CopiesIn(Data().path()).empty());
@@ -402,7 +403,7 @@ TEST_F(CompactionTest, SavesInAnotherProcessRacingDeletionsLandInTheirOwnDays) {
   expected.insert(expected.end(), added.begin(), added.end());
   EXPECT_EQ(stored, expected);
   DayRecord day40 = DayRecord::Blank();
-  ASSERT_NE(FindDayRecord(Data(), 40, day40), 0);
+  ASSERT_NE(FindDayRecordInto(Data(), 40, day40), 0);
   EXPECT_EQ(day40.At(1).View().substr(0, 6), "day 40");
   EXPECT_EQ(day40.At(2).View().substr(0, 7), "save " + std::to_string(kSaves - 1));
 }

@@ -17,6 +17,7 @@
 #include "store/markers.h"
 #include "store/record_io.h"
 #include "store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -88,7 +89,7 @@ TEST_F(ConcurrencyTest, SixteenCopiesRacingForOneMarkerHaveOneWinner) {
 TEST_F(ConcurrencyTest, ASaveAfterACompactionLandsInItsOwnDay) {
   WriteDays(DayFile(), {10, 20, 30});
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(Data(), 30, record), 3);
+  ASSERT_EQ(FindDayRecordInto(Data(), 30, record), 3);
   const auto codes = RunTogether(1, [](int) {
     std::string compacted = testing::ReadFileBytes(DayFile()).substr(kRecordSize);
     testing::WriteFileBytes(PathIn("vl.tmp"), compacted);

@@ -19,6 +19,7 @@
 #include "store/record_scan.h"
 #include "tests/store/store_fixture.h"
 #include "tests/support/killed_child.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 namespace {
@@ -66,10 +67,10 @@ TEST_F(DayBatchTest, RewritesAndAppendsInOneBatch) {
   EXPECT_TRUE(changes.Done());
   EXPECT_EQ(DaysInFile(Data()), (std::vector<DayNumber>{10, 20, 30, 40, 50}));
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(Data(), 20, record), 2);
+  ASSERT_EQ(FindDayRecordInto(Data(), 20, record), 2);
   EXPECT_EQ(SlotText(record, 1), "LUNCH|day 20");
   EXPECT_EQ(SlotText(record, 3), "LATER");
-  ASSERT_EQ(FindDayRecord(Data(), 50, record), 5);
+  ASSERT_EQ(FindDayRecordInto(Data(), 50, record), 5);
   EXPECT_EQ(SlotText(record, 2), "ALSO NEW");
   EXPECT_EQ(SlotText(record, 1), "");
 }

@@ -18,6 +18,7 @@
 
 #include "store/io_error.h"
 #include "store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -56,22 +57,22 @@ TEST_F(DayFileTest, CountsWholeRecordsAndRoundsAPartialOne) {
 TEST_F(DayFileTest, FindGivesTheFirstRecordOfADay) {
   WriteDays(DayFile(), {61, 5473, 5473});
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(Data(), 5473, record), 2);
+  EXPECT_EQ(FindDayRecordInto(Data(), 5473, record), 2);
   EXPECT_EQ(record.Day(), 5473);
-  EXPECT_EQ(FindDayRecord(Data(), 61, record), 1);
+  EXPECT_EQ(FindDayRecordInto(Data(), 61, record), 1);
   EXPECT_EQ(SlotText(record, 1).substr(0, 6), "day 61");
 }
 
 TEST_F(DayFileTest, FindOfAMissingDayGivesZeroAndABlankRecord) {
   WriteDays(DayFile(), {61, 5473});
   DayRecord record = MakeRecord(61, "stale");
-  EXPECT_EQ(FindDayRecord(Data(), 100, record), 0);
+  EXPECT_EQ(FindDayRecordInto(Data(), 100, record), 0);
   EXPECT_EQ(RecordBytes(record), RecordBytes(DayRecord::Blank()));
 }
 
 TEST_F(DayFileTest, FindOnAnAbsentFileDoesNotCreateIt) {
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(Data(), 5473, record), 0);
+  EXPECT_EQ(FindDayRecordInto(Data(), 5473, record), 0);
   EXPECT_FALSE(std::filesystem::exists(DayFile()));
 }
 
@@ -83,7 +84,7 @@ TEST_F(DayFileTest, FindScansAcrossBlocks) {
   DayRecord record;
   for (int r : {1, 64, 65, 129, 200}) {
     SCOPED_TRACE(r);
-    EXPECT_EQ(FindDayRecord(Data(), static_cast<DayNumber>(1000 + r), record), r);
+    EXPECT_EQ(FindDayRecordInto(Data(), static_cast<DayNumber>(1000 + r), record), r);
     EXPECT_EQ(SlotText(record, 1).substr(0, 8), "day " + std::to_string(1000 + r));
   }
 }
@@ -158,7 +159,7 @@ TEST_F(DayFileTest, DayZeroIsRefusedAndNothingIsTouched) {
   // A record emptied for deletion (word 0) is not day 0's record.
   WriteDays(DayFile(), {1, 0});
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(Data(), 0, record), 0);
+  EXPECT_EQ(FindDayRecordInto(Data(), 0, record), 0);
 }
 
 // Two whole records followed by a fragment that holds more than half a record:
@@ -184,7 +185,7 @@ TEST_F(DamagedFileTest, PartialLastRecordReadsAsBlanksPastTheEnd) {
   EXPECT_EQ(partial.substr(0, kFragment), whole_.substr(2 * 4357, kFragment));
   EXPECT_EQ(partial.substr(kFragment), std::string(4357 - kFragment, ' '));
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(Data(), 30, record), 3);
+  EXPECT_EQ(FindDayRecordInto(Data(), 30, record), 3);
 }
 
 TEST_F(DamagedFileTest, SavingThePartialRecordCompletesItInPlace) {
@@ -225,7 +226,7 @@ TEST_F(DayFileTest, ALockHeldElsewhereTimesOutWithError70) {
   ASSERT_TRUE(holder);
   DayRecord record;
   EXPECT_EQ(ErrorNumberOf([] { UpdateDayRecord(Data(), 2, [](DayRecord&) {}); }), kErrorLocked);
-  EXPECT_EQ(ErrorNumberOf([&] { FindDayRecord(Data(), 1, record); }), kErrorLocked);
+  EXPECT_EQ(ErrorNumberOf([&] { FindDayRecordInto(Data(), 1, record); }), kErrorLocked);
   EXPECT_EQ(ErrorNumberOf([] { CountDayRecords(Data()); }), kErrorLocked);
   holder->Close();
   EXPECT_EQ(UpdateDayRecord(Data(), 2, [](DayRecord&) {}), 2);
@@ -237,7 +238,7 @@ TEST_F(DayFileTest, ReadersShareTheLock) {
   auto reader = LockedFile::Open(Data().directory(), kDayFileName, LockKind::Shared, false);
   ASSERT_TRUE(reader);
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(Data(), 2, record), 2);
+  EXPECT_EQ(FindDayRecordInto(Data(), 2, record), 2);
   EXPECT_EQ(ErrorNumberOf([] { WriteDayRecord(Data(), 3, MakeRecord(3, "")); }), kErrorLocked);
 }
 

@@ -27,6 +27,7 @@
 #include "store/record_io.h"
 #include "store/record_scan.h"
 #include "store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -126,7 +127,7 @@ class DayIndexTest : public testing::StoreTest {
     const std::string tail = RecordBytes(MakeRecord(400, "day 400")).substr(0, kTailBytes);
     WriteFileBytes(DayFile(), ReadFileBytes(DayFile()) + RecordBytes(MakeRecord(150, "second 150")) + tail);
     DayRecord record;
-    ASSERT_EQ(FindDayRecord(Data(), 150, record), 150);
+    ASSERT_EQ(FindDayRecordInto(Data(), 150, record), 150);
   }
 
   // This copy saves `day` after looking it up as `record`: the save lands in that
@@ -155,7 +156,7 @@ TEST_F(DayIndexTest, WhatAnotherProcessDoesToTheFileIsSeenAtTheNextLookup) {
     ASSERT_EQ(RunTogether(1, [&](int) { return c.otherProcess(), 0; }), std::vector<int>{0});
     DayRecord record;
     int found = -1;
-    const auto bytes = BytesReadBy([&] { found = FindDayRecord(Data(), c.day, record); });
+    const auto bytes = BytesReadBy([&] { found = FindDayRecordInto(Data(), c.day, record); });
     EXPECT_EQ(found, c.record);
     EXPECT_EQ(FirstSlot(record), c.firstSlot);
     EXPECT_EQ(*bytes > kRebuildBytes, c.rebuilds) << *bytes << " bytes read";
@@ -176,13 +177,13 @@ TEST_F(DayIndexTest, ThisCopysOwnSavesKeepTheIndexWithoutARescan) {
     std::uint64_t mostBytes;
   } steps[] = {
       {"a save of a new day", [] { UpdateDayRecord(Data(), 600, [](DayRecord& r) { r.At(1).Assign("new"); }); }, 0},
-      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecord(Data(), 600, record), kDamagedTail + 1); }, 0},
-      {"the next lookup of that day", [&] { EXPECT_EQ(FindDayRecord(Data(), 600, record), kDamagedTail + 1); },
+      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecordInto(Data(), 600, record), kDamagedTail + 1); }, 0},
+      {"the next lookup of that day", [&] { EXPECT_EQ(FindDayRecordInto(Data(), 600, record), kDamagedTail + 1); },
        kRecordSize},
       {"a save in place", [] { UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("kept"); }); },
        kRecordSize},
-      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecord(Data(), 20, record), 20); }, 0},
-      {"a lookup of a missing day", [&] { EXPECT_EQ(FindDayRecord(Data(), 777, record), 0); }, 0},
+      {"the repaint after it", [&] { EXPECT_EQ(FindDayRecordInto(Data(), 20, record), 20); }, 0},
+      {"a lookup of a missing day", [&] { EXPECT_EQ(FindDayRecordInto(Data(), 777, record), 0); }, 0},
   };
   for (const auto& step : steps) {
     SCOPED_TRACE(step.what);
@@ -191,9 +192,9 @@ TEST_F(DayIndexTest, ThisCopysOwnSavesKeepTheIndexWithoutARescan) {
     EXPECT_LE(*bytes, step.mostBytes + 64);
   }
   EXPECT_EQ(FirstSlot(record), "");
-  ASSERT_EQ(FindDayRecord(Data(), 20, record), 20);
+  ASSERT_EQ(FindDayRecordInto(Data(), 20, record), 20);
   EXPECT_EQ(FirstSlot(record), "kept");
-  ASSERT_EQ(FindDayRecord(Data(), 600, record), kDamagedTail + 1);
+  ASSERT_EQ(FindDayRecordInto(Data(), 600, record), kDamagedTail + 1);
   EXPECT_EQ(FirstSlot(record), "new");
 }
 
@@ -225,7 +226,7 @@ TEST_F(DayIndexTest, TheRepaintAfterASaveReadsWhatAnotherProcessWroteSince) {
                         }),
             std::vector<int>{0});
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(Data(), 20, record), 20);
+  ASSERT_EQ(FindDayRecordInto(Data(), 20, record), 20);
   EXPECT_EQ(FirstSlot(record), "this copy");
   EXPECT_EQ(std::string(record.At(3).View()).substr(0, 10), "other copy");
 }
@@ -243,7 +244,7 @@ TEST_F(DayIndexTest, CopiesSavingTheSameDaysKeepOneRecordPerDayAndEveryLine) {
     for (int i = 0; i < kSavesEach; ++i) {
       const auto day = static_cast<DayNumber>(1 + (copy * 7 + i) % kSharedDays);
       DayRecord seen;
-      FindDayRecord(Data(), day, seen);  // a repaint before the save, as the main screen does
+      FindDayRecordInto(Data(), day, seen);  // a repaint before the save, as the main screen does
       UpdateDayRecord(Data(), day, [&](DayRecord& r) { r.At(copy + 1).Assign("copy " + std::to_string(copy)); });
       // At a user's pace, however unfair the lock: one copy that keeps it
       // would do all its saves before the others start, and see no one else's.
@@ -283,7 +284,7 @@ TEST_F(DayIndexTest, AFileOfMoreRecordsThanARecordNumberHoldsIsRefusedWithError6
     std::function<void()> operation;
   } operations[] = {
       {"count", [] { CountDayRecords(Data()); }},
-      {"find", [&] { FindDayRecord(Data(), 5473, record); }},
+      {"find", [&] { FindDayRecordInto(Data(), 5473, record); }},
       {"save", [] { UpdateDayRecord(Data(), 5473, [](DayRecord&) {}); }},
       {"write", [] { WriteDayRecord(Data(), 1, MakeRecord(5473, "")); }},
       {"read", [] { ReadDayRecord(Data(), 1); }},

@@ -32,6 +32,7 @@
 #include "store_fixture.h"
 #include "tests/support/index_answers.h"
 #include "tests/support/killed_child.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -92,7 +93,7 @@ class IndexFileTest : public testing::StoreTest {
     WriteDays(DayFile(), days);
     DayRecord record;
     DataDirectory first(Path());
-    ASSERT_EQ(FindDayRecord(first, 1, record), 1);
+    ASSERT_EQ(FindDayRecordInto(first, 1, record), 1);
     ASSERT_TRUE(std::filesystem::exists(PathIn(kIndexFileName)));
   }
 };
@@ -198,7 +199,7 @@ TEST_F(IndexFileTest, AnotherCopysWritesAreFollowedFromTheirEntries) {
       write.write(other);
     }
     DayRecord record;
-    const auto lookup = BytesReadBy([&] { FindDayRecord(running, write.shown, record); });
+    const auto lookup = BytesReadBy([&] { FindDayRecordInto(running, write.shown, record); });
     ASSERT_TRUE(lookup.has_value());
     EXPECT_LT(*lookup, indexSize / 4) << "vl.idx read again";
     EXPECT_EQ(BytesReadBy([&] { VisitKeptTexts(running, [](const KeptDays&) {}); }).value_or(0), 0u)
@@ -297,7 +298,7 @@ TEST_F(IndexFileTest, APlantedIndexNeverMakesAWrongWrite) {
        [&] {
          DataDirectory honest(Path());
          DayRecord record;
-         FindDayRecord(honest, 1, record);
+         FindDayRecordInto(honest, 1, record);
          std::string bytes = ReadFileBytes(PathIn(kIndexFileName));
          for (std::size_t i = 48; i < bytes.size(); i += 7) bytes[i] = static_cast<char>(bytes[i] ^ 0x5a);
          WriteFileBytes(PathIn(kIndexFileName), bytes);
@@ -319,7 +320,7 @@ TEST_F(IndexFileTest, APlantedIndexNeverMakesAWrongWrite) {
     EXPECT_EQ(testing::DaysInFile(data), (std::vector<DayNumber>{1, 2, 3, 9000}));
     DataDirectory fresh(Path());
     DayRecord record;
-    EXPECT_EQ(FindDayRecord(fresh, 2, record), 2);
+    EXPECT_EQ(FindDayRecordInto(fresh, 2, record), 2);
     EXPECT_EQ(testing::SlotText(record, 5), "TWO");
   }
 }

@@ -11,6 +11,7 @@
 #include "store/day_file.h"
 #include "store/markers.h"
 #include "store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -68,7 +69,7 @@ TEST_F(RealFailureTest, BadNamesAndPaths) {
   std::filesystem::create_directory(PathIn("empty"));
   DataDirectory empty(PathIn("empty"));
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(empty, 1, record), 0) << "no such file: no record";
+  EXPECT_EQ(FindDayRecordInto(empty, 1, record), 0) << "no such file: no record";
   EXPECT_FALSE(std::filesystem::exists(empty.DayFilePath()));
 }
 

@@ -12,6 +12,7 @@
 #include "store/compaction.h"
 #include "store/kept_days.h"
 #include "tests/store/store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 namespace {
@@ -44,7 +45,7 @@ void InAnotherProcess(const std::function<void()>& work) {
 
 std::string SlotOfDay(DayNumber day, SlotIndex slot) {
   DayRecord record;
-  return FindDayRecord(Data(), day, record) == 0 ? "(none)" : SlotText(record, slot);
+  return FindDayRecordInto(Data(), day, record) == 0 ? "(none)" : SlotText(record, slot);
 }
 
 // The slot texts of every record through VisitKeptTexts, "day:text" each.
@@ -68,8 +69,8 @@ class KeptDaysTest : public StoreTest {
 
 TEST_F(KeptDaysTest, ALookupOrAPassOverAnUnchangedFileReadsNothing) {
   DayRecord record;
-  ASSERT_EQ(FindDayRecord(Data(), 20, record), 2);  // the first lookup builds the index
-  const auto lookup = BytesReadBy([&] { EXPECT_EQ(FindDayRecord(Data(), 20, record), 2); });
+  ASSERT_EQ(FindDayRecordInto(Data(), 20, record), 2);  // the first lookup builds the index
+  const auto lookup = BytesReadBy([&] { EXPECT_EQ(FindDayRecordInto(Data(), 20, record), 2); });
   const auto pass = BytesReadBy([&] { EXPECT_EQ(KeptTexts().size(), 3u); });
   if (!lookup || !pass) GTEST_SKIP() << "the system does not count bytes read";
   EXPECT_EQ(*lookup, 0u);
@@ -148,7 +149,7 @@ TEST_F(KeptDaysTest, AfterThisCopysDeletionTheNextScreensReadNothingUntilAnother
     ASSERT_TRUE(DeleteDayRecord(Data(), 1, 10).deleted);
     DayRecord record;
     const auto read = BytesReadBy([&] {
-      EXPECT_EQ(FindDayRecord(Data(), 20, record), 1);
+      EXPECT_EQ(FindDayRecordInto(Data(), 20, record), 1);
       EXPECT_EQ(SlotOfDay(30, 1), "day 30");
       EXPECT_EQ(SlotOfDay(10, 1), "(none)");
       EXPECT_EQ(KeptTexts(), (std::vector<std::string>{"20:day 20", "30:day 30"}));

@@ -20,6 +20,7 @@
 #include "store/day_file.h"
 #include "store/record_scan.h"
 #include "store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -57,7 +58,7 @@ TEST_F(PlantedDayFileTest, ADayFileThatIsNoRegularFileIsRefusedAtOnce) {
     const char* what;
     std::function<void()> operation;
   } operations[] = {
-      {"find", [&] { FindDayRecord(Data(), 10, record); }},
+      {"find", [&] { FindDayRecordInto(Data(), 10, record); }},
       {"count", [] { CountDayRecords(Data()); }},
       {"scan", [] { ScanDayRecords(Data(), [](int, const DayRecord&) { return true; }); }},
       {"save", [] { UpdateDayRecord(Data(), 20, [](DayRecord& r) { r.At(1).Assign("x"); }); }},

@@ -12,6 +12,7 @@
 #include "store/io_error.h"
 #include "store/record_scan.h"
 #include "store_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano {
 namespace {
@@ -35,7 +36,7 @@ TEST_F(SymbolicLinkTest, ALinkOfTheUsersOwnIsFollowed) {
   EXPECT_EQ(std::filesystem::file_size(PathIn("shared.dat")), 2u * kRecordSize);
   EXPECT_TRUE(std::filesystem::is_symlink(DayFile()));
   DayRecord record;
-  EXPECT_EQ(FindDayRecord(Data(), 20, record), 2);
+  EXPECT_EQ(FindDayRecordInto(Data(), 20, record), 2);
 }
 
 // Each link on the way is looked at on its own: a chain of the user's own
@@ -72,7 +73,7 @@ TEST_F(SymbolicLinkTest, ALinkOfAnotherUsersIsRefusedForEveryOperation) {
   } cases[] = {
       {"save", [] { UpdateDayRecord(Data(), 20, [](DayRecord&) {}); }},
       {"write", [] { WriteDayRecord(Data(), 2, testing::MakeRecord(20, "x")); }},
-      {"find", [&] { FindDayRecord(Data(), 10, record); }},
+      {"find", [&] { FindDayRecordInto(Data(), 10, record); }},
       {"count", [] { CountDayRecords(Data()); }},
       {"scan", [] { ScanDayRecords(Data(), [](int, const DayRecord&) { return true; }); }},
   };

@@ -18,6 +18,7 @@
 #include "store/day_file.h"
 #include "store/day_record.h"
 #include "tests/support/day_file_bytes.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::testing {
 
@@ -66,7 +67,7 @@ inline Answers AnswersOf(DataDirectory& data, const std::set<int>& asked) {
   answers.days = StoredDays(data);
   for (int day : asked) {
     DayRecord record;
-    answers.firstRecords[day] = FindDayRecord(data, static_cast<DayNumber>(day), record) != 0 ? RecordBytes(record) : "";
+    answers.firstRecords[day] = FindDayRecordInto(data, static_cast<DayNumber>(day), record) != 0 ? RecordBytes(record) : "";
   }
   VisitKeptTexts(data, [&](const KeptDays& kept) {
     kept.ForEachText([&](int record, DayNumber, SlotIndex slot, std::string_view text) {

@@ -22,6 +22,7 @@
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/scratch_directory.h"
 #include "tests/sync/child_process.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::sync_test {
 
@@ -45,7 +46,7 @@ inline void PutSlotIn(const std::filesystem::path& data, DayNumber day, SlotInde
 inline std::string SlotTextIn(const std::filesystem::path& data, DayNumber day, SlotIndex slot) {
   DayRecord record;
   ::veltrano::DataDirectory book(data.string());
-  if (FindDayRecord(book, day, record) == 0) return "";
+  if (FindDayRecordInto(book, day, record) == 0) return "";
   return testing::SlotText(record, slot);
 }
 

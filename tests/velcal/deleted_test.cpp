@@ -6,6 +6,7 @@
 
 #include "store/deleted_days.h"
 #include "tests/velcal/velcal_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::velcal::testing {
 namespace {
@@ -32,7 +33,7 @@ TEST_F(VelcalTest, RestoreBringsADeletedDayBackByteForByte) {
   const VelcalRun restored = Velcal({"restore", "2027-01-05"});
   EXPECT_EQ(restored.status, 0) << restored.err;
   DayRecord back;
-  ASSERT_NE(FindDayRecord(data_, Day("01-05-2027"), back), 0);
+  ASSERT_NE(FindDayRecordInto(data_, Day("01-05-2027"), back), 0);
   EXPECT_EQ(veltrano::testing::RecordBytes(back), veltrano::testing::RecordBytes(DeletedRecord()));
   EXPECT_EQ(Velcal({"deleted"}).status, 1) << "taken out of vl.del";
   EXPECT_EQ(Velcal({"restore", "2027-01-05"}).status, 1) << "nothing left to restore";

@@ -9,6 +9,7 @@
 
 #include "store/markers.h"
 #include "tests/velcal/velcal_fixture.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::velcal::testing {
 namespace {
@@ -303,8 +304,8 @@ TEST_F(VelcalTest, EveryByteOfEverySlotComesBackThroughExportAndImport) {
   EXPECT_EQ(imported.status, 0) << imported.err;
   DataDirectory back(empty.path().string());
   DayRecord mine, theirs;
-  ASSERT_NE(FindDayRecord(data_, Day("01-05-2027"), mine), 0);
-  ASSERT_NE(FindDayRecord(back, Day("01-05-2027"), theirs), 0);
+  ASSERT_NE(FindDayRecordInto(data_, Day("01-05-2027"), mine), 0);
+  ASSERT_NE(FindDayRecordInto(back, Day("01-05-2027"), theirs), 0);
   for (SlotIndex k = 1; k <= kSlotCount; ++k) EXPECT_EQ(theirs.At(k).View(), mine.At(k).View()) << k;
 }
 

@@ -16,6 +16,7 @@
 #include "tests/support/scratch_directory.h"
 #include "tests/support/stream_text.h"
 #include "velcal/commands.h"
+#include "tests/support/found_record.h"
 
 namespace veltrano::velcal::testing {
 
@@ -57,7 +58,7 @@ class VelcalTest : public ::testing::Test {
   }
   std::string SlotText(DayNumber day, SlotIndex slot) const {
     DayRecord record;
-    if (FindDayRecord(data_, day, record) == 0) return "(no record)";
+    if (FindDayRecordInto(data_, day, record) == 0) return "(no record)";
     const std::string_view text = record.At(slot).View();
     return std::string(text.substr(0, text.find_last_not_of(' ') + 1));
   }
