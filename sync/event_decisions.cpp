@@ -31,8 +31,8 @@ std::string Shown(const Slot& slot) {
 
 bool HasText(const VdirEvent& item) { return !TrimBlanks(item.text).empty(); }
 
-bool Holds(const Slot& slot, std::string_view text) { return SlotHolds(slot.View(), text, kSyncJoin); }
-Slot Joined(const Slot& held, const Slot& text) {
+bool SlotHoldsText(const Slot& slot, std::string_view text) { return SlotHolds(slot.View(), text, kSyncJoin); }
+Slot JoinedSlot(const Slot& held, const Slot& text) {
   const SlotJoin join = JoinIntoSlot(held.View(), text.View(), kSyncJoin);
   return join.outcome == JoinOutcome::Written ? SlotOf(join.text) : held;
 }
@@ -170,10 +170,10 @@ EventDecision TakeChanged(const SyncedEvent& last, const Classified& c, const Sl
   if (c.change == EventChange::ChangedThere)
     return TakeTheirs(std::move(entry), last, here, incoming, here.IsFilled(), std::move(notes), busy);
   const Place place = PlaceOf(last);
-  if (Holds(here, incoming.View()))  // already both (a run redone)
+  if (SlotHoldsText(here, incoming.View()))  // already both (a run redone)
     return {.entry = std::move(entry), .notes = std::move(notes)};
   if (busy(place.first)) return Waiting(last, &item, std::move(notes), DayBusyNote(place.first, last.file));
-  const Slot joined = Joined(here, incoming);
+  const Slot joined = JoinedSlot(here, incoming);
   notes.push_back({NoteKind::Conflict, PlaceText(place) + ": changed on both sides: kept both as " + Shown(joined)});
   return {.entry = std::move(entry), .ownSlot = joined, .changesBook = true, .notes = std::move(notes)};
 }

@@ -45,8 +45,8 @@ SyncNote DayBusyNote(DayNumber day, const std::string& file);
 // The sync's join (kSyncJoin): the book's text in front, cut at the slot's
 // end; a text held whole, as a part or as the cut tail of a join is never
 // joined again.
-bool Holds(const Slot& slot, std::string_view text);
-Slot Joined(const Slot& held, const Slot& text);
+bool SlotHoldsText(const Slot& slot, std::string_view text);
+Slot JoinedSlot(const Slot& held, const Slot& text);
 
 // Whether a live copy edits a day, asked once a day.
 class BusyDays {

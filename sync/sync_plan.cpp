@@ -96,8 +96,8 @@ class Draft {
   // of a slot no event holds (and holding it), or joined into the event that holds it.
   void PutInto(std::size_t index, const Arrival& arrival) {
     const Slot there = Current(arrival.target);
-    if (!Holds(there, arrival.text.View())) {
-      const Slot joined = Joined(there, arrival.text);
+    if (!SlotHoldsText(there, arrival.text.View())) {
+      const Slot joined = JoinedSlot(there, arrival.text);
       Set(arrival.target, joined);
       ++toBook_;
       if (there.IsFilled())
@@ -136,7 +136,7 @@ class Draft {
       if (ours && !slot.IsFilled()) {
         Set(place, SlotOf(o.text));
         ++toBook_;
-      } else if (!ours || !Holds(slot, o.text)) {
+      } else if (!ours || !SlotHoldsText(slot, o.text)) {
         entries_[index].event.leftOut = true;
         ++taken;
         continue;
