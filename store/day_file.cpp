@@ -97,7 +97,10 @@ bool VisitTextsHolding(DataDirectory& data, std::string_view word,
   if (!file) return false;
   WithFileMemory(data, [&](FileMemory& memory) {
     const FileState now = StateOf(file->file());
-    RefreshIndex(data, memory, file->file(), now, IndexUse::Reading);
+    if (RefreshIndex(data, memory, file->file(), now, IndexUse::Reading)) {
+      memory.index.TextsJustRead().ForEachSlotHolding(word, visit);
+      return;
+    }
     if (memory.index.KeptTexts() == nullptr && memory.indexFile) {
       const std::optional<std::vector<TextHit>> hits =
           SearchIndexTexts(data.directory(), {now.mode, now.owner, now.group}, *memory.indexFile,

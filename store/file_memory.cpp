@@ -66,14 +66,14 @@ bool StillStale(const DataDirectory& data, FileMemory& memory, const FileState& 
 
 }  // namespace
 
-void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+bool RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
                   const FileState& now, IndexUse use) {
   DayIndex& index = memory.index;
-  if (index.State() && index.State()->Unchanged(now)) return;
+  if (index.State() && index.State()->Unchanged(now)) return false;
   std::uint64_t counter = 0;
   if (now.HasFineTimes()) {
     const IndexTail tail = FollowOtherWrites(data, memory, now);
-    if (tail == IndexTail::Grown) return;
+    if (tail == IndexTail::Grown) return false;
     if (memory.indexFile) {
       counter = memory.indexFile->counter;
       if (tail == IndexTail::Unchanged) memory.staleIndexFile = IdentityOf(*memory.indexFile);
@@ -88,7 +88,7 @@ void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
       view->days = {};
       memory.indexFile = std::move(view);
       memory.staleIndexFile.reset();
-      return;
+      return false;
     }
     if (view) {
       counter = view->counter;
@@ -100,7 +100,9 @@ void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandl
   // After a full pass a new vl.idx saves the next copies theirs; after reading
   // another program's appends only, the next start makes it.
   const KeptDays& read = index.TextsJustRead();
-  if (read.Complete()) WriteFreshIndexFile(data, memory, counter, &read, use);
+  if (!read.Complete()) return false;
+  WriteFreshIndexFile(data, memory, counter, &read, use);
+  return true;
 }
 
 void RebuildIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
@@ -136,7 +138,8 @@ FoundRecord FindThroughIndex(const DataDirectory& data, FileMemory& memory, cons
 
 const KeptDays& TextsOfEveryRecord(const DataDirectory& data, FileMemory& memory,
                                    const FileHandle& file, const FileState& now) {
-  RefreshIndex(data, memory, file, now, IndexUse::Reading);
+  // Where nothing can be kept (whole-second times), one pass, not two.
+  if (RefreshIndex(data, memory, file, now, IndexUse::Reading)) return memory.index.TextsJustRead();
   if (const KeptDays* kept = memory.index.KeptTexts()) return *kept;
   if (memory.indexFile) {
     if (std::optional<KeptDays> texts = ReadIndexTexts(data.directory(), AccessOf(now), *memory.indexFile, memory.index.Days())) {

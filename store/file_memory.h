@@ -55,7 +55,9 @@ enum class IndexUse { Reading, Writing };
 // trusted vl.idx whose stamp is `now` is taken; else the records are read
 // (only the new ones after another copy appended) and, where the time stamps
 // tell writes apart, a fresh vl.idx is written for the next copies.
-void RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
+// Returns whether every record was read (the pass's texts are then at hand
+// under the caller's lock, on any file system).
+bool RefreshIndex(const DataDirectory& data, FileMemory& memory, const FileHandle& file,
                   const FileState& now, IndexUse use);
 
 // The index (and vl.idx) made again from every record of the file, for a
