@@ -144,6 +144,16 @@ TEST(PlannerWeeks, WeekNumbersAndHeadingsAcrossMonthsAndYears) {
             "Week 13   29 March \u2013 4 April 2027");
 }
 
+TEST(PlannerMonths, ColumnsAreHeadedMondayToSunday) {
+  const PlannerSheet sheet = LayMonth(MonthOf(Day("01-06-2027")), {}, Day("01-06-2027"), kA4Wide, kA4High, PlannerFace());
+  std::vector<std::string> headings;
+  for (const PlacedText& text : sheet.texts) {
+    if (text.role == TextRole::DayHeading) headings.push_back(text.text);
+  }
+  EXPECT_EQ(headings, (std::vector<std::string>{"Monday", "Tuesday", "Wednesday", "Thursday", "Friday", "Saturday",
+                                                "Sunday"}));
+}
+
 TEST_F(VelcalTest, AMonthShowsEachDaysLinesInTimeOrderAndHowManyMore) {
   const DayNumber busy = Day("01-07-2027");
   std::vector<PlannerEntry> entries;
