@@ -12,15 +12,6 @@
 namespace veltrano::ical {
 namespace {
 
-std::string UpperName(std::string_view text) {
-  while (!text.empty() && (text.back() == ' ' || text.back() == '\t')) text.remove_suffix(1);
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // A component's name as notes give it: quoted when it is no plain name.
 std::string KindText(const std::string& kind) {
   const bool plain = !kind.empty() && std::all_of(kind.begin(), kind.end(), [](char c) {

@@ -26,14 +26,6 @@
 namespace veltrano::ical {
 namespace {
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // How notes name an event: by its text.
 std::string EventName(const std::string& summary) {
   return summary.empty() ? "an event without SUMMARY" : Quoted(summary);
@@ -395,7 +387,7 @@ class CalendarRead : public CalendarStructureSink {
     own.lines.insert(own.lines.end(), calendar.properties.begin(), calendar.properties.end());
     own.lines.push_back({0, "END:VCALENDAR"});
     const ParsedComponent properties = ParseComponent(own, reading_.notes);
-    const std::string method = Upper(OwnValue(own, "METHOD", properties.droppedLines).value_or(""));
+    const std::string method = UpperName(OwnValue(own, "METHOD", properties.droppedLines).value_or(""));
     const std::size_t events = candidates_.size() - calendarFirst_;
     if (method == "REPLY" && events > 0) {
       Note(calendar.line, "METHOD:REPLY: the calendar answers an invitation; its " + std::to_string(events) +
@@ -416,7 +408,7 @@ class CalendarRead : public CalendarStructureSink {
   // it is first turned: only rules as zone definitions write them, and not
   // too many, are handed over.
   static bool ZoneIsPlain(const ComponentText& zone) {
-    int depth = 0, observances = 0, dates = 0;
+    int depth = 0, observances = 0, rules = 0, dates = 0;
     for (const ContentLine& line : zone.lines) {
       const auto parts = SplitContentLine(line.text);
       if (!parts) continue;
@@ -425,7 +417,8 @@ class CalendarRead : public CalendarStructureSink {
       } else if (NameIs(parts->name, "END")) {
         --depth;
       } else if (NameIs(parts->name, "RRULE")) {
-        if (!IsZoneRuleShape(icalrecurrencetype_from_string(std::string(parts->value).c_str()))) return false;
+        const icalrecurrencetype rule = icalrecurrencetype_from_string(std::string(parts->value).c_str());
+        if (++rules > kMostObservances || !IsZoneRuleShape(rule) || !SomeDayCanMatch(rule, 1970)) return false;
       } else if (NameIs(parts->name, "RDATE")) {
         dates += 1 + static_cast<int>(std::count(parts->value.begin(), parts->value.end(), ','));
       }
@@ -446,10 +439,10 @@ class CalendarRead : public CalendarStructureSink {
     const bool isOverride =
         icalcomponent_get_first_property(parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr;
     std::string uid = UnescapeText(OwnValue(event, "UID", dropped).value_or(""));
-    std::string status = Upper(OwnValue(event, "STATUS", dropped).value_or(""));
+    std::string status = UpperName(OwnValue(event, "STATUS", dropped).value_or(""));
     Candidate& c = candidates_.emplace_back(Candidate{std::move(parsed), calendar, event.line, std::move(uid),
                                                       std::move(summary), "", std::move(status), isOverride,
-                                                      repeatsUnreadable});
+                                                      repeatsUnreadable, {}, std::nullopt, false});
     icalcomponent* tree = c.parsed.tree.get();
     c.age = {icalcomponent_get_sequence(tree), StampOf(tree, ICAL_LASTMODIFIED_PROPERTY),
              StampOf(tree, ICAL_DTSTAMP_PROPERTY)};

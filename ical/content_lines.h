@@ -75,6 +75,9 @@ struct ContentLineParts {
 // Nothing when the line has no ':' outside quoted parameter values, or no name.
 std::optional<ContentLineParts> SplitContentLine(std::string_view line);
 
+// A name (or a value such as METHOD's) in upper case, blanks at its end dropped.
+std::string UpperName(std::string_view text);
+
 // Names are case-insensitive: `name` against an upper-case `upper`.
 bool NameIs(std::string_view name, std::string_view upper);
 

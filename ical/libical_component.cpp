@@ -17,14 +17,6 @@ namespace {
 constexpr std::string_view kTakenFromTree[] = {"DTSTART", "RRULE",         "RECURRENCE-ID",
                                                 "SEQUENCE", "LAST-MODIFIED", "DTSTAMP"};
 
-std::string Upper(std::string_view text) {
-  std::string upper(text);
-  for (char& c : upper) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return upper;
-}
-
 // An empty TEXT value is valid iCalendar; libical drops it with a note,
 // which leaves the event as if it had none: nothing to say.
 bool IsEmptyTextNote(std::string_view message) {
@@ -119,11 +111,11 @@ class ComponentReading {
       const auto parts = SplitContentLine(text);
       if (!parts) continue;  // the walk kept no such line
       if (NameIs(parts->name, "BEGIN")) {
-        open.push_back(Upper(parts->value));
+        open.push_back(UpperName(parts->value));
       } else if (NameIs(parts->name, "END")) {
         if (!open.empty()) open.pop_back();
       } else if (!open.empty()) {
-        PropertyLine line{i, Upper(parts->name), open.back(), {}};
+        PropertyLine line{i, UpperName(parts->name), open.back(), {}};
         if (HandOver(line, *parts)) properties_.push_back(std::move(line));
       }
     }
@@ -208,9 +200,7 @@ class ComponentReading {
       if (!parts) continue;
       for (std::string_view word : {"BEGIN", "END"}) {
         if (!NameIs(parts->name, word)) continue;
-        std::string_view kind = parts->value;
-        while (kind.ends_with(' ') || kind.ends_with('\t')) kind.remove_suffix(1);
-        text.append(word).append(1, ':').append(Upper(kind)).append("\r\n");
+        text.append(word).append(1, ':').append(UpperName(parts->value)).append("\r\n");
       }
     }
     return text;
