@@ -163,6 +163,9 @@ int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, st
     return status;
   } catch (const UsageError& error) {
     return RefuseUsage(err, kProgram, Usage(), error);
+  } catch (const CommandError& error) {
+    Fail(err, error.what());
+    return error.status;
   } catch (const std::exception& error) {  // IoError and CommandError name file and cause
     return Fail(err, error.what());
   }

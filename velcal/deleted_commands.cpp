@@ -102,16 +102,10 @@ int RunRestore(const Invocation& invocation) {
   if (invocation.operands.size() != 1) throw CommandError("restore takes one DATE");
   const DayNumber day = DateArgument(invocation, invocation.operands[0]);
   const auto entry = LatestDeletionOf(invocation.Data(), day);
-  if (!entry) {
-    std::fprintf(invocation.err, "velcal: %s: no deleted record of that day in vl.del\n",
-                 IsoDate(day).c_str());
-    return kExitNothing;
-  }
+  if (!entry) throw CommandError(IsoDate(day) + ": no deleted record of that day in vl.del", kExitNothing);
   if (MarkerInUse(invocation.Data(), day) && !invocation.options.Has("force")) {
-    std::fprintf(invocation.err,
-                 "velcal: %s: the day is open in another copy's editor (--force writes it)\n",
-                 IsoDate(day).c_str());
-    return kExitNothing;
+    throw CommandError(IsoDate(day) + ": the day is open in another copy's editor (--force writes it)",
+                       kExitNothing);
   }
   std::vector<SlotIndex> left;
   UpdateDayRecord(invocation.Data(), day, [&](DayRecord& record) {

@@ -30,9 +30,15 @@ struct Invocation {
   DataDirectory& Data() const { return *data; }
 };
 
-// A bad argument or an unreadable input: the message names it and the cause.
+// A command that stops with a message (said once, by velcal, on stderr): a bad
+// argument or an unreadable input, the message naming it and the cause, or a
+// command with nothing to do.
 struct CommandError : std::runtime_error {
-  using std::runtime_error::runtime_error;
+  // `status` kExitNothing for a command that found nothing to do (the day has
+  // nothing deleted to restore), kExitError for one that is refused.
+  explicit CommandError(const std::string& what, int status = kExitError)
+      : std::runtime_error(what), status(status) {}
+  int status;
 };
 
 // What a command covers when --from, --to and --days leave it open: from
