@@ -138,6 +138,22 @@ TEST_F(DataDirectoryE2eTest, ScriptsStartPassesTheDirectoryAsTheVariable) {
   }
 }
 
+// A relative directory is taken from where the script runs, also when the
+// user's CDPATH names another directory holding the same name.
+TEST_F(DataDirectoryE2eTest, ScriptsStartTakesARelativeDirectoryFromWhereItRuns) {
+  const fs::path root = StandInStart();
+  fs::create_directories(directory_ / "decoy" / "book");
+  fs::create_directories(Book("here") / "book");
+  const CommandResult started = RunShellCommand(
+      "cd " + ShellQuoted(Book("here").string()) + " && env -u VELTRANO_DATA CDPATH=" +
+      ShellQuoted((directory_ / "decoy").string()) + " PATH=" + ShellQuoted((root / "bin").string()) +
+      ":\"$PATH\" sh " + ShellQuoted((root / "scripts/start").string()) + " --data book /B </dev/null 2>&1");
+  EXPECT_EQ(started.status, 0) << started.output;
+  EXPECT_NE(started.output.find("veltrano got data=" + (Book("here") / "book").string() + " args=/B\n"),
+            std::string::npos)
+      << started.output;
+}
+
 TEST_F(DataDirectoryE2eTest, WithoutABookVelcalSaysSoAndCreatesNothing) {
   const fs::path empty = directory_ / "empty";
   fs::create_directories(empty);
