@@ -5,6 +5,10 @@
 # veltrano_<version>_<arch>.deb from the same rules, its Depends computed
 # from the binaries (dpkg-shlibdeps). Nothing else is installed.
 
+# Installing and packaging take what was built and never build: cpack runs the
+# install's preparation target, and the package test must not relink the
+# programs that the tests beside it are running.
+set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS veltrano velconv velcal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # Installed programs are stripped the way Debian strips its own (the symbols
 # and the compiler's .comment notes out: 0.2-0.5 MB instead of 10-12 MB),
