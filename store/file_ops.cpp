@@ -23,29 +23,38 @@
 namespace veltrano {
 namespace {
 
-// Runs `call` (returning -1 with errno on failure), retrying EINTR. The result,
-// or minus the errno of the failure.
+// What one system call gave: its result (a descriptor, a count of bytes), or
+// the errno of its failure.
+struct CallResult {
+  long value = 0;
+  int error = 0;
+  bool Failed() const { return error != 0; }
+  int Descriptor() const { return static_cast<int>(value); }
+};
+
+// Runs `call` (returning -1 with errno on failure), retrying EINTR.
 template <class Call>
-long Unseen(Call&& call) {
+CallResult Unseen(Call&& call) {
   for (;;) {
     const long result = call();
-    if (result >= 0) return result;
-    if (errno != EINTR) return -errno;
+    if (result >= 0) return {result, 0};
+    if (errno != EINTR) return {0, errno};
   }
 }
 
 // As Unseen, through the seam first.
 template <class Call>
-long Attempt(Call&& call) {
-  if (const int err = NextFileOperationFault()) return -err;
+CallResult Attempt(Call&& call) {
+  if (const int err = NextFileOperationFault()) return {0, err};
   return Unseen(call);
 }
 
+// As Attempt, a failure thrown as IoError; the call's result.
 template <class Call>
 long Checked(const std::string& what, Call&& call) {
-  const long result = Attempt(call);
-  if (result < 0) ThrowErrno(static_cast<int>(-result), what);
-  return result;
+  const CallResult result = Attempt(call);
+  if (result.Failed()) ThrowErrno(result.error, what);
+  return result.value;
 }
 
 bool IsAbsence(int err) { return err == ENOENT || err == ENOTDIR; }
@@ -79,9 +88,9 @@ Directory Directory::Open(const std::string& path) {
 }
 
 Directory::Attempt Directory::TryOpen(const std::string& path) {
-  const long fd = Unseen([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
-  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
-  return {Directory(FileHandle(static_cast<int>(fd), path), path), 0};
+  const CallResult opened = Unseen([&] { return ::open(path.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC); });
+  if (opened.Failed()) return {std::nullopt, opened.error};
+  return {Directory(FileHandle(opened.Descriptor(), path), path), 0};
 }
 
 Directory Directory::OpenAt(const Directory& base, const std::string& path) {
@@ -97,7 +106,7 @@ Directory Directory::Adopt(FileHandle handle, std::string path) {
 }
 
 int Directory::SearchError() const {
-  return static_cast<int>(-Unseen([&] { return ::faccessat(fd(), ".", X_OK, 0); }));
+  return Unseen([&] { return ::faccessat(fd(), ".", X_OK, 0); }).error;
 }
 
 std::string Directory::NameOf(const std::string& name) const {
@@ -115,16 +124,17 @@ FileHandle OpenFileAt(const Directory& directory, const std::string& name, int f
 }
 
 OpenAttempt TryOpenAt(const Directory& directory, const std::string& name, int flags) {
-  const long fd =
+  const CallResult opened =
       Attempt([&] { return ::openat(directory.fd(), name.c_str(), (flags & ~O_CREAT) | O_CLOEXEC); });
-  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
-  return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+  if (opened.Failed()) return {std::nullopt, opened.error};
+  return {FileHandle(opened.Descriptor(), directory.NameOf(name)), 0};
 }
 
 OpenAttempt TryOpenOrCreateAt(const Directory& directory, const std::string& name, int flags, mode_t mode) {
-  const long fd = Attempt([&] { return ::openat(directory.fd(), name.c_str(), flags | O_CLOEXEC, mode); });
-  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
-  return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+  const CallResult opened =
+      Attempt([&] { return ::openat(directory.fd(), name.c_str(), flags | O_CLOEXEC, mode); });
+  if (opened.Failed()) return {std::nullopt, opened.error};
+  return {FileHandle(opened.Descriptor(), directory.NameOf(name)), 0};
 }
 
 OpenAttempt OpenWithoutFollowingAt(const Directory& directory, const std::string& name, int flags) {
@@ -150,12 +160,12 @@ struct stat StatOpenFile(const FileHandle& file) {
 
 std::optional<struct statx> StatxOpenFile(const FileHandle& file) {
   struct statx info {};
-  const long result = Attempt([&] {
+  const CallResult result = Attempt([&] {
     return ::statx(file.fd(), "", AT_EMPTY_PATH, STATX_BASIC_STATS | STATX_BTIME, &info);
   });
-  if (result >= 0) return info;
-  if (result == -ENOSYS) return std::nullopt;
-  ThrowErrno(static_cast<int>(-result), file.name() + ": stat");
+  if (!result.Failed()) return info;
+  if (result.error == ENOSYS) return std::nullopt;
+  ThrowErrno(result.error, file.name() + ": stat");
 }
 
 namespace {
@@ -163,10 +173,10 @@ namespace {
 std::optional<struct stat> StatName(const Directory& directory, const std::string& name,
                                     int flags) {
   struct stat info {};
-  const long result = Attempt([&] { return ::fstatat(directory.fd(), name.c_str(), &info, flags); });
-  if (result >= 0) return info;
-  if (IsAbsence(static_cast<int>(-result))) return std::nullopt;
-  ThrowErrno(static_cast<int>(-result), directory.NameOf(name) + ": stat");
+  const CallResult result = Attempt([&] { return ::fstatat(directory.fd(), name.c_str(), &info, flags); });
+  if (!result.Failed()) return info;
+  if (IsAbsence(result.error)) return std::nullopt;
+  ThrowErrno(result.error, directory.NameOf(name) + ": stat");
 }
 
 }  // namespace
@@ -188,25 +198,25 @@ template <class OpenCall>
 HeldEntry HoldEntry(const Directory& directory, const std::string& name, OpenCall&& open,
                     int follow = O_NOFOLLOW) {
   const std::string shown = directory.NameOf(name);
-  const long fd = open([&] {
+  const CallResult opened = open([&] {
     return ::openat(directory.fd(), name.c_str(), O_PATH | follow | O_CLOEXEC);
   });
-  if (fd < 0) {
-    if (IsAbsence(static_cast<int>(-fd))) return {};
-    ThrowErrno(static_cast<int>(-fd), shown + ": stat");
+  if (opened.Failed()) {
+    if (IsAbsence(opened.error)) return {};
+    ThrowErrno(opened.error, shown + ": stat");
   }
-  FileHandle entry(static_cast<int>(fd), shown);
+  FileHandle entry(opened.Descriptor(), shown);
   struct stat info {};
-  const long looked = Unseen([&] { return ::fstatat(entry.fd(), "", &info, AT_EMPTY_PATH); });
-  if (looked < 0) ThrowErrno(static_cast<int>(-looked), shown + ": stat");
+  const CallResult looked = Unseen([&] { return ::fstatat(entry.fd(), "", &info, AT_EMPTY_PATH); });
+  if (looked.Failed()) ThrowErrno(looked.error, shown + ": stat");
   HeldEntry held{std::nullopt, {info, {}}};
   if (S_ISLNK(info.st_mode)) {
     std::string target(PATH_MAX, '\0');
-    const long length = open([&] {
+    const CallResult length = open([&] {
       return ::readlinkat(entry.fd(), "", target.data(), target.size());
     });
-    if (length < 0) ThrowErrno(static_cast<int>(-length), shown + ": read link");
-    target.resize(static_cast<std::size_t>(length));
+    if (length.Failed()) ThrowErrno(length.error, shown + ": read link");
+    target.resize(static_cast<std::size_t>(length.value));
     held.entry.linkTarget = std::move(target);
   }
   held.handle = std::move(entry);
@@ -229,21 +239,21 @@ HeldEntry HoldFollowedAt(const Directory& directory, const std::string& name) {
 
 bool IsOnProcFileSystem(const Directory& directory) {
   struct statfs info {};
-  return Unseen([&] { return ::fstatfs(directory.fd(), &info); }) >= 0 && info.f_type == PROC_SUPER_MAGIC;
+  return !Unseen([&] { return ::fstatfs(directory.fd(), &info); }).Failed() && info.f_type == PROC_SUPER_MAGIC;
 }
 
 struct stat StatDirectory(const Directory& directory) {
   struct stat info {};
-  const long looked = Unseen([&] { return ::fstatat(directory.fd(), "", &info, AT_EMPTY_PATH); });
-  if (looked < 0) ThrowErrno(static_cast<int>(-looked), directory.path() + ": stat");
+  const CallResult looked = Unseen([&] { return ::fstatat(directory.fd(), "", &info, AT_EMPTY_PATH); });
+  if (looked.Failed()) ThrowErrno(looked.error, directory.path() + ": stat");
   return info;
 }
 
 bool MakeDirectoryAt(const Directory& directory, const std::string& name, mode_t mode) {
-  const long made = Attempt([&] { return ::mkdirat(directory.fd(), name.c_str(), mode); });
-  if (made >= 0) return true;
-  if (made == -EEXIST) return false;
-  ThrowErrno(static_cast<int>(-made), directory.NameOf(name) + ": make directory");
+  const CallResult made = Attempt([&] { return ::mkdirat(directory.fd(), name.c_str(), mode); });
+  if (!made.Failed()) return true;
+  if (made.error == EEXIST) return false;
+  ThrowErrno(made.error, directory.NameOf(name) + ": make directory");
 }
 
 std::size_t ReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {
@@ -318,9 +328,8 @@ void WriteNext(const FileHandle& file, const void* buffer, std::size_t length) {
 }
 
 WriteAttempt TryWriteNext(const FileHandle& file, const void* buffer, std::size_t length) {
-  const long put = Attempt([&] { return ::write(file.fd(), buffer, length); });
-  if (put < 0) return {0, static_cast<int>(-put)};
-  return {static_cast<std::size_t>(put), 0};
+  const CallResult put = Attempt([&] { return ::write(file.fd(), buffer, length); });
+  return {static_cast<std::size_t>(put.value), put.error};
 }
 
 int TryClose(FileHandle& file) {
@@ -332,10 +341,10 @@ int TryClose(FileHandle& file) {
 }
 
 bool RemoveFileAt(const Directory& directory, const std::string& name) {
-  const long result = Attempt([&] { return ::unlinkat(directory.fd(), name.c_str(), 0); });
-  if (result >= 0) return true;
-  if (result == -ENOENT) return false;
-  ThrowErrno(static_cast<int>(-result), directory.NameOf(name) + ": delete");
+  const CallResult result = Attempt([&] { return ::unlinkat(directory.fd(), name.c_str(), 0); });
+  if (!result.Failed()) return true;
+  if (result.error == ENOENT) return false;
+  ThrowErrno(result.error, directory.NameOf(name) + ": delete");
 }
 
 void RemoveFileQuietlyAt(const Directory& directory, const std::string& name) {
@@ -355,8 +364,8 @@ void SyncDirectory(const Directory& directory) {
     return ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   });
   FileHandle opened(static_cast<int>(fd), directory.path());
-  const long synced = Attempt([&] { return ::fsync(opened.fd()); });
-  if (synced < 0 && synced != -EINVAL) ThrowErrno(static_cast<int>(-synced), opened.name() + ": sync");
+  const CallResult synced = Attempt([&] { return ::fsync(opened.fd()); });
+  if (synced.Failed() && synced.error != EINVAL) ThrowErrno(synced.error, opened.name() + ": sync");
   opened.Close();
 }
 
@@ -376,14 +385,14 @@ bool IsOrdinaryFileAt(int directoryFd, const char* name) {
 template <class OpenCall, class Visit>
 void ListEach(const Directory& directory, OpenCall&& open, Visit&& visit) {
   const std::string what = directory.path() + ": list";
-  const long fd = open([&] {
+  const CallResult opened = open([&] {
     return ::openat(directory.fd(), ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   });
-  if (fd < 0) ThrowErrno(static_cast<int>(-fd), what);
-  std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(static_cast<int>(fd)));
+  if (opened.Failed()) ThrowErrno(opened.error, what);
+  std::unique_ptr<DIR, DirectoryCloser> listing(::fdopendir(opened.Descriptor()));
   if (!listing) {
     const int err = errno;
-    ::close(static_cast<int>(fd));
+    ::close(opened.Descriptor());
     ThrowErrno(err, what);
   }
   errno = 0;
@@ -428,14 +437,13 @@ void PassFaultSeam(const FileHandle& file, const std::string& operation) {
 
 int TryRecordLockUnseen(const FileHandle& file, int command, const struct flock& lock) {
   struct flock asked = lock;
-  const long result = Unseen([&] { return ::fcntl(file.fd(), command, &asked); });
-  return result < 0 ? static_cast<int>(-result) : 0;
+  return Unseen([&] { return ::fcntl(file.fd(), command, &asked); }).error;
 }
 
 std::optional<struct flock> QueryRecordLock(const FileHandle& file, int command,
                                             const struct flock& wanted) {
   struct flock answer = wanted;
-  if (Unseen([&] { return ::fcntl(file.fd(), command, &answer); }) < 0) return std::nullopt;
+  if (Unseen([&] { return ::fcntl(file.fd(), command, &answer); }).Failed()) return std::nullopt;
   return answer;
 }
 
@@ -444,20 +452,20 @@ std::optional<struct flock> QueryRecordLock(const FileHandle& file, int command,
 namespace veltrano {
 
 OpenAttempt QuietOpenAt(const Directory& directory, const std::string& name, int flags, mode_t mode) {
-  const long fd =
+  const CallResult opened =
       Unseen([&] { return ::openat(directory.fd(), name.c_str(), flags | O_CLOEXEC, mode); });
-  if (fd < 0) return {std::nullopt, static_cast<int>(-fd)};
-  return {FileHandle(static_cast<int>(fd), directory.NameOf(name)), 0};
+  if (opened.Failed()) return {std::nullopt, opened.error};
+  return {FileHandle(opened.Descriptor(), directory.NameOf(name)), 0};
 }
 
 bool QuietReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t offset) {
   auto* bytes = static_cast<char*>(buffer);
   for (std::size_t done = 0; done < length;) {
-    const long got = Unseen([&] {
+    const CallResult got = Unseen([&] {
       return ::pread(file.fd(), bytes + done, length - done, offset + static_cast<off_t>(done));
     });
-    if (got <= 0) return false;
-    done += static_cast<std::size_t>(got);
+    if (got.Failed() || got.value == 0) return false;
+    done += static_cast<std::size_t>(got.value);
   }
   return true;
 }
@@ -465,29 +473,27 @@ bool QuietReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t
 bool QuietWriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset) {
   const auto* bytes = static_cast<const char*>(buffer);
   for (std::size_t done = 0; done < length;) {
-    const long put = Unseen([&] {
+    const CallResult put = Unseen([&] {
       return ::pwrite(file.fd(), bytes + done, length - done, offset + static_cast<off_t>(done));
     });
-    if (put <= 0) return false;
-    done += static_cast<std::size_t>(put);
+    if (put.Failed() || put.value == 0) return false;
+    done += static_cast<std::size_t>(put.value);
   }
   return true;
 }
 
 std::optional<struct stat> QuietStat(const FileHandle& file) {
   struct stat info {};
-  if (Unseen([&] { return ::fstat(file.fd(), &info); }) < 0) return std::nullopt;
+  if (Unseen([&] { return ::fstat(file.fd(), &info); }).Failed()) return std::nullopt;
   return info;
 }
 
 int QuietSetFileMode(const FileHandle& file, mode_t mode) {
-  return static_cast<int>(-std::min(0L, Unseen([&] { return ::fchmod(file.fd(), mode); })));
+  return Unseen([&] { return ::fchmod(file.fd(), mode); }).error;
 }
 
 int QuietRenameAt(const Directory& directory, const std::string& from, const std::string& to) {
-  const long result =
-      Unseen([&] { return ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()); });
-  return static_cast<int>(-std::min(0L, result));
+  return Unseen([&] { return ::renameat(directory.fd(), from.c_str(), directory.fd(), to.c_str()); }).error;
 }
 
 int QuietClose(FileHandle& file) {
