@@ -151,10 +151,12 @@ class Draft {
   }
 
   // The files that the events of the last run answered for, as themselves or
-  // as occurrences of a repeating event; `series` are the known series read now.
+  // as occurrences of a repeating event (`series`: the known series read now),
+  // and those of one-time events that wait, whatever they hold now.
   void NoteHandledFiles(const std::set<const VdirEvent*>& series) {
     handledAsSeries_ = series;
     for (const Entry& e : entries_) {
+      if (e.waits && !e.event.occurrence) waitingFiles_.insert(e.event.file);
       if (e.item == nullptr) continue;
       handled_.insert(e.item);
       if (e.event.occurrence) handledAsSeries_.insert(e.item);
@@ -164,6 +166,7 @@ class Draft {
   // A file of the vdir that no event of the last run answered for.
   void PlaceIncoming(const VdirEvent& item) {
     if (item.unchanged || vdir_.secondFiles.count(&item)) return;
+    if (waitingFiles_.count(item.file)) return;  // another event now, in the file of one that waits: said there
     if (item.kind == ItemKind::Recurring && HasText(item)) {
       if (handledAsSeries_.count(&item)) return;
       Notes notes;
@@ -330,6 +333,7 @@ class Draft {
   std::map<Place, std::size_t> owner_;      // which entry holds each slot
   std::map<Place, Slot> model_;             // the slots the plan has changed so far
   std::set<const VdirEvent*> handled_, handledAsSeries_;
+  std::set<std::string> waitingFiles_;  // of one-time events that wait
   std::set<std::string> removals_;
   std::vector<FileChange> fileChanges_;
   Notes notes_;

@@ -407,6 +407,28 @@ TEST_F(SyncRunTest, ADayOpenInAnotherCopyIsLeftForTheNextSync) {
   EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR AT 9");
 }
 
+// The phone put another event into the file of one whose day is being
+// edited: the file waits with the day, then both sides are taken up.
+TEST_F(SyncRunTest, AnotherEventInTheFileOfOneThatWaitsWaitsWithIt) {
+  PutSlot(kMonday, k0900, "DOCTOR");
+  Round();
+  const std::string file = FileAt(kMonday, k0900);
+  PutFile(file, PhoneEvent("other@phone", "20240109T100000", "Gym"));
+  ::veltrano::DataDirectory here(Data().string());
+  MarkerState editing;
+  CreateMarker(here, editing, kMonday);
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::Deferred, file + " left for the next sync")) << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");
+  EXPECT_EQ(SlotText(kMonday + 1, k1000), "");
+  DeleteOwnMarker(editing);
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(SlotText(kMonday, k0900), "") << "its file holds another event now";
+  EXPECT_EQ(SlotText(kMonday + 1, k1000), "GYM");
+  EXPECT_EQ(FileEvents().at(file).uid, "other@phone");
+  EXPECT_EQ(Files().size(), 1u);
+}
+
 TEST_F(SyncRunTest, AVdirPairedWithAnotherDataDirectoryIsRefused) {
   PutSlot(kMonday, k0900, "MINE");
   Sync();
