@@ -376,7 +376,8 @@ class CalendarRead : public CalendarStructureSink {
                            "left out, its zone taken from the zone database or as local time");
       return;
     }
-    icalcomponent_add_component(shell, ParseComponent(component, reading_.notes).tree.release());
+    ParsedComponent zone = ParseComponent(component, reading_.notes);
+    if (!zone.tooLarge) icalcomponent_add_component(shell, zone.tree.release());
   }
 
   // The calendar's own properties are read at its end: a METHOD may follow
@@ -428,6 +429,7 @@ class CalendarRead : public CalendarStructureSink {
 
   void TakeEvent(const ComponentText& event, icalcomponent* calendar) {
     ParsedComponent parsed = ParseComponent(event, reading_.notes);
+    if (parsed.tooLarge) return;  // said
     const std::set<int>& dropped = parsed.droppedLines;
     std::string summary = UnescapeText(OwnValue(event, "SUMMARY", dropped).value_or(""));
     if (icalcomponent_get_first_property(parsed.tree.get(), ICAL_DTSTART_PROPERTY) == nullptr) {

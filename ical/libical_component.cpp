@@ -88,6 +88,13 @@ class ComponentReading {
 
   ParsedComponent Read() {
     FindProperties();
+    if (handed_ > kMostLibicalBytes) {
+      Note(component_.line, "the " + component_.kind + " here holds more than " +
+                                std::to_string(kMostLibicalBytes >> 20) + " MB of properties velcal reads: left out");
+      result_.tree = Parse("BEGIN:" + component_.kind + "\r\nEND:" + component_.kind + "\r\n", component_.kind);
+      result_.tooLarge = true;
+      return std::move(result_);
+    }
     ComponentPtr tree = Parse(Text(), component_.kind);
     std::string fault = FirstFault(tree.get());
     if (!fault.empty()) {
@@ -125,13 +132,15 @@ class ComponentReading {
   bool HandOver(PropertyLine& line, const ContentLineParts& parts) {
     const ContentLine& source = component_.lines[line.index];
     if (source.text.size() <= kLongestLibicalLine) {
-      line.pieces.push_back(source.text);
+      handed_ += source.text.size();
+      if (handed_ <= kMostLibicalBytes) line.pieces.push_back(source.text);
       return true;
     }
     if (line.name == "EXDATE" || line.name == "RDATE") {  // one line per date
       const std::string head = std::string(parts.name) + std::string(parts.parameters) + ":";
       std::string_view values = parts.value;
-      while (!values.empty()) {
+      handed_ += values.size();
+      while (!values.empty() && handed_ <= kMostLibicalBytes) {
         const std::size_t comma = std::min(values.find(','), values.size());
         line.pieces.push_back(head + std::string(values.substr(0, comma)));
         values.remove_prefix(std::min(comma + 1, values.size()));
@@ -209,6 +218,7 @@ class ComponentReading {
   const ComponentText& component_;
   std::vector<ReadNote>& notes_;
   std::vector<PropertyLine> properties_;
+  std::size_t handed_ = 0;  // bytes of the properties libical would be handed
   ParsedComponent result_;
 };
 

@@ -4,7 +4,7 @@
 // read by itself, to tell which line it lies on.
 // Invariant: the tree given back holds no X-LIC-ERROR property, and libical
 // is never handed a line longer than kLongestLibicalLine (its line reader
-// slows with the square of a line's length).
+// slows with the square of a line's length), nor more than kMostLibicalBytes.
 #pragma once
 
 #include <libical/ical.h>
@@ -19,6 +19,9 @@
 namespace veltrano::ical {
 
 inline constexpr std::size_t kLongestLibicalLine = 64 * 1024;
+// Bytes of one component's properties libical is handed at most: its tree
+// takes several times what it reads, and no real event comes near.
+inline constexpr std::size_t kMostLibicalBytes = std::size_t{4} << 20;
 
 struct ComponentFree {
   void operator()(icalcomponent* component) const { icalcomponent_free(component); }
@@ -29,6 +32,7 @@ struct ParsedComponent {
   ComponentPtr tree;             // of component.kind; never null
   std::set<int> droppedLines;    // line numbers of the properties left out
   std::set<std::string> droppedNames;  // their names, upper case
+  bool tooLarge = false;  // nothing of it handed over (said): the tree is empty
 };
 
 // `component` through libical. Notes go to `notes`.

@@ -344,6 +344,15 @@ TEST_F(CalendarReaderTest, RepeatsAreFollowedOnlyOverTheWindowAndWithinABudget) 
   EXPECT_EQ(zoned.events[0].starts[0].minute, 9 * 60) << "the zone database's Europe/Berlin";
   EXPECT_NE(NoteAt(zoned, 4).find("a VTIMEZONE whose changes are no yearly rules"), std::string::npos);
 
+  // A list of dates longer than any real one is never handed to libical.
+  std::string dates = "EXDATE:20270106T090000";
+  for (int i = 0; i < 300'000; ++i) dates += ",20270107T090000";
+  const CalendarReading listed = Read(Calendar(Event("listed", "RRULE:FREQ=DAILY\r\n" + dates + "\r\n") +
+                                               Event("after")));
+  ASSERT_EQ(listed.events.size(), 1u);
+  EXPECT_EQ(listed.events[0].uid, "after");
+  EXPECT_EQ(NoteAt(listed, 4), "the VEVENT here holds more than 4 MB of properties velcal reads: left out");
+
   // Past the file's budget, each further repeating event is skipped and said.
   std::string daily;
   for (int i = 0; i < 10; ++i) daily += Event("daily" + std::to_string(i), "RRULE:FREQ=DAILY\r\n");
