@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 
+#include "store/fault_seam.h"
 #include "tests/velcal/velcal_fixture.h"
 
 namespace veltrano::velcal::testing {
@@ -52,6 +53,31 @@ TEST_F(VelcalTest, ExportIsReadByLibicalAsTheDaysHoldThem) {
       {"20270104T230000", "C:\\NOTES\\NEW.TXT"}, {"20270105T070000", "LUNCH, BOB; \u2665"}};
   EXPECT_EQ(EventsOf(veltrano::testing::ReadFileBytes(In("out.ics"))), expected);
   EXPECT_FALSE(fs::exists(In("out.ics.velcal-" + std::to_string(::getpid()) + ".tmp")));
+}
+
+// Every file operation of an export over a calendar fails in turn: the run
+// fails (exit 2) at each armed fault, the old calendar stays whole until the
+// new one replaces it whole, and no temporary file is left.
+TEST_F(VelcalTest, AnExportFailedAtAnyFileOperationLeavesTheOldCalendarWhole) {
+  Store(Day("01-05-2027"), 1, "NEW LUNCH");
+  const std::string old = "BEGIN:VCALENDAR\r\nEND:VCALENDAR\r\n";
+  for (int step = 1;; ++step) {
+    SCOPED_TRACE("failing file operation " + std::to_string(step));
+    veltrano::testing::WriteFileBytes(In("calendar.ics"), old);
+    FailNthFileOperation(step, EIO);
+    const VelcalRun run = Velcal({"export", "--ics", In("calendar.ics")});
+    const bool fired = !FileFaultArmed();
+    ClearFileFaults();
+    EXPECT_EQ(run.status, fired ? 2 : 0) << run.err;
+    const std::string now = veltrano::testing::ReadFileBytes(In("calendar.ics"));
+    EXPECT_EQ(now == old, fired) << now;
+    EXPECT_FALSE(fs::exists(In("calendar.ics.velcal-" + std::to_string(::getpid()) + ".tmp")));
+    if (!fired) {
+      EXPECT_NE(now.find("NEW LUNCH"), std::string::npos);
+      break;
+    }
+    ASSERT_LT(step, 100);
+  }
 }
 
 // An export over an existing file keeps that file's permissions (a calendar
