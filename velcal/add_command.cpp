@@ -9,6 +9,7 @@
 #include "velcal/add_command.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 #include <string>
 
@@ -98,9 +99,20 @@ std::string TextOfWords(const std::string& words) {
   return trimmed;
 }
 
+// "9:30 pm" typed as two words would put "PM" in front of the text at 09:30,
+// twelve hours off: refused, with the one word that says it.
+void RefuseHalfDayApart(const std::string& time, const std::string& next) {
+  std::string half = next;
+  for (char& c : half) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if ((half == "am" || half == "pm") && ParseClockTime(time + half)) {
+    throw CommandError(Quoted(time + " " + next) + ": write the time as one word (" + time + half + ")");
+  }
+}
+
 Request Parse(const Invocation& invocation) {
   const std::vector<std::string>& words = invocation.operands;
   if (words.size() < 3) throw CommandError("add takes DATE TIME TEXT...");
+  RefuseHalfDayApart(words[1], words[2]);
   return {DateArgument(invocation, words[0]), SlotOfTime(words[1]), TextOfWords(Joined(words, 2)),
           invocation.options.Has("at-next-free")};
 }

@@ -72,6 +72,8 @@ TEST_F(VelcalTest, AddRefusesWhatWouldCutOrMisplaceAText) {
       {{"add", "01-05-2027", "6:45", "early"}, "\"6:45\": the book's lines run from 07:00 am to 11:00 pm"},
       {{"add", "01-05-2027", "23:15", "late"}, "\"23:15\": the book's lines run from 07:00 am to 11:00 pm"},
       {{"add", "01-05-2027", "noon", "x"}, "\"noon\" is not a time"},
+      {{"add", "01-05-2027", "9:30", "pm", "dentist"}, "\"9:30 pm\": write the time as one word (9:30pm)"},
+      {{"add", "01-05-2027", "9", "AM"}, "\"9 AM\": write the time as one word (9am)"},
       {{"add", "01-05-2027", "10:00", "  "}, "add needs a TEXT that is not blank"},
       {{"add", "01-05-2027", "10:00"}, "add takes DATE TIME TEXT..."},
       {{"add", "01-05-2027", "10:00", "caf\u00e9 \u20ac 5"}, "the text holds \"\u20ac\", a character the screens cannot show"},
