@@ -25,7 +25,8 @@
 //     now, and the next run meets it as new again.
 //   - * In the next state no two events that hold their slot share one, and no
 //     two one-time events share a UID or a file.
-//   - * Each slot change carries the text the book held as read, and changes it.
+//   - * No slot change falls on a day that a live copy edits. Each carries the
+//     text the book held as read (the write checks it is still there).
 //   - * Each file is written or removed at most once; a repeating event's
 //     file is never written.
 //   - Run again on the world it leaves, the plan changes nothing more: a text
@@ -341,11 +342,9 @@ class Draft {
 };
 
 // The checks that hold for every plan, made before anything is written.
-void CheckPlan(const SyncPlan& plan, const BookDays& book) {
-  for (const SlotChange& change : plan.slotChanges) {
-    if (change.before.View() != book.SlotAt(change.day, change.slot).View() || change.before.View() == change.after.View())
-      throw PlanFault("a slot change that does not start from the book as read: " + PlaceText({change.day, change.slot}));
-  }
+void CheckPlan(const SyncPlan& plan, const BusyDays& busy) {
+  for (const SlotChange& change : plan.slotChanges)
+    if (busy(change.day)) throw PlanFault("a slot change on a day being edited: " + PlaceText({change.day, change.slot}));
   std::set<std::string> files, seriesFiles;
   for (const FileChange& change : plan.fileChanges)
     if (!files.insert(change.file).second) throw PlanFault(ShownName(change.file) + " is written or removed twice");
@@ -397,7 +396,7 @@ SyncPlan MakePlan(const PlanInput& input) {
   draft.TrackNewSlots();
   draft.WriteFiles();
   SyncPlan plan = draft.Finish();
-  CheckPlan(plan, input.book);
+  CheckPlan(plan, draft.Busy());
   return plan;
 }
 
