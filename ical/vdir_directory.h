@@ -58,7 +58,7 @@ class VdirDirectory {
   // those of its name pattern that belong to the running user and were last
   // changed before `moment`. How many it removed.
   int RemoveTemporariesOlderThan(const struct timespec& moment);
-  // Syncs the directory when anything changed, and closes it.
+  // Syncs the directory when anything changed.
   void Finish();
 
  private:

@@ -69,6 +69,20 @@ std::string Quoted(std::string_view text) {
   return out;
 }
 
+std::string Visible(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t at = 0; at < text.size();) {
+    if (const std::size_t length = VisibleLength(text, at)) {
+      out.append(text.substr(at, length));
+      at += length;
+    } else {
+      AppendHex(out, static_cast<unsigned char>(text[at++]));
+    }
+  }
+  return out;
+}
+
 bool IsVisibleText(std::string_view text) {
   for (std::size_t at = 0; at < text.size();) {
     const std::size_t length = VisibleLength(text, at);

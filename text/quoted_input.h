@@ -17,6 +17,9 @@ inline constexpr std::size_t kMostQuotedCharacters = 80;
 
 // `"text"`, or `"first characters..." (N bytes)` for a longer text.
 std::string Quoted(std::string_view text);
+// `text` with every byte Quoted would write as \xNN written so, neither quoted
+// nor cut: a whole message, the last guard before the terminal.
+std::string Visible(std::string_view text);
 // Whether every byte of `text` is one Quoted passes as it stands (no
 // control, well-formed UTF-8).
 bool IsVisibleText(std::string_view text);

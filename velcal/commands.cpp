@@ -128,8 +128,9 @@ void RefuseForeignOptions(const Command& command, const ParsedOptions& options) 
   }
 }
 
+// A message may name a file or path as it was given: nothing in it steers the terminal.
 int Fail(std::FILE* err, const std::string& message) {
-  std::fprintf(err, "%s: %s\n", kProgram.data(), message.c_str());
+  std::fprintf(err, "%s: %s\n", kProgram.data(), Visible(message).c_str());
   return kExitError;
 }
 

@@ -33,6 +33,11 @@ TEST(QuotedInput, CutsALongTextAndSaysItsLength) {
   EXPECT_EQ(Quoted(escapes).size(), 2 + 4 * kMostQuotedCharacters + 3 + std::string(" (200 bytes)").size());
 }
 
+TEST(QuotedInput, AMessageKeepsItsTextAndShowsItsControls) {
+  EXPECT_EQ(Visible("/tmp/\x1b[2Jx: open: No such file \"q\" caf\xc3\xa9\xff"),
+            "/tmp/\\x1b[2Jx: open: No such file \"q\" caf\xc3\xa9\\xff");
+}
+
 TEST(QuotedInput, ANameIsQuotedOnlyWhereItCouldMislead) {
   const std::string longName(200, 'n');
   const struct {

@@ -27,6 +27,7 @@ TEST_F(VelcalTest, AnOperandOrANumberWithAnEscapeIsRefusedVisibly) {
       {{"sync", "--vdir", In("vdir"), "\x1b[2J"}, "sync takes no operand (\"\\x1b[2J\")"},
       {{"\x1b[2J"}, "\"\\x1b[2J\" is not a command"},
       {{"agenda", "--days", "\x1b[2J"}, "--days \"\\x1b[2J\": not a whole number"},
+      {{"sync", "--vdir", In("gone\x1b[2J/vdir")}, "gone\\x1b[2J"},  // a path in the store's message
   };
   Store(Day("01-01-2027"), 1, "A BOOK TO READ");
   for (const auto& c : cases) {
