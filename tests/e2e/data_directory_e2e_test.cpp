@@ -138,6 +138,20 @@ TEST_F(DataDirectoryE2eTest, ScriptsStartPassesTheDirectoryAsTheVariable) {
   }
 }
 
+// An empty DIR is refused as the programs refuse it, never taken for none.
+TEST_F(DataDirectoryE2eTest, ScriptsStartRefusesAnEmptyDirectory) {
+  const fs::path root = StandInStart();
+  const std::string start = "VELTRANO_DATA=" + ShellQuoted(Book("variable").string()) + " PATH=" +
+                            ShellQuoted((root / "bin").string()) + ":\"$PATH\" sh " +
+                            ShellQuoted((root / "scripts/start").string());
+  for (const char* arguments : {"--data=", "--data ''", "-d ''", "-d"}) {
+    SCOPED_TRACE(arguments);
+    const CommandResult started = RunShellCommand(start + " " + arguments + " </dev/null 2>&1");
+    EXPECT_EQ(started.status, 2);
+    EXPECT_EQ(started.output, "veltrano: --data needs a directory: --data DIR\n");
+  }
+}
+
 // A relative directory is taken from where the script runs, also when the
 // user's CDPATH names another directory holding the same name.
 TEST_F(DataDirectoryE2eTest, ScriptsStartTakesARelativeDirectoryFromWhereItRuns) {
