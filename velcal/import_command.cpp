@@ -21,6 +21,7 @@
 #include "ical/slot_text.h"
 #include "store/day_batch.h"
 #include "store/day_file.h"
+#include "store/file_ops.h"
 #include "store/io_error.h"
 #include "store/markers.h"
 #include "store/named_path.h"
@@ -98,10 +99,9 @@ class Importer {
     }
     // Walked under the owner rule of links; a directory is refused by name.
     FileHandle file = OpenNamedFile(name, O_RDONLY);
-    struct stat info{};
-    if (::fstat(file.fd(), &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::uintmax_t>(info.st_size) > kLargestCalendar) {
-      throw CommandError(name + ": " + std::to_string(info.st_size) + " bytes, larger than " + Bound());
+    const std::optional<struct stat> info = QuietStat(file);  // a size it cannot tell is bounded as it is read
+    if (info && S_ISREG(info->st_mode) && static_cast<std::uintmax_t>(info->st_size) > kLargestCalendar) {
+      throw CommandError(name + ": " + std::to_string(info->st_size) + " bytes, larger than " + Bound());
     }
     return file;
   }
