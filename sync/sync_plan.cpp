@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <map>
 #include <optional>
 #include <set>
 #include <tuple>
@@ -55,27 +56,94 @@ using namespace plan;
 
 // ---- 4 to 6: the slots as the plan leaves them ----
 
-// The book as read with the plan's changes over it, which entry holds each
-// slot, and what the plan has decided so far.
+// The book as read with the plan's changes over it, and which entry (by its
+// index among the plan's entries) holds each slot.
+class Layout {
+ public:
+  explicit Layout(const BookDays& book) : book_(book) {}
+
+  Slot At(Place place) const {
+    const auto changed = changed_.find(place);
+    return changed != changed_.end() ? changed->second : book_.SlotAt(place.first, place.second);
+  }
+  void Put(Place place, const Slot& slot) { changed_[place] = slot; }
+  const std::map<Place, Slot>& Changed() const { return changed_; }
+
+  std::optional<std::size_t> Holder(Place place) const {
+    const auto held = holders_.find(place);
+    return held != holders_.end() ? std::optional(held->second) : std::nullopt;
+  }
+  void Hold(Place place, std::size_t entry) { holders_[place] = entry; }
+  // The slot is no longer `entry`'s (when it was).
+  void Release(Place place, std::size_t entry) {
+    const auto held = holders_.find(place);
+    if (held != holders_.end() && held->second == entry) holders_.erase(held);
+  }
+
+ private:
+  const BookDays& book_;
+  std::map<Place, Slot> changed_;
+  std::map<Place, std::size_t> holders_;
+};
+
+// The vdir's files that the events of the last run answer for (step 4 leaves
+// them to those events).
+struct Answered {
+  std::set<const VdirEvent*> items{};    // as themselves, or as occurrences
+  std::set<const VdirEvent*> series{};   // repeating events the last run knew, read now
+  std::set<std::string> waitingFiles{};  // of one-time events that wait, whatever they hold now
+};
+
+Answered AnsweredFiles(const std::vector<Entry>& entries, std::set<const VdirEvent*> series) {
+  Answered answered{.series = std::move(series)};
+  for (const Entry& e : entries) {
+    if (e.waits && !e.event.occurrence) answered.waitingFiles.insert(e.event.file);
+    if (e.item == nullptr) continue;
+    answered.items.insert(e.item);
+    if (e.event.occurrence) answered.series.insert(e.item);
+  }
+  return answered;
+}
+
+// The file changes of the plan: each file once.
+class FileWrites {
+ public:
+  void Write(const std::string& file, std::string content) {
+    changes_.push_back({.file = file, .content = std::move(content)});
+  }
+  void Remove(const std::string& file) {
+    if (removed_.insert(file).second) changes_.push_back({.file = file, .remove = true, .content = {}});
+  }
+  std::vector<FileChange> Take() { return std::move(changes_); }
+
+ private:
+  std::vector<FileChange> changes_;
+  std::set<std::string> removed_;
+};
+
+// What the plan has decided so far: the entries of the next state, the slots
+// and files, and what to tell the user.
 class Draft {
  public:
-  Draft(const PlanInput& input, VdirIndex index) : in_(input), vdir_(std::move(index)), busy_(input.dayInUse) {
+  Draft(const PlanInput& input, VdirIndex index)
+      : in_(input), vdir_(std::move(index)), busy_(input.dayInUse), layout_(input.book) {
     notes_ = std::move(vdir_.notes);
     for (const SyncedEvent& event : in_.last.events) {
       entries_.push_back(KnownEntry(event));
-      if (!event.leftOut) owner_[PlaceOf(event)] = entries_.size() - 1;
+      if (!event.leftOut) layout_.Hold(PlaceOf(event), entries_.size() - 1);
     }
   }
 
   const VdirIndex& Vdir() const { return vdir_; }
   const BusyDays& Busy() const { return busy_; }
+  const std::vector<Entry>& Entries() const { return entries_; }
 
   // Step 3's decision for the last state's event `index`; its arrival comes later.
   std::optional<Arrival> Apply(std::size_t index, EventDecision decision) {
     const Place was = PlaceOf(in_.last.events[index]);
-    if (decision.ownSlot) Set(was, *decision.ownSlot);
-    if (!decision.entry.alive || decision.arrival) Release(was, index);
-    if (decision.removeFile && decision.entry.item != nullptr) Remove(decision.entry.item->file);
+    if (decision.ownSlot) layout_.Put(was, *decision.ownSlot);
+    if (!decision.entry.alive || decision.arrival) layout_.Release(was, index);
+    if (decision.removeFile && decision.entry.item != nullptr) files_.Remove(decision.entry.item->file);
     toBook_ += decision.changesBook;
     Say(std::move(decision.notes));
     entries_[index] = std::move(decision.entry);
@@ -85,8 +153,8 @@ class Draft {
   void Apply(SeriesDecision& series) {
     for (OccurrenceDecision& o : series.occurrences) {
       const Place place = PlaceOf(in_.last.events[o.index]);
-      if (o.ownSlot) Set(place, *o.ownSlot);
-      if (!o.entry.alive || o.entry.event.leftOut) Release(place, o.index);
+      if (o.ownSlot) layout_.Put(place, *o.ownSlot);
+      if (!o.entry.alive || o.entry.event.leftOut) layout_.Release(place, o.index);
       toBook_ += o.changesBook;
       entries_[o.index] = std::move(o.entry);
     }
@@ -96,17 +164,17 @@ class Draft {
   // Event `index` goes to `target`: alone into a blank slot, joined to the text
   // of a slot no event holds (and holding it), or joined into the event that holds it.
   void PutInto(std::size_t index, const Arrival& arrival) {
-    const Slot there = Current(arrival.target);
+    const Slot there = layout_.At(arrival.target);
     if (!SlotHoldsText(there, arrival.text.View())) {
       const Slot joined = JoinedSlot(there, arrival.text);
-      Set(arrival.target, joined);
+      layout_.Put(arrival.target, joined);
       ++toBook_;
       if (there.IsFilled())
         Say({NoteKind::Joined, PlaceText(arrival.target) + ": joined to what the slot held: " + Shown(joined)});
     }
-    const auto owned = owner_.find(arrival.target);
-    if (owned != owner_.end() && owned->second != index) {
-      Entry& holder = entries_[owned->second];
+    const std::optional<std::size_t> held = layout_.Holder(arrival.target);
+    if (held && *held != index) {
+      Entry& holder = entries_[*held];
       if (!holder.event.occurrence) {
         Drop(index, /*removeFile=*/true);  // its text lives on in the other event's file
         return;
@@ -115,7 +183,7 @@ class Draft {
       // the joined text in its own, and the occurrence leaves the slot to it.
       holder.event.leftOut = true;
     }
-    owner_[arrival.target] = index;
+    layout_.Hold(arrival.target, index);
   }
 
   // The occurrences not yet known go into their slots where those are blank.
@@ -132,17 +200,17 @@ class Draft {
                                     .fileHash = item.hash, .occurrence = true},
                           .item = &item});
       const std::size_t index = entries_.size() - 1;
-      const Slot slot = Current(place);
-      const bool ours = !owner_.count(place);
+      const Slot slot = layout_.At(place);
+      const bool ours = !layout_.Holder(place);
       if (ours && !slot.IsFilled()) {
-        Set(place, SlotOf(o.text));
+        layout_.Put(place, SlotOf(o.text));
         ++toBook_;
       } else if (!ours || !SlotHoldsText(slot, o.text)) {
         entries_[index].event.leftOut = true;
         ++taken;
         continue;
       }
-      owner_[place] = index;
+      layout_.Hold(place, index);
     }
     if (taken > 0)
       Say({NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(taken) + " occurrence(s) not put in: their slots hold other text"});
@@ -151,39 +219,26 @@ class Draft {
                                     " occurrence(s) outside " + SlotSpanText() + " left out"});
   }
 
-  // The files that the events of the last run answered for, as themselves or
-  // as occurrences of a repeating event (`series`: the known series read now),
-  // and those of one-time events that wait, whatever they hold now.
-  void NoteHandledFiles(const std::set<const VdirEvent*>& series) {
-    handledAsSeries_ = series;
-    for (const Entry& e : entries_) {
-      if (e.waits && !e.event.occurrence) waitingFiles_.insert(e.event.file);
-      if (e.item == nullptr) continue;
-      handled_.insert(e.item);
-      if (e.event.occurrence) handledAsSeries_.insert(e.item);
-    }
-  }
-
   // A file of the vdir that no event of the last run answered for.
-  void PlaceIncoming(const VdirEvent& item) {
+  void PlaceIncoming(const VdirEvent& item, const Answered& answered) {
     if (item.unchanged || vdir_.secondFiles.count(&item)) return;
-    if (waitingFiles_.count(item.file)) return;  // another event now, in the file of one that waits: said there
+    if (answered.waitingFiles.count(item.file)) return;  // another event now, in the file of one that waits: said there
     if (item.kind == ItemKind::Recurring && HasText(item)) {
-      if (handledAsSeries_.count(&item)) return;
+      if (answered.series.count(&item)) return;
       Notes notes;
       NoteTextTaken(notes, item, ShownName(item.file));
       Say(std::move(notes));
       PlaceSeries(item, {});
       return;
     }
-    if (item.kind == ItemKind::Cancelled && handled_.count(&item)) return;  // said where its slot was decided
+    if (item.kind == ItemKind::Cancelled && answered.items.count(&item)) return;  // said where its slot was decided
     const bool usable = item.kind == ItemKind::Slot && HasText(item);
     if (!usable && item.kind != ItemKind::Unreadable) {
       const std::string why = item.kind == ItemKind::Slot ? "it has no text" : item.why;
       Say({NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + why});
       return;
     }
-    if (handled_.count(&item)) return;
+    if (answered.items.count(&item)) return;
     if (!usable) {
       Say({NoteKind::LeftAlone, ShownName(item.file) + ": left alone: " + item.why});
       return;
@@ -208,14 +263,14 @@ class Draft {
   void TrackNewSlots() {
     std::set<Place> places;
     for (const auto& [place, slot] : in_.book.Slots()) places.insert(place);
-    for (const auto& [place, slot] : model_) places.insert(place);
+    for (const auto& [place, slot] : layout_.Changed()) places.insert(place);
     for (const Place& place : places) {
-      if (owner_.count(place) || !Current(place).IsFilled()) continue;
+      if (layout_.Holder(place) || !layout_.At(place).IsFilled()) continue;
       const std::string uid = FreshUid(ical::EventUid(in_.directoryId, place.first, place.second));
       entries_.push_back({.event = {.uid = uid, .file = uid + std::string(ical::kItemExtension), .day = place.first,
                                     .slot = place.second},
                           .needsFile = true});
-      owner_[place] = entries_.size() - 1;
+      layout_.Hold(place, entries_.size() - 1);
       vdir_.uids.insert(uid);
       vdir_.files.insert(entries_.back().event.file);
     }
@@ -225,7 +280,7 @@ class Draft {
   void WriteFiles() {
     for (Entry& e : entries_) {
       if (!e.alive || e.waits) continue;
-      const Slot slot = Current(PlaceOf(e.event));
+      const Slot slot = layout_.At(PlaceOf(e.event));
       if (e.event.occurrence) {
         // The text the series put there, so that a change here stays told apart.
         if (!e.event.leftOut && e.event.slotHash == 0) e.event.slotHash = SlotHash(slot);
@@ -234,21 +289,20 @@ class Draft {
       e.event.slotHash = SlotHash(slot);
       if (!e.needsFile && e.fileSlotHash == e.event.slotHash && !FileElsewhere(e)) continue;
       const std::string content = FileContent(e, slot);
-      fileChanges_.push_back({.file = e.event.file, .content = content});
-      ++toVdir_;
       e.event.fileHash = ContentHash(content);
       e.event.sent = true;
+      files_.Write(e.event.file, content);
     }
   }
 
   SyncPlan Finish() {
     SyncPlan plan;
-    for (const auto& [place, slot] : model_) {
+    for (const auto& [place, slot] : layout_.Changed()) {
       const Slot before = in_.book.SlotAt(place.first, place.second);
       if (before.View() != slot.View())
         plan.slotChanges.push_back({.day = place.first, .slot = place.second, .before = before, .after = slot});
     }
-    plan.fileChanges = std::move(fileChanges_);
+    plan.fileChanges = files_.Take();
     plan.next.directoryId = in_.directoryId;
     for (const Entry& e : entries_)
       if (e.alive) plan.next.events.push_back(e.event);
@@ -257,34 +311,17 @@ class Draft {
     });
     plan.notes = std::move(notes_);
     plan.toBook = toBook_;
-    plan.toVdir = toVdir_;
+    plan.toVdir = static_cast<int>(plan.fileChanges.size());
     CheckWaiting();
     return plan;
   }
 
  private:
-  Slot Current(Place place) const {
-    const auto changed = model_.find(place);
-    return changed != model_.end() ? changed->second : in_.book.SlotAt(place.first, place.second);
-  }
-  void Set(Place place, const Slot& slot) { model_[place] = slot; }
-
-  void Release(Place place, std::size_t index) {
-    const auto owned = owner_.find(place);
-    if (owned != owner_.end() && owned->second == index) owner_.erase(owned);
-  }
-
   void Drop(std::size_t index, bool removeFile) {
     Entry& e = entries_[index];
     e.alive = false;
-    Release(PlaceOf(e.event), index);
-    if (removeFile && e.item != nullptr) Remove(e.item->file);
-  }
-
-  void Remove(const std::string& file) {
-    if (!removals_.insert(file).second) return;
-    fileChanges_.push_back({.file = file, .remove = true, .content = {}});
-    ++toVdir_;
+    layout_.Release(PlaceOf(e.event), index);
+    if (removeFile && e.item != nullptr) files_.Remove(e.item->file);
   }
 
   void Say(SyncNote note) { notes_.push_back(std::move(note)); }
@@ -330,15 +367,11 @@ class Draft {
   const PlanInput& in_;
   VdirIndex vdir_;
   BusyDays busy_;
-  std::vector<Entry> entries_;              // the last state's events first, at their indexes there
-  std::map<Place, std::size_t> owner_;      // which entry holds each slot
-  std::map<Place, Slot> model_;             // the slots the plan has changed so far
-  std::set<const VdirEvent*> handled_, handledAsSeries_;
-  std::set<std::string> waitingFiles_;  // of one-time events that wait
-  std::set<std::string> removals_;
-  std::vector<FileChange> fileChanges_;
+  std::vector<Entry> entries_;  // the last state's events first, at their indexes there
+  Layout layout_;
+  FileWrites files_;
   Notes notes_;
-  int toBook_ = 0, toVdir_ = 0;
+  int toBook_ = 0;  // events that changed a slot
 };
 
 // The checks that hold for every plan, made before anything is written.
@@ -391,8 +424,8 @@ SyncPlan MakePlan(const PlanInput& input) {
 
   for (const auto& [index, arrival] : moves) draft.PutInto(index, arrival);
   for (const SeriesDecision& s : seriesRead) draft.PlaceSeries(*s.item, s.known);
-  draft.NoteHandledFiles(seriesItems);
-  for (const VdirEvent& item : input.vdir) draft.PlaceIncoming(item);
+  const Answered answered = AnsweredFiles(draft.Entries(), std::move(seriesItems));
+  for (const VdirEvent& item : input.vdir) draft.PlaceIncoming(item, answered);
   draft.TrackNewSlots();
   draft.WriteFiles();
   SyncPlan plan = draft.Finish();
