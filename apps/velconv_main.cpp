@@ -21,6 +21,7 @@
 #include "options/data_directory_rule.h"
 #include "store/data_directory.h"
 #include "store/file_size_limit.h"
+#include "text/quoted_input.h"
 
 namespace {
 
@@ -125,13 +126,13 @@ int main(int argc, char** argv) {
   const std::string path = ChosenDataDirectory(options.Value("data"));
   const DataDirectoryOpening data = OpenDataDirectory(path);
   if (!data.data) {
-    std::fprintf(stderr, "velconv: %s\n", data.failure.c_str());
+    std::fprintf(stderr, "velconv: %s\n", Visible(data.failure).c_str());
     return 2;
   }
   try {
     return Run(*data.data);
   } catch (const std::exception& error) {  // an IoError names the file and the cause
-    std::fprintf(stderr, "velconv: %s\n", error.what());
+    std::fprintf(stderr, "velconv: %s\n", Visible(error.what()).c_str());
     return 2;
   }
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "console/screen_images.h"
+#include "text/quoted_input.h"
 
 namespace veltrano {
 namespace {
@@ -68,7 +69,7 @@ void PlainProgress::FoundNone() {
 }
 
 void PlainProgress::Converting(const std::string& name) {
-  std::fprintf(out_, "%s%s\n", kConverting, name.c_str());
+  std::fprintf(out_, "%s%s\n", kConverting, ShownName(name).c_str());
   std::fflush(out_);
 }
 
@@ -79,10 +80,10 @@ void PlainProgress::Ended() {
 
 void PrintConversionReport(std::FILE* out, const ConversionReport& report) {
   for (const FileNote& note : report.notes) {
-    std::fprintf(out, "%s: %s\n", note.name.c_str(), note.why.c_str());
+    std::fprintf(out, "%s: %s\n", ShownName(note.name).c_str(), note.why.c_str());
   }
   for (const FileNote& left : report.left) {
-    std::fprintf(out, "%s: not converted, left in place: %s\n", left.name.c_str(),
+    std::fprintf(out, "%s: not converted, left in place: %s\n", ShownName(left.name).c_str(),
                  left.why.c_str());
   }
   if (report.FoundAny()) std::fprintf(out, "%s\n", ConversionSummary(report).c_str());

@@ -31,6 +31,7 @@
 #include "tests/support/index_answers.h"
 #include "tests/support/killed_child.h"
 #include "tests/support/scratch_directory.h"
+#include "tests/support/stream_text.h"
 
 namespace veltrano::testing {
 namespace {
@@ -467,6 +468,21 @@ TEST_F(ConversionTest, AKilledRunLosesAndDoublesNothingAndASecondRunFinishes) {
     }
     for (const std::string& name : FilesHere()) ASSERT_EQ(name, "vl.dat");
   }
+}
+
+// A name that holds an escape reaches the log and the report with it shown,
+// not sent to the terminal.
+TEST_F(ConversionTest, ANameWithAnEscapeIsShownVisibly) {
+  WriteBytes(In("\x1b[2J.apt"), OldFile(3));
+  WriteBytes(In("700.apt"), OldFile(3));
+  std::FILE* out = std::tmpfile();
+  PlainProgress progress(out);
+  PrintConversionReport(out, ConvertOldDayFiles(Data(), progress));
+  const std::string printed = DrainedText(out);
+  EXPECT_NE(printed.find("\"\\x1b[2J.apt\": not converted, left in place: the name is not a day number"),
+            std::string::npos)
+      << printed;
+  EXPECT_EQ(printed.find('\x1b'), std::string::npos) << printed;
 }
 
 TEST_F(ConversionTest, TheProgressScreen) {
