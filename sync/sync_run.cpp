@@ -42,7 +42,7 @@ LockedFile TakeSyncLock(const ical::VdirDirectory& vdir) {
 
 SyncState LoadState(const ical::VdirDirectory& vdir, const std::string& directoryId) {
   const std::optional<ical::VdirDirectory::File> read = vdir.Read(kSyncStateFileName, kLargestState);
-  if (!read) return SyncState{directoryId, {}, {}};
+  if (!read) return SyncState{.directoryId = directoryId, .events = {}, .pending = {}};
   if (!read->WasRead()) {
     throw SyncRefused(vdir.Name(kSyncStateFileName) + ": " + read->notRead +
                       "; nothing synced: move it away to sync this vdir afresh");
@@ -162,8 +162,13 @@ SyncReport RunSync(DataDirectory& data, const std::string& vdirPath, DayNumber t
     const std::vector<VdirEvent> items = ReadVdirEvents(vdir, state, YearAhead(today));
     const BookDays book = ReadBook(data);
     const auto inUse = [&data](DayNumber day) { return MarkerInUse(data, day); };
-    SyncPlan plan = PlanSync({state, items, book, inUse, directoryId,
-                              ical::UtcStampText(std::time(nullptr)), YearAhead(today)});
+    SyncPlan plan = PlanSync({.last = state,
+                              .vdir = items,
+                              .book = book,
+                              .dayInUse = inUse,
+                              .directoryId = directoryId,
+                              .stamp = ical::UtcStampText(std::time(nullptr)),
+                              .window = YearAhead(today)});
     KeepNotes(vdir, state, NotesToKeep(state, plan));
     if (!WriteSlots(data, plan)) {
       if (round == kMostRounds)

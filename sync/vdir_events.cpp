@@ -47,7 +47,7 @@ void ExpandSeries(VdirEvent& item, const std::vector<ical::CalendarEvent>& event
     for (const ical::LocalStart& start : event.starts) {
       const auto slot = ical::SlotOfStart(start);
       if (slot && IsBookDay(start.day)) {
-        item.occurrences.push_back({start.day, *slot, text.bytes});
+        item.occurrences.push_back({.day = start.day, .slot = *slot, .text = text.bytes});
       } else {
         ++item.outsideOccurrences;
       }
