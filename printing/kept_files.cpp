@@ -3,21 +3,15 @@
 // so its cost is a directory read per report or tape line, never a file's bytes.
 #include "printing/kept_files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <memory>
+#include "store/file_ops.h"
+#include "store/io_error.h"
 
 namespace veltrano {
 namespace {
 
 bool SameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
-
-struct DirectoryCloser {
-  void operator()(DIR* directory) const { ::closedir(directory); }
-};
 
 std::string DirectoryPart(const std::string& path) {
   const std::size_t slash = path.rfind('/');
@@ -32,14 +26,19 @@ std::string NamePart(const std::string& path) {
 
 // The kept file in `dataDirectory` that `file` is, under whatever name.
 std::optional<std::string> KeptFileThatIs(const struct stat& file, const std::string& dataDirectory) {
-  const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(dataDirectory.c_str()));
-  if (!directory) return std::nullopt;
-  const int directoryFd = ::dirfd(directory.get());
-  while (const dirent* entry = ::readdir(directory.get())) {
-    if (!IsKeptFileName(entry->d_name)) continue;
-    struct stat kept{};
+  const Directory::Attempt directory = Directory::TryOpen(dataDirectory);
+  if (!directory.directory) return std::nullopt;
+  std::vector<std::string> names;
+  try {
+    names = ListNames(*directory.directory);
+  } catch (const IoError&) {
+    return std::nullopt;  // a directory that cannot be listed holds nothing this could be
+  }
+  for (std::string& name : names) {
+    if (!IsKeptFileName(name)) continue;
     // Followed: vl.dat may be a link to the file that is the data.
-    if (::fstatat(directoryFd, entry->d_name, &kept, 0) == 0 && SameFile(kept, file)) return entry->d_name;
+    const std::optional<struct stat> kept = QuietStatAt(*directory.directory, name);
+    if (kept && SameFile(*kept, file)) return std::move(name);
   }
   return std::nullopt;
 }
@@ -51,23 +50,22 @@ bool IsKeptFileName(std::string_view name) {
 }
 
 std::optional<std::string> KeptFileAtPath(const std::string& path, const std::string& dataDirectory) {
-  struct stat existing{};
-  if (::stat(path.c_str(), &existing) == 0) return KeptFileThatIs(existing, dataDirectory);
+  // Relative names lie in the working directory, as the destination is opened.
+  const Directory::Attempt working = Directory::TryOpen(".");
+  if (!working.directory) return std::nullopt;
+  if (const auto existing = QuietStatAt(*working.directory, path)) return KeptFileThatIs(*existing, dataDirectory);
   const std::string name = NamePart(path);
   if (!IsKeptFileName(name)) return std::nullopt;
-  struct stat directory{};
-  struct stat data{};
-  if (::stat(DirectoryPart(path).c_str(), &directory) != 0 || ::stat(dataDirectory.c_str(), &data) != 0) {
-    return std::nullopt;
-  }
-  if (!SameFile(directory, data)) return std::nullopt;
+  const auto directory = QuietStatAt(*working.directory, DirectoryPart(path));
+  const auto data = QuietStatAt(*working.directory, dataDirectory);
+  if (!directory || !data || !SameFile(*directory, *data)) return std::nullopt;
   return name;
 }
 
-std::optional<std::string> KeptFileOpenAs(int fd, const std::string& dataDirectory) {
-  struct stat opened{};
-  if (::fstat(fd, &opened) != 0) return std::nullopt;
-  return KeptFileThatIs(opened, dataDirectory);
+std::optional<std::string> KeptFileOpenAs(const FileHandle& file, const std::string& dataDirectory) {
+  const std::optional<struct stat> opened = QuietStat(file);
+  if (!opened) return std::nullopt;
+  return KeptFileThatIs(*opened, dataDirectory);
 }
 
 }  // namespace veltrano

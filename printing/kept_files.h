@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "store/file_ops.h"
+
 namespace veltrano {
 
 bool IsKeptFileName(std::string_view name);
@@ -18,7 +20,7 @@ bool IsKeptFileName(std::string_view name);
 std::optional<std::string> KeptFileAtPath(const std::string& path, const std::string& dataDirectory);
 
 // After it is opened: the name of the kept file in `dataDirectory` that the
-// open descriptor `fd` is, if any.
-std::optional<std::string> KeptFileOpenAs(int fd, const std::string& dataDirectory);
+// open `file` is, if any.
+std::optional<std::string> KeptFileOpenAs(const FileHandle& file, const std::string& dataDirectory);
 
 }  // namespace veltrano

@@ -302,7 +302,7 @@ void PrinterOutput::FlushToPath() {
   }
   RefuseKeptFile(destination_, KeptFileAtPath(destination_, dataDirectory_));
   FileHandle file = OpenPath(destination_);
-  RefuseKeptFile(destination_, KeptFileOpenAs(file.fd(), dataDirectory_));
+  RefuseKeptFile(destination_, KeptFileOpenAs(file, dataDirectory_));
   if (taken_ > 0 && !CanResume(identity_, IdentityOf(file))) taken_ = 0;
   const Written written = WriteFrom(file, job_, taken_);
   taken_ = written.taken;

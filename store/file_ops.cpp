@@ -488,6 +488,12 @@ std::optional<struct stat> QuietStat(const FileHandle& file) {
   return info;
 }
 
+std::optional<struct stat> QuietStatAt(const Directory& directory, const std::string& name) {
+  struct stat info {};
+  if (Unseen([&] { return ::fstatat(directory.fd(), name.c_str(), &info, 0); }).Failed()) return std::nullopt;
+  return info;
+}
+
 int QuietSetFileMode(const FileHandle& file, mode_t mode) {
   return Unseen([&] { return ::fchmod(file.fd(), mode); }).error;
 }

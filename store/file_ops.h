@@ -210,6 +210,9 @@ bool QuietReadAt(const FileHandle& file, void* buffer, std::size_t length, off_t
 // Writes all `length` bytes at `offset`: false on an error.
 bool QuietWriteAt(const FileHandle& file, const void* buffer, std::size_t length, off_t offset);
 std::optional<struct stat> QuietStat(const FileHandle& file);
+// What `name` in `directory` (or the path itself, when absolute) is, a link
+// followed; nothing when it cannot be said.
+std::optional<struct stat> QuietStatAt(const Directory& directory, const std::string& name);
 int QuietSetFileMode(const FileHandle& file, mode_t mode);
 int QuietRenameAt(const Directory& directory, const std::string& from, const std::string& to);
 // Closes; the errno of a failed close (0 when it closed cleanly).
