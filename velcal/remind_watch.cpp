@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include "store/file_ops.h"
 #include "store/io_error.h"
 
 namespace veltrano::velcal {
@@ -39,11 +40,9 @@ BookWatch::BookWatch(const DataDirectory& data) : data_(data) {
 void BookWatch::WatchDayFile() {
   if (dayFileWatch_ >= 0) ::inotify_rm_watch(inotify_.fd(), dayFileWatch_);
   dayFileWatch_ = -1;
-  const int file =
-      ::openat(data_.directory().fd(), kDayFileName, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-  if (file < 0) return;
-  dayFileWatch_ = ::inotify_add_watch(inotify_.fd(), ProcPath(file).c_str(), kDayFileEvents);
-  ::close(file);
+  const OpenAttempt opened = QuietOpenAt(data_.directory(), kDayFileName, O_RDONLY | O_NONBLOCK | O_NOCTTY);
+  if (!opened.file) return;
+  dayFileWatch_ = ::inotify_add_watch(inotify_.fd(), ProcPath(opened.file->fd()).c_str(), kDayFileEvents);
 }
 
 BookChanges BookWatch::Drain() {
