@@ -225,6 +225,13 @@ EventDecision DecideEvent(const SyncedEvent& last, const Classified& c, const Sl
   return {.entry = std::move(entry)};
 }
 
+EventDecision WaitingBehind(const SyncedEvent& last, EventDecision moved) {
+  const Place target = moved.arrival->target;
+  return Waiting(last, moved.entry.item, std::move(moved.notes),
+                 {NoteKind::Deferred, PlaceText(target) + ": the slot's event waits; " + ShownName(last.file) +
+                                          " left for the next sync"});
+}
+
 // ---- 3. repeating events: read-only, one entry per occurrence ----
 
 namespace {

@@ -244,6 +244,11 @@ class Draft {
       return;
     }
     const Place target{item.day, item.slot};
+    if (const auto held = layout_.Holder(target); held && entries_[*held].waits) {
+      Say({NoteKind::Deferred, PlaceText(target) + ": the slot's event waits; " + ShownName(item.file) +
+                                   " left for the next sync"});
+      return;
+    }
     if (busy_(target.first)) {
       Say({NoteKind::Deferred, PlaceText(target) + ": the day is being edited in another copy; " + ShownName(item.file) +
                                    " left for the next sync"});
@@ -396,11 +401,28 @@ void CheckPlan(const SyncPlan& plan, const BusyDays& busy) {
     if (!change.remove && seriesFiles.count(change.file)) throw PlanFault(ShownName(change.file) + " repeats and is written");
 }
 
+// The moves onto a slot whose event waits wait too, and so on: the slot such
+// a move leaves is still its own.
+void WaitBehindWaiting(const std::vector<SyncedEvent>& last,
+                       std::vector<std::pair<std::size_t, EventDecision>>& decided) {
+  std::set<Place> waiting;
+  for (const auto& [i, decision] : decided)
+    if (decision.entry.waits) waiting.insert(PlaceOf(last[i]));
+  for (bool more = true; more;) {
+    more = false;
+    for (auto& [i, decision] : decided) {
+      if (!decision.arrival || !waiting.count(decision.arrival->target)) continue;
+      decision = WaitingBehind(last[i], std::move(decision));
+      more = waiting.insert(PlaceOf(last[i])).second || more;
+    }
+  }
+}
+
 SyncPlan MakePlan(const PlanInput& input) {
   Draft draft(input, IndexVdir(input.last, input.vdir));
   const std::vector<SyncedEvent>& last = input.last.events;
 
-  std::vector<std::pair<std::size_t, Arrival>> moves;
+  std::vector<std::pair<std::size_t, EventDecision>> decided;
   std::map<std::string, std::vector<std::size_t>> series;
   for (std::size_t i = 0; i < last.size(); ++i) {
     if (last[i].occurrence) {
@@ -409,8 +431,12 @@ SyncPlan MakePlan(const PlanInput& input) {
     }
     const Slot here = input.book.SlotAt(last[i].day, last[i].slot);
     const Classified change = Classify(last[i], draft.Vdir(), here);
-    if (auto arrival = draft.Apply(i, DecideEvent(last[i], change, here, draft.Busy()))) moves.emplace_back(i, *arrival);
+    decided.emplace_back(i, DecideEvent(last[i], change, here, draft.Busy()));
   }
+  WaitBehindWaiting(last, decided);
+  std::vector<std::pair<std::size_t, Arrival>> moves;
+  for (auto& [i, decision] : decided)
+    if (auto arrival = draft.Apply(i, std::move(decision))) moves.emplace_back(i, *arrival);
   std::vector<SeriesDecision> seriesRead;
   std::set<const VdirEvent*> seriesItems;
   for (const auto& [uid, occurrences] : series) {

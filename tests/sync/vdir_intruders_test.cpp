@@ -82,6 +82,52 @@ TEST_F(VdirIntrudersTest, ALinkAFifoAndADirectoryAreSaidForWhatTheyAreAndLeftAlo
   EXPECT_TRUE(fs::is_symlink(InVdir(file)));
 }
 
+// While an event waits because its file became a link, what would land on its
+// slot waits too (a new event, one moved there): joined now, its own file
+// would be removed with its text held by a file nobody can read.
+TEST_F(VdirIntrudersTest, WhatLandsOnTheSlotOfAnEventThatWaitsWaitsWithIt) {
+  const DayNumber kTuesday = kMonday + 1;
+  PutSlot(kMonday, k0900, "ALPHA");
+  PutSlot(kTuesday, k0900, "BRAVO");
+  PutSlot(kTuesday, 13, "CHARLIE");
+  Sync();
+  Sync();  // sees its files as written: a change there is the phone's alone
+  const auto fileWith = [&](const std::string& summary) {
+    for (const auto& [name, content] : Files())
+      if (EventIn(content) && EventIn(content)->summary == summary) return name;
+    return std::string();
+  };
+  const std::string alpha = fileWith("ALPHA"), bravo = fileWith("BRAVO"), charlie = fileWith("CHARLIE");
+  for (const std::string& file : {alpha, bravo}) {
+    fs::rename(InVdir(file), Outside(file));
+    fs::create_symlink(Outside(file), InVdir(file));
+  }
+  const std::string incoming = PhoneEvent("new@phone", "20240108T090000", "New");
+  PutFile("new.ics", incoming);
+  const std::string moved = PhoneEvent(EventIn(Files().at(charlie))->uid, "20240109T090000", "Charlie");
+  PutFile(charlie, moved);
+
+  const sync::SyncReport waiting = Sync();
+  EXPECT_EQ(SlotText(kMonday, k0900), "ALPHA");
+  EXPECT_EQ(SlotText(kTuesday, k0900), "BRAVO");
+  EXPECT_EQ(SlotText(kTuesday, 13), "CHARLIE");
+  EXPECT_EQ(ReadWholeFile(InVdir("new.ics")), incoming);
+  EXPECT_EQ(ReadWholeFile(InVdir(charlie)), moved);
+  for (const std::string& file : {std::string("new.ics"), charlie})
+    EXPECT_NE(NoteWith(waiting, file + " left for the next sync"), "") << AllNotes(waiting);
+
+  for (const std::string& file : {alpha, bravo}) {
+    fs::remove(InVdir(file));
+    fs::rename(Outside(file), InVdir(file));
+  }
+  Sync();
+  EXPECT_EQ(SlotText(kMonday, k0900), "ALPHA|NEW");
+  EXPECT_EQ(SlotText(kTuesday, k0900), "BRAVO|CHARLIE");
+  EXPECT_EQ(SlotText(kTuesday, 13), "");
+  EXPECT_EQ(EventIn(ReadWholeFile(InVdir(alpha)))->summary, "ALPHA|NEW");
+  EXPECT_EQ(EventIn(ReadWholeFile(InVdir(bravo)))->summary, "BRAVO|CHARLIE");
+}
+
 // Another user's file with a second name in a vdir both may write (as with
 // fs.protected_hardlinks=0 a link to a file the user cannot otherwise reach).
 TEST_F(VdirIntrudersTest, AHardLinkOfAnotherUsersIsNotRead) {
