@@ -112,6 +112,7 @@ TEST_F(InterruptedSyncTest, AConflictIsSaidByTheRunThatFinishesAnInterruptedSync
     const bool fired = !FileFaultArmed();
     ClearFileFaults();
     if (!fired) break;  // the run had fewer operations than `step`
+    EXPECT_TRUE(failed) << "the armed fault fired and the run went on";
     const std::string left = ReadWholeFile(State());
     const bool finished = left != startState && left.find("\n\t") == std::string::npos;
     const bool joined = SlotText(kMonday, k0900) != "EDITED HERE";
