@@ -23,6 +23,9 @@
 //     knew it, and nothing is written for it. Only events the last run knew
 //     can wait so; a new file that would write into a busy day is not taken
 //     now, and the next run meets it as new again.
+//   - What would land on the slot of an event that waits (a move, once every
+//     decision is made; a new file) waits too: joined there, its own file
+//     would be removed for a text that only an unwritten file would hold.
 //   - * In the next state no two events that hold their slot share one, and no
 //     two one-time events share a UID or a file.
 //   - * No slot change falls on a day that a live copy edits. Each carries the
