@@ -45,7 +45,7 @@ fs::path Calendar(int events) {
     const std::time_t when = 1798761600 + static_cast<std::time_t>(day) * 86400;
     std::tm date{};
     ::gmtime_r(&when, &date);
-    char start[32];
+    char start[64];
     std::snprintf(start, sizeof start, "%04d%02d%02dT%02d0000", date.tm_year + 1900, date.tm_mon + 1,
                   date.tm_mday, hour);
     out << "BEGIN:VEVENT\r\nUID:event" << i << "@bench\r\nDTSTAMP:20270101T000000Z\r\nDTSTART:" << start

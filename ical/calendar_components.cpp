@@ -51,10 +51,10 @@ class StructureWalk {
     if (!open_.empty()) {
       throw CalendarParseError(reader.LastLineNumber(), "the text ends before its END:VCALENDAR");
     }
-    if (!sawCalendar_) {
-      throw CalendarParseError(reader.LastLineNumber() > 0 ? 1 : 0,
-                               "no BEGIN:VCALENDAR: not an iCalendar file");
+    if (!sawCalendar_ && reader.LastLineNumber() == 0) {
+      throw CalendarParseError(0, "empty (no BEGIN:VCALENDAR): not an iCalendar file");
     }
+    if (!sawCalendar_) throw CalendarParseError(1, "no BEGIN:VCALENDAR: not an iCalendar file");
     NoteOutside();
     return std::move(notes_);
   }

@@ -3,7 +3,6 @@
 // end a few octets short of 75.
 #include "ical/content_lines.h"
 
-#include <algorithm>
 #include <cstddef>
 #include <cstring>
 
@@ -20,6 +19,25 @@ std::size_t FoldPoint(std::string_view line, std::size_t start, std::size_t room
   if (end >= line.size()) return line.size();
   while (end > start && IsContinuationByte(line[end])) --end;
   return end == start ? start + room : end;  // no character start: never loop
+}
+
+// Where the line from `from` ends: the first byte of its break (LF, CR LF or
+// a CR alone, as some programs still write), or npos while the break is not
+// known whole: none held yet, or a CR held last that a LF may still follow.
+std::size_t KnownBreak(std::string_view text, std::size_t from, bool more) {
+  const std::size_t at = text.find_first_of("\r\n", from);
+  if (at == std::string_view::npos) return at;
+  if (more && text[at] == '\r' && at + 1 == text.size()) return std::string_view::npos;
+  return at;
+}
+
+// Line breaks in `text`, a CR LF counted once.
+int CountLineBreaks(std::string_view text) {
+  int breaks = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'))) ++breaks;
+  }
+  return breaks;
 }
 
 }  // namespace
@@ -69,20 +87,20 @@ void AppendContentLine(std::string& out, std::string_view name, std::string_view
 void ContentLineReader::FillLine() {
   if (source_ == nullptr) return;
   std::size_t searched = pos_;
-  while (!ended_ && held_.find('\n', searched) == std::string::npos) {
+  while (!ended_ && KnownBreak(held_, searched, true) == std::string_view::npos) {
     if (pos_ > 0) {
       held_.erase(0, pos_);
       pos_ = 0;
     }
     searched = held_.size();
+    if (searched > 0 && held_[searched - 1] == '\r') --searched;  // is it a CR LF?
     char piece[64 * 1024];
     const std::size_t got = source_->Read(piece, sizeof piece);
     if (got == 0) {
       ended_ = true;
     } else if (const void* nul = std::memchr(piece, '\0', got)) {
       const std::string_view before(piece, static_cast<std::size_t>(static_cast<const char*>(nul) - piece));
-      nulLine_ = number_ + 1 + static_cast<int>(std::count(held_.begin(), held_.end(), '\n') +
-                                                std::count(before.begin(), before.end(), '\n'));
+      nulLine_ = number_ + 1 + CountLineBreaks(held_ + std::string(before));
       ended_ = true;
     } else {
       held_.append(piece, got);
@@ -97,11 +115,11 @@ bool ContentLineReader::AtEnd() {
 }
 
 std::string_view ContentLineReader::PhysicalLine() {
-  std::size_t end = data_.find('\n', pos_);
+  std::size_t end = KnownBreak(data_, pos_, false);
   if (end == std::string_view::npos) end = data_.size();
-  std::string_view line = data_.substr(pos_, end - pos_);
-  if (line.ends_with('\r')) line.remove_suffix(1);
-  pos_ = end + 1;
+  const std::string_view line = data_.substr(pos_, end - pos_);
+  const bool crlf = end + 1 < data_.size() && data_[end] == '\r' && data_[end + 1] == '\n';
+  pos_ = end + (crlf ? 2 : 1);
   ++number_;
   return line;
 }

@@ -35,9 +35,9 @@ class TextSource {
   virtual std::size_t Read(char* buffer, std::size_t size) = 0;
 };
 
-// The content lines of a text, one at a time. A line ends at LF (a CR before
-// it is dropped); a line that starts with a blank or a tab continues the one
-// before it, without that first blank. A UTF-8 byte-order mark at the start
+// The content lines of a text, one at a time. A line ends at LF, CR LF or a
+// CR alone (older programs end lines so); a line that starts with a blank or
+// a tab continues the one before it, without that first blank. A UTF-8 byte-order mark at the start
 // is passed over. From a TextSource, a NUL byte ends the reading at once
 // (NulLine says where).
 class ContentLineReader {

@@ -37,7 +37,9 @@ void SendToPrinter(const Invocation& invocation, const std::string& pdf) {
 
 int RunPrint(const Invocation& invocation) {
   const bool week = invocation.options.Has("week");
-  if (week == invocation.options.Has("month")) throw CommandError("print needs one of --week and --month");
+  const bool month = invocation.options.Has("month");
+  if (week && month) throw CommandError("print takes only one of --week and --month");
+  if (!week && !month) throw CommandError("print needs one of --week and --month");
   const DayNumber day = DayOperand(invocation);
   const DayRange range = week ? WeekOf(day) : MonthOf(day);
   const PaperSize paper = SystemPaperSize();

@@ -243,7 +243,7 @@ TEST_F(CalendarReaderTest, FaultsOfStructureAreNotesWithTheLinesLeftOut) {
 // SUMMARY comes from the line as written: blanks at its start and all the
 // escapes of the writer come back as they were.
 TEST_F(CalendarReaderTest, TextsComeBackAsTheyWereWritten) {
-  for (const std::string text : {std::string("  indented"), std::string(" a,b;c\\d\nnext "),
+  for (const std::string& text : {std::string("  indented"), std::string(" a,b;c\\d\nnext "),
                                  "   \xe2\x99\xa5 " + std::string(200, 'x'), std::string("\\n is no newline")}) {
     std::string event = "BEGIN:VEVENT\r\nUID:u\r\nDTSTART:20270105T090000\r\n";
     AppendContentLine(event, "SUMMARY", EscapeText(text));

@@ -51,6 +51,30 @@ TEST(ContentLines, APieceAtATimeReadsAsTheWholeText) {
   }
 }
 
+// LF, CR LF and a CR alone each end a line, mixed in one text too; a CR LF
+// is one break even when a piece ends between its two bytes.
+TEST(ContentLines, EveryKindOfLineEndEndsALine) {
+  const std::vector<std::string> expected = {"1:BEGIN:VCALENDAR", "2:SUMMARY:folded text", "4:END:VCALENDAR"};
+  for (const char* text : {"BEGIN:VCALENDAR\r\nSUMMARY:folded\r\n  text\r\nEND:VCALENDAR\r\n",
+                                 "BEGIN:VCALENDAR\rSUMMARY:folded\r  text\rEND:VCALENDAR\r",
+                                 "BEGIN:VCALENDAR\nSUMMARY:folded\r  text\r\nEND:VCALENDAR"}) {
+    SCOPED_TRACE(testing::PrintToString(text));
+    EXPECT_EQ(LinesOf(ContentLineReader(text)), expected);
+    for (std::size_t piece : {1u, 2u, 16u, 17u}) {
+      PieceSource source(text, piece);
+      EXPECT_EQ(LinesOf(ContentLineReader(source)), expected) << "pieces of " << piece;
+    }
+  }
+  std::string nulLater = "A:1\rB:2\r\nC:";
+  nulLater += '\0';
+  PieceSource nul(nulLater, 3);
+  ContentLineReader reader(nul);
+  ContentLine line;
+  while (reader.Next(line)) {
+  }
+  EXPECT_EQ(reader.NulLine(), 3) << "lines counted as they end";
+}
+
 TEST(ContentLines, ANulFromASourceEndsTheReadingAtOnce) {
   std::string text = "A:1\r\nB:2\r\nC:";
   text += '\0';

@@ -108,7 +108,9 @@ TEST_F(DayIndexWritersTest, AgendaAndSearchPrintTheSameWithAndWithoutTheIndex) {
     const VelcalRun fromTheFile = Velcal(command);
     EXPECT_EQ(withIndex.out, fromTheFile.out);
     EXPECT_EQ(withIndex.status, fromTheFile.status);
-    if (command.back() != "cz") EXPECT_FALSE(withIndex.out.empty());
+    if (command.back() != "cz") {
+      EXPECT_FALSE(withIndex.out.empty());
+    }
   }
 }
 

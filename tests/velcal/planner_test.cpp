@@ -286,6 +286,8 @@ TEST_F(PlannerPrintTest, WithoutPdfThePlannerGoesToThePrinterAndBadRequestsAreRe
     SCOPED_TRACE(refused.back());
     EXPECT_EQ(Velcal(refused).status, kExitError);
   }
+  EXPECT_EQ(Velcal({"print", "--week", "--month"}).err, "velcal: print takes only one of --week and --month\n");
+  EXPECT_EQ(Velcal({"print"}).err, "velcal: print needs one of --week and --month\n");
 }
 
 }  // namespace
