@@ -225,11 +225,11 @@ EventDecision DecideEvent(const SyncedEvent& last, const Classified& c, const Sl
   return {.entry = std::move(entry)};
 }
 
-EventDecision WaitingBehind(const SyncedEvent& last, EventDecision moved) {
-  const Place target = moved.arrival->target;
-  return Waiting(last, moved.entry.item, std::move(moved.notes),
-                 {NoteKind::Deferred, PlaceText(target) + ": the slot's event waits; " + ShownName(last.file) +
-                                          " left for the next sync"});
+EventDecision WaitingBehind(const SyncedEvent& last, EventDecision decided, Behind behind) {
+  const std::string where = behind == Behind::Slot ? PlaceText(decided.arrival->target) + ": the slot's event waits"
+                                                   : ShownName(decided.entry.event.file) + ": the event it held waits";
+  return Waiting(last, decided.entry.item, std::move(decided.notes),
+                 {NoteKind::Deferred, where + "; " + ShownName(last.file) + " left for the next sync"});
 }
 
 // ---- 3. repeating events: read-only, one entry per occurrence ----

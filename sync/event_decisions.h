@@ -135,9 +135,12 @@ struct EventDecision {
 // A one-time event the last run knew; `here` is its slot as the book was read.
 EventDecision DecideEvent(const SyncedEvent& last, const Classified& change, const Slot& here, const BusyDays& busy);
 
-// A move onto the slot of an event that waits waits too: joined there now, its
-// own file would go while the text lived on in a file this run cannot write.
-EventDecision WaitingBehind(const SyncedEvent& last, EventDecision moved);
+// What would take the slot or the file of an event that waits waits too: a
+// move joined into that slot would have its own file removed while the text
+// lived on in a file this run does not write, and two events would name the
+// one file.
+enum class Behind { Slot, File };
+EventDecision WaitingBehind(const SyncedEvent& last, EventDecision decided, Behind behind);
 
 struct OccurrenceDecision {
   std::size_t index;  // in the last state

@@ -25,7 +25,8 @@
 //     now, and the next run meets it as new again.
 //   - What would land on the slot of an event that waits (a move, once every
 //     decision is made; a new file) waits too: joined there, its own file
-//     would be removed for a text that only an unwritten file would hold.
+//     would be removed for a text that only an unwritten file would hold. So
+//     does an event that would take the file of one that waits.
 //   - * In the next state no two events that hold their slot share one, and no
 //     two one-time events share a UID or a file.
 //   - * No slot change falls on a day that a live copy edits. Each carries the
@@ -404,19 +405,27 @@ void CheckPlan(const SyncPlan& plan, const BusyDays& busy) {
     if (!change.remove && seriesFiles.count(change.file)) throw PlanFault(ShownName(change.file) + " repeats and is written");
 }
 
-// The moves onto a slot whose event waits wait too, and so on: the slot such
-// a move leaves is still its own.
+// What would take the slot or the file of an event that waits waits too, and
+// so on: the slot and the file of one that waits are still its own.
 void WaitBehindWaiting(const std::vector<SyncedEvent>& last,
                        std::vector<std::pair<std::size_t, EventDecision>>& decided) {
-  std::set<Place> waiting;
+  std::set<Place> places;
+  std::set<std::string> files;
+  const auto keep = [&](std::size_t i) {
+    const bool newPlace = places.insert(PlaceOf(last[i])).second;
+    return files.insert(last[i].file).second || newPlace;
+  };
   for (const auto& [i, decision] : decided)
-    if (decision.entry.waits) waiting.insert(PlaceOf(last[i]));
+    if (decision.entry.waits) keep(i);
   for (bool more = true; more;) {
     more = false;
     for (auto& [i, decision] : decided) {
-      if (!decision.arrival || !waiting.count(decision.arrival->target)) continue;
-      decision = WaitingBehind(last[i], std::move(decision));
-      more = waiting.insert(PlaceOf(last[i])).second || more;
+      if (decision.entry.waits || !decision.entry.alive) continue;
+      const bool ontoSlot = decision.arrival && places.count(decision.arrival->target);
+      const bool intoFile = decision.entry.event.file != last[i].file && files.count(decision.entry.event.file);
+      if (!ontoSlot && !intoFile) continue;
+      decision = WaitingBehind(last[i], std::move(decision), ontoSlot ? Behind::Slot : Behind::File);
+      more = keep(i) || more;
     }
   }
 }

@@ -429,6 +429,33 @@ TEST_F(SyncRunTest, AnotherEventInTheFileOfOneThatWaitsWaitsWithIt) {
   EXPECT_EQ(Files().size(), 1u);
 }
 
+// The phone swapped two events' files and changed both while one's day is
+// being edited: the other waits too (it would take the file that the one
+// that waits keeps), then both are taken up.
+TEST_F(SyncRunTest, TwoEventsThatSwappedFilesWaitTogether) {
+  PutSlot(kMonday, k0900, "DOCTOR");
+  PutSlot(kMonday + 1, k1000, "GYM");
+  Round();
+  const std::string doctor = FileAt(kMonday, k0900), gym = FileAt(kMonday + 1, k1000);
+  const std::string doctorUid = FileEvents().at(doctor).uid, gymUid = FileEvents().at(gym).uid;
+  PutFile(doctor, PhoneEvent(gymUid, "20240109T100000", "Gym at six"));
+  PutFile(gym, PhoneEvent(doctorUid, "20240108T090000", "Doctor at nine"));
+  ::veltrano::DataDirectory here(Data().string());
+  MarkerState editing;
+  CreateMarker(here, editing, kMonday);
+  const sync::SyncReport report = Sync();
+  EXPECT_TRUE(Reports(report, NoteKind::Deferred, doctor + ": the event it held waits; " + gym + " left for the next sync"))
+      << AllNotes(report);
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR");
+  EXPECT_EQ(SlotText(kMonday + 1, k1000), "GYM");
+  DeleteOwnMarker(editing);
+  ASSERT_NO_FATAL_FAILURE(SyncSettles());
+  EXPECT_EQ(SlotText(kMonday, k0900), "DOCTOR AT NINE");
+  EXPECT_EQ(SlotText(kMonday + 1, k1000), "GYM AT SIX");
+  EXPECT_EQ(FileEvents().at(gym).uid, doctorUid);
+  EXPECT_EQ(Files().size(), 2u);
+}
+
 TEST_F(SyncRunTest, AVdirPairedWithAnotherDataDirectoryIsRefused) {
   PutSlot(kMonday, k0900, "MINE");
   Sync();
