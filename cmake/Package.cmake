@@ -1,4 +1,5 @@
-# Installing and packaging: the programs (veltrano, velconv, velcal) into bin/, the manual pages into
+# Installing and packaging: the programs (veltrano, velconv, velcal) into bin/,
+# velcal's private velcal-calendar into libexec/veltrano, the manual pages into
 # share/man/man1 (man/), the README, the copyright and the changelog into
 # share/doc/veltrano, the reminder's systemd user unit into lib/systemd/user,
 # the programs stripped; `cpack -G DEB` in the build directory makes
@@ -10,12 +11,15 @@
 # programs that the tests beside it are running.
 set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS veltrano velconv velcal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# velcal's private program (apps/CMakeLists.txt), where velcal looks for it.
+install(TARGETS velcal-calendar RUNTIME DESTINATION ${VELCAL_CALENDAR_INSTALL_DIR})
 # Installed programs are stripped the way Debian strips its own (the symbols
 # and the compiler's .comment notes out: 0.2-0.5 MB instead of 10-12 MB),
 # whether or not --strip was given; the build tree keeps the debug symbols.
-foreach(program veltrano velconv velcal)
+foreach(program ${CMAKE_INSTALL_BINDIR}/veltrano ${CMAKE_INSTALL_BINDIR}/velconv ${CMAKE_INSTALL_BINDIR}/velcal
+                ${VELCAL_CALENDAR_INSTALL_DIR}/velcal-calendar)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
-    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
+    \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()
 
 configure_file(${PROJECT_SOURCE_DIR}/packaging/changelog.in ${PROJECT_BINARY_DIR}/packaging/changelog @ONLY)

@@ -7,20 +7,16 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "ical/calendar_reader.h"
 #include "options/data_directory_rule.h"
 #include "store/io_error.h"
 #include "text/quoted_input.h"
 #include "velcal/add_command.h"
 #include "velcal/agenda_commands.h"
 #include "velcal/book_check.h"
+#include "velcal/calendar_commands.h"
 #include "velcal/calendar_views.h"
 #include "velcal/deleted_commands.h"
-#include "velcal/export_command.h"
-#include "velcal/import_command.h"
-#include "velcal/print_command.h"
 #include "velcal/remind_command.h"
-#include "velcal/sync_command.h"
 
 namespace veltrano::velcal {
 namespace {
@@ -62,16 +58,16 @@ const std::vector<Command>& Table() {
       {"search", "search TEXT [--json | --format TEMPLATE]", "every appointment that holds TEXT",
        {"json", "format"}, RunSearch},
       {"export", "export [--from DATE] [--to DATE] (--ics FILE | --vdir DIR)",
-       "the appointments as iCalendar", {"from", "to", "days", "week", "month", "ics", "vdir"}, RunExport},
+       "the appointments as iCalendar", {"from", "to", "days", "week", "month", "ics", "vdir"}, CalendarExport},
       {"import", "import FILE|- [--from DATE] [--to DATE] [--dry-run] [--force]",
        "the events of an iCalendar file into their slots",
-       {"from", "to", "days", "dry-run", "force"}, RunImport},
+       {"from", "to", "days", "dry-run", "force"}, CalendarImport},
       {"deleted", "deleted [--json]", "the day records deleted on the deletion screen, newest first",
        {"json"}, RunDeleted},
       {"restore", "restore DATE [--force]", "the most recently deleted record of DATE back",
        {"force"}, RunRestore},
       {"sync", "sync --vdir DIR", "two-way sync with a vdir that vdirsyncer pairs with a server",
-       {"vdir"}, RunSyncCommand},
+       {"vdir"}, CalendarSync},
       {"week", "week [DATE] [--json | --format TEMPLATE]",
        "the week of DATE (default: today) side by side, Monday first", {"json", "format"}, RunWeek},
       {"month", "month [DATE] [--json]", "the month of DATE as a calendar, with a count per day",
@@ -79,7 +75,7 @@ const std::vector<Command>& Table() {
       {"add", "add DATE TIME TEXT... [--at-next-free] [--force]",
        "one appointment into the line of TIME (HH:MM or 9:30am)", {"at-next-free", "force"}, RunAdd},
       {"print", "print (--week | --month) [DATE] [--pdf FILE]",
-       "a planner of the week or month of DATE, a PDF for the printer", {"week", "month", "pdf"}, RunPrint},
+       "a planner of the week or month of DATE, a PDF for the printer", {"week", "month", "pdf"}, CalendarPrint},
   };
   return table;
 }
@@ -139,7 +135,7 @@ int Fail(std::FILE* err, const std::string& message) {
 int RunVelcal(const std::vector<std::string>& arguments, const LocalNow& now, std::FILE* out,
               std::FILE* err) {
   try {
-    Invocation invocation{ParseOptions(kOptions, arguments), {}, now, out, err};
+    Invocation invocation{ParseOptions(kOptions, arguments), {}, now, out, err, nullptr, arguments};
     if (invocation.options.Has("help")) {
       PrintHelp(out);
       return kExitDone;

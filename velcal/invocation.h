@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdio>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -26,6 +27,7 @@ struct Invocation {
   std::FILE* out;
   std::FILE* err;
   DataDirectory* data = nullptr;  // opened before the command runs
+  std::span<const std::string> arguments;  // the whole command line, without the program's name
 
   DataDirectory& Data() const { return *data; }
 };

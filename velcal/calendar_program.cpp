@@ -1,0 +1,106 @@
+// One open of each directory and of the program, each checked through its
+// descriptor, and the program run from that descriptor (fexecve): a name
+// swapped between the check and the exec changes nothing.
+#include "velcal/calendar_program.h"
+
+#include <fcntl.h>
+#include <limits.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+extern char** environ;
+
+namespace veltrano::velcal {
+
+const char* const kCalendarProgramDirectory = VELCAL_CALENDAR_DIRECTORY;
+
+namespace {
+
+std::string ErrorText(int error) { return std::strerror(error); }
+
+std::string Joined(const std::string& directory, const std::string& name) {
+  return std::filesystem::path(directory + "/" + name).lexically_normal().string();
+}
+
+// Why what `info` describes may not be run from, or "" when it may: another
+// user could put a program of theirs there.
+std::string Distrusted(const struct stat& info) {
+  if (info.st_uid != 0 && info.st_uid != ::geteuid()) return "owned by another user";
+  if ((info.st_mode & S_IWOTH) != 0) return "writable by every user";
+  return "";
+}
+
+struct stat StatOf(const FileHandle& file) {
+  struct stat info{};
+  if (::fstat(file.fd(), &info) != 0) throw CommandError(file.name() + ": " + ErrorText(errno));
+  return info;
+}
+
+// The program in `directory`, checked; nothing when there is none there.
+std::optional<CalendarProgram> ProgramIn(const std::string& directory) {
+  const std::string path = Joined(directory, kCalendarProgram);
+  const int directoryFd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (directoryFd < 0) {
+    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
+    throw CommandError(Joined(directory, ".") + ": " + ErrorText(errno));
+  }
+  const FileHandle held(directoryFd, Joined(directory, "."));
+  const int programFd = ::openat(directoryFd, kCalendarProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (programFd < 0) {
+    if (errno == ENOENT) return std::nullopt;
+    throw CommandError(path + ": " + ErrorText(errno));
+  }
+  CalendarProgram program{FileHandle(programFd, path), path};
+  if (const std::string why = Distrusted(StatOf(held)); !why.empty()) {
+    throw CommandError(path + ": not run: its directory is " + why);
+  }
+  const struct stat info = StatOf(program.file);
+  if (!S_ISREG(info.st_mode)) throw CommandError(path + ": not run: not a regular file");
+  if (const std::string why = Distrusted(info); !why.empty()) {
+    throw CommandError(path + ": not run: " + why);
+  }
+  return program;
+}
+
+std::string OwnPath() {
+  char path[PATH_MAX];
+  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
+  if (length < 0) {
+    throw CommandError(std::string("/proc/self/exe: ") + ErrorText(errno) + " (where velcal is tells where " +
+                       kCalendarProgram + " is)");
+  }
+  return std::string(path, static_cast<std::size_t>(length));
+}
+
+}  // namespace
+
+CalendarProgram FindCalendarProgram(const std::string& velcalPath) {
+  const std::string own = std::filesystem::path(velcalPath).parent_path().string();
+  const std::string places[] = {Joined(own, kCalendarProgramDirectory), own};
+  for (const std::string& place : places) {
+    if (std::optional<CalendarProgram> program = ProgramIn(place)) return std::move(*program);
+  }
+  throw CommandError(std::string(kCalendarProgram) +
+                     ", which runs import, export, sync and print, is missing: neither " +
+                     Joined(places[0], kCalendarProgram) + " nor " + Joined(places[1], kCalendarProgram) +
+                     " exists");
+}
+
+void HandOverToCalendarProgram(const Invocation& invocation) {
+  CalendarProgram program = FindCalendarProgram(OwnPath());
+  std::vector<char*> argv{program.path.data()};
+  for (const std::string& argument : invocation.arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+  argv.push_back(nullptr);
+  std::fflush(nullptr);
+  ::fexecve(program.file.fd(), argv.data(), environ);
+  throw CommandError(program.path + ": cannot run it: " + ErrorText(errno));
+}
+
+}  // namespace veltrano::velcal
