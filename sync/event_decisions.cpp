@@ -45,7 +45,8 @@ void NoteTextTaken(Notes& notes, const VdirEvent& item, const std::string& where
 }
 
 SyncNote DayBusyNote(DayNumber day, const std::string& file) {
-  return {NoteKind::Deferred, IsoDate(day) + ": the day is being edited in another copy; " + ShownName(file) + " left for the next sync"};
+  return {NoteKind::Deferred,
+          IsoDate(day) + ": the day is being edited in another copy; " + ShownName(file) + " left for the next sync"};
 }
 
 // ---- 1. the vdir, indexed ----
@@ -60,7 +61,8 @@ VdirIndex IndexVdir(const SyncState& last, const std::vector<VdirEvent>& vdir) {
   VdirIndex index;
   for (const VdirEvent& item : vdir) {
     if (!item.unchanged && !item.notes.empty() && !readBefore.count({item.file, item.hash})) {
-      for (const std::string& note : item.notes) index.notes.push_back({NoteKind::LeftAlone, ShownName(item.file) + ": " + note});
+      for (const std::string& note : item.notes)
+        index.notes.push_back({NoteKind::LeftAlone, ShownName(item.file) + ": " + note});
     }
     index.files.insert(item.file);
     index.byFile[item.file] = &item;
@@ -188,7 +190,8 @@ EventDecision DecideEvent(const SyncedEvent& last, const Classified& c, const Sl
   switch (c.change) {
     case EventChange::Unreadable:
       return Waiting(last, c.item, {},
-                     {NoteKind::LeftAlone, ShownName(last.file) + ": cannot be read now (" + c.item->why + "); left for the next sync"});
+                     {NoteKind::LeftAlone,
+                      ShownName(last.file) + ": cannot be read now (" + c.item->why + "); left for the next sync"});
     case EventChange::Unchanged:
     case EventChange::ChangedHere:
       entry.event.sent = false;
@@ -266,10 +269,12 @@ SeriesDecision DecideSeries(const std::string& uid, const std::vector<std::size_
   SeriesDecision series{.item = SeriesItem(vdir, uid)};
   const VdirEvent* item = series.item;
   const auto file = vdir.byUid.find(uid);
-  const VdirEvent* cancelled = file != vdir.byUid.end() && file->second->kind == ItemKind::Cancelled ? file->second : nullptr;
+  const VdirEvent* cancelled =
+      file != vdir.byUid.end() && file->second->kind == ItemKind::Cancelled ? file->second : nullptr;
   if (cancelled != nullptr)
-    series.notes.push_back({NoteKind::Changed, ShownName(cancelled->file) + " was cancelled: its occurrences are taken out of the book "
-                                                                 "where it did not change them"});
+    series.notes.push_back({NoteKind::Changed, ShownName(cancelled->file) +
+                                                   " was cancelled: its occurrences are taken out of the book "
+                                                   "where it did not change them"});
   std::map<Place, const Occurrence*> now;
   if (item != nullptr)
     for (const Occurrence& o : item->occurrences) now[{o.day, o.slot}] = &o;

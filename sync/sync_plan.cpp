@@ -217,7 +217,8 @@ class Draft {
       layout_.Hold(place, index);
     }
     if (taken > 0)
-      Say({NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(taken) + " occurrence(s) not put in: their slots hold other text"});
+      Say({NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(taken) +
+                                    " occurrence(s) not put in: their slots hold other text"});
     if (item.outsideOccurrences > 0)
       Say({NoteKind::LeftAlone, ShownName(item.file) + ": " + std::to_string(item.outsideOccurrences) +
                                     " occurrence(s) outside " + SlotSpanText() + " left out"});
@@ -259,7 +260,8 @@ class Draft {
       return;
     }
     const Slot incoming = SlotOf(item.text);
-    entries_.push_back({.event = {.uid = item.uid, .file = item.file, .day = item.day, .slot = item.slot, .fileHash = item.hash},
+    entries_.push_back({.event = {.uid = item.uid, .file = item.file, .day = item.day, .slot = item.slot,
+                                  .fileHash = item.hash},
                         .item = &item,
                         .fileSlotHash = SlotHash(incoming)});
     Notes notes;
@@ -402,7 +404,8 @@ void CheckPlan(const SyncPlan& plan, const BusyDays& busy) {
     }
   }
   for (const FileChange& change : plan.fileChanges)
-    if (!change.remove && seriesFiles.count(change.file)) throw PlanFault(ShownName(change.file) + " repeats and is written");
+    if (!change.remove && seriesFiles.count(change.file))
+      throw PlanFault(ShownName(change.file) + " repeats and is written");
 }
 
 // What would take the slot or the file of an event that waits waits too, and
@@ -452,7 +455,8 @@ SyncPlan MakePlan(const PlanInput& input) {
   std::vector<SeriesDecision> seriesRead;
   std::set<const VdirEvent*> seriesItems;
   for (const auto& [uid, occurrences] : series) {
-    SeriesDecision decided = DecideSeries(uid, occurrences, input.last, draft.Vdir(), input.book, input.window, draft.Busy());
+    SeriesDecision decided =
+        DecideSeries(uid, occurrences, input.last, draft.Vdir(), input.book, input.window, draft.Busy());
     draft.Apply(decided);
     if (decided.item != nullptr) {
       seriesItems.insert(decided.item);
