@@ -7,7 +7,9 @@
 // - velcal agenda for one day and velcal next, whole processes, against
 //   /bin/true; the time is the wall clock from the start to the exit;
 // - velcal search over one line a day and over ten, against grep -c over the
-//   same lines in a plain file.
+//   same lines in a plain file;
+// - a one-day export through velcal, which hands it over to velcal-calendar,
+//   against velcal-calendar run directly: what the hand-over costs.
 // Each reports the bytes and read calls of the started program (from
 // /proc/<pid>/io), and the size of vl.idx. The directory's vl.idx is made by a
 // first run, as the first start after an upgrade makes it; a run with it taken
@@ -127,6 +129,12 @@ void BM_GrepCountS10(benchmark::State& state) {
   Processes(state, {"/usr/bin/grep", "-c", "MEETING 1999,", PlainTexts(TenLineBook().path(), 10)});
 }
 
+std::vector<std::string> OneDayExport(const std::string& program) {
+  return {program, "--data=" + BookPath(), "export", "--from", "2000-01-01", "--to", "2000-01-01", "--ics", "/dev/null"};
+}
+void BM_VelcalExportHandedOver(benchmark::State& state) { Processes(state, OneDayExport(VELCAL_BINARY)); }
+void BM_VelcalCalendarExport(benchmark::State& state) { Processes(state, OneDayExport(VELCAL_CALENDAR_BINARY)); }
+
 // From the program's start to its first full screen: veltrano's main screen
 // (after its title screen and a key), the floor's only screen.
 double StartToScreen(const std::vector<std::string>& argv, bool titleFirst, bench::ProgramUsage& usage) {
@@ -166,6 +174,8 @@ BENCHMARK(BM_VelcalSearchS1)->UseManualTime()->Iterations(100)->Unit(benchmark::
 BENCHMARK(BM_GrepCountS1)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_VelcalSearchS10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_GrepCountS10)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalExportHandedOver)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_VelcalCalendarExport)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace veltrano
