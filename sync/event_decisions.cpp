@@ -155,7 +155,10 @@ EventDecision TakeTheirs(Entry entry, const SyncedEvent& last, const Slot& here,
   entry.event.slot = target.second;
   std::optional<Slot> ownSlot;
   if (blankOld) ownSlot = BlankSlot();
-  return {.entry = std::move(entry), .ownSlot = ownSlot, .arrival = Arrival{target, incoming}, .notes = std::move(notes)};
+  return {.entry = std::move(entry),
+          .ownSlot = ownSlot,
+          .arrival = Arrival{.target = target, .text = incoming},
+          .notes = std::move(notes)};
 }
 
 EventDecision TakeChanged(const SyncedEvent& last, const Classified& c, const Slot& here, const BusyDays& busy) {

@@ -267,7 +267,7 @@ class Draft {
     Notes notes;
     NoteTextTaken(notes, item, PlaceText(target));
     Say(std::move(notes));
-    PutInto(entries_.size() - 1, {target, incoming});
+    PutInto(entries_.size() - 1, {.target = target, .text = incoming});
   }
 
   // Step 5: the filled slots no event holds yet.
@@ -360,10 +360,11 @@ class Draft {
     const std::string summary = ical::SlotTextToUtf8(slot.View());
     if (e.item != nullptr) {
       ical::EventRewrite change{.summary = summary, .stamp = in_.stamp, .moveTo = std::nullopt};
-      if (FileElsewhere(e)) change.moveTo = ical::SlotPlace{e.event.day, e.event.slot};
+      if (FileElsewhere(e)) change.moveTo = ical::SlotPlace{.day = e.event.day, .slot = e.event.slot};
       if (auto kept = ical::RewrittenEvent(e.item->content, e.event.uid, change)) return *kept;
     }
-    return ical::CalendarOfOneEvent({e.event.day, e.event.slot, summary}, e.event.uid, in_.stamp);
+    return ical::CalendarOfOneEvent({.day = e.event.day, .slot = e.event.slot, .summary = summary}, e.event.uid,
+                                    in_.stamp);
   }
 
   // An entry that waits is the last run's event as it was.
