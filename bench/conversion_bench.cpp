@@ -19,6 +19,7 @@
 #include "store/data_directory.h"
 #include "store/file_lock.h"
 #include "store/record_io.h"
+#include "store/record_scan.h"
 #include "tests/support/scratch_directory.h"
 
 namespace veltrano {

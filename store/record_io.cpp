@@ -1,5 +1,4 @@
-// Record-level I/O on an open vl.dat. A lookup goes through the block pass, so a
-// scan costs one system call per block of records instead of one per record.
+// Record-level I/O on an open vl.dat.
 #include "store/record_io.h"
 
 #include <unistd.h>
@@ -9,7 +8,6 @@
 #include <vector>
 
 #include "store/io_error.h"
-#include "store/record_scan.h"
 
 namespace veltrano {
 
@@ -78,16 +76,6 @@ void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
     }
     throw;
   }
-}
-
-FoundRecord FindRecordIn(const FileHandle& file, off_t length, DayNumber day) {
-  FoundRecord found;
-  ScanRecordsIn(file, length, [&](int recordNumber, const DayRecord& candidate) {
-    if (candidate.Day() != day) return true;
-    found = {recordNumber, candidate};
-    return false;
-  });
-  return found;
 }
 
 }  // namespace veltrano

@@ -1,4 +1,4 @@
-// Whole-record reads, writes and the lookup by day on an open vl.dat, for the
+// Whole-record reads and writes on an open vl.dat, for the
 // callers that already hold its lock (day_file.cpp, and compaction). Records
 // are numbered from 1 and lie at (r - 1) * 4,357.
 // Invariants: bytes past the end of a damaged file read as blanks; a write never
@@ -44,8 +44,5 @@ void WriteRecordAt(const FileHandle& file, off_t length, int recordNumber, const
 // reported.
 void WriteRecordDurably(const FileHandle& file, off_t length, int recordNumber,
                         const DayRecord& record);
-// The first record whose day word is `day`. Reads the day words a block of
-// records at a time.
-FoundRecord FindRecordIn(const FileHandle& file, off_t length, DayNumber day);
 
 }  // namespace veltrano

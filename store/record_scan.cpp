@@ -54,6 +54,16 @@ int ScanRecordsIn(const FileHandle& file, off_t length, const RecordVisitor& vis
   return visited;
 }
 
+FoundRecord FindRecordIn(const FileHandle& file, off_t length, DayNumber day) {
+  FoundRecord found;
+  ScanRecordsIn(file, length, [&](int recordNumber, const DayRecord& candidate) {
+    if (candidate.Day() != day) return true;
+    found = {recordNumber, candidate};
+    return false;
+  });
+  return found;
+}
+
 int ScanDayRecords(const DataDirectory& data, const RecordVisitor& visit) {
   auto file = LockedFile::Open(data.directory(), kDayFileName, LockKind::Shared, /*create=*/false);
   if (!file) return 0;

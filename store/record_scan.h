@@ -28,6 +28,10 @@ using RecordVisitor = std::function<bool(int recordNumber, const DayRecord& reco
 int ScanRecordsIn(const FileHandle& file, off_t length, const RecordVisitor& visit,
                   int firstRecord = 1);
 
+// The first record whose day word is `day`, by the same pass: one system call
+// per block of records instead of one per record.
+FoundRecord FindRecordIn(const FileHandle& file, off_t length, DayNumber day);
+
 // Opens the directory's vl.dat and visits every record under one shared lock for the whole
 // pass (readers never see a torn record). An absent file has no records.
 int ScanDayRecords(const DataDirectory& data, const RecordVisitor& visit);
