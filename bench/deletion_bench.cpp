@@ -141,7 +141,7 @@ void BM_DeleteThenScreenAndSearchWithTheIndexHandedOver(benchmark::State& state)
 void BM_DeleteThenScreenAndSearchRebuildingTheIndex(benchmark::State& state) {
   RunDeletions(state, "rebuilt", [](DataDirectory& data, DayNumber day) {
     const DeletionOutcome outcome = DeleteDayRecord(data, 1, day);
-    data.DayFile().Forget();
+    DayFileMemory(data).Forget();
     return ScreenAndSearchAfter(data, outcome, day);
   });
 }

@@ -262,14 +262,14 @@ DeletionOutcome DeleteDayRecord(DataDirectory& data, int listedRecord, DayNumber
   // and only then is it checked.
   const int listed = ListedRecordHolds(file->file(), length, listedRecord, listedDay) ? listedRecord : 0;
   if (check && listed != 0) check(listedDay);
-  const std::uint64_t counter = data.DayFile().indexFile ? data.DayFile().indexFile->counter : 0;
+  const std::uint64_t counter = DayFileMemory(data).indexFile ? DayFileMemory(data).indexFile->counter : 0;
   Replacement replaced = ReplaceByCompactedCopy(data, *file, length, listed, listedDay, check, counter);
   if (replaced.outcome.deleted) {
     // The rename is durable only once the directory is.
     SyncDirectory(file->location().directory());
     // What the pass wrote is the file's index, and the next screen and search
     // read nothing; without that proof the next lookup reads the file afresh.
-    FileMemory& memory = data.DayFile();
+    FileMemory& memory = DayFileMemory(data);
     memory.Forget();
     if (replaced.index) memory.index = std::move(*replaced.index);
     memory.indexFile = std::move(replaced.indexFile);

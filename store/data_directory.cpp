@@ -1,10 +1,9 @@
-// The data directory's one open descriptor and the memory of its vl.dat.
+// The data directory's one open descriptor.
 #include "store/data_directory.h"
 
 #include <cstring>
 #include <utility>
 
-#include "store/file_memory.h"
 #include "store/io_error.h"
 #include "store/named_path.h"
 
@@ -15,11 +14,6 @@ DataDirectory::DataDirectory(const std::string& path) : directory_(OpenNamedDire
 DataDirectory::DataDirectory(Directory directory) : directory_(std::move(directory)) {}
 
 DataDirectory::~DataDirectory() = default;
-
-FileMemory& DataDirectory::DayFile() {
-  if (!dayFile_) dayFile_ = std::make_unique<FileMemory>();
-  return *dayFile_;
-}
 
 DataDirectoryOpening OpenDataDirectory(const std::string& path) {
   try {

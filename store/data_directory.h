@@ -31,14 +31,20 @@
 
 namespace veltrano {
 
-struct FileMemory;
-
 inline constexpr const char* kDayFileName = "vl.dat";
 // The copy that compaction writes whole before it renames it over vl.dat is
 // named by this and a suffix of its own; the bare name is what earlier
 // versions used, cleared like a leftover copy.
 inline constexpr const char* kCompactionFilePrefix = "vl.tmp.";
 inline constexpr const char* kCompactionFileName = "vl.tmp";
+
+// What a layer above keeps of a directory between calls (the memory of its
+// vl.dat). The directory holds it without knowing what it is, so it lives as
+// long as the descriptor it describes and the file calls stay below it.
+class DirectoryKeeping {
+ public:
+  virtual ~DirectoryKeeping() = default;
+};
 
 class DataDirectory {
  public:
@@ -58,12 +64,13 @@ class DataDirectory {
   std::string PathOf(const std::string& name) const { return directory_.NameOf(name); }
   std::string DayFilePath() const { return PathOf(kDayFileName); }
 
-  // What this copy knows of vl.dat (store/day_file.cpp).
-  FileMemory& DayFile();
+  // What this copy knows of vl.dat, made at the first lookup or save
+  // (DayFileMemory, store/file_memory.h).
+  std::unique_ptr<DirectoryKeeping>& keeping() { return keeping_; }
 
  private:
   Directory directory_;
-  std::unique_ptr<FileMemory> dayFile_;  // made at the first lookup or save
+  std::unique_ptr<DirectoryKeeping> keeping_;
 };
 
 // The data directory at `path`, or why it cannot be opened or searched

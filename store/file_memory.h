@@ -12,6 +12,7 @@
 // set only while vl.idx's stamp is the state `index` describes.
 #pragma once
 
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -29,7 +30,7 @@ struct SavedRecord {
   FileState after;
 };
 
-struct FileMemory {
+struct FileMemory final : DirectoryKeeping {
   DayIndex index;
   std::optional<SavedRecord> lastSave;
   // vl.idx as this copy last read or wrote it, while it describes the file as
@@ -46,6 +47,13 @@ struct FileMemory {
     staleIndexFile.reset();
   }
 };
+
+// What this copy knows of `data`'s vl.dat; made at the first use.
+inline FileMemory& DayFileMemory(DataDirectory& data) {
+  std::unique_ptr<DirectoryKeeping>& kept = data.keeping();
+  if (!kept) kept = std::make_unique<FileMemory>();
+  return static_cast<FileMemory&>(*kept);
+}
 
 // Who holds the lock a call runs under.
 enum class IndexUse { Reading, Writing };
@@ -102,7 +110,7 @@ void KeepIndexFile(const DataDirectory& data, FileMemory& memory, IndexWrite& pr
 // that the file may no longer match.
 template <class Work>
 auto WithFileMemory(DataDirectory& data, Work&& work) {
-  FileMemory& memory = data.DayFile();
+  FileMemory& memory = DayFileMemory(data);
   try {
     return work(memory);
   } catch (...) {

@@ -145,7 +145,7 @@ TEST_F(KeptDaysTest, AfterThisCopysDeletionTheNextScreensReadNothingUntilAnother
   for (const auto& other : others) {
     SCOPED_TRACE(other.what);
     WriteDays(DayFile(), {10, 20, 30});
-    Data().DayFile().Forget();  // nothing known before the deletion
+    DayFileMemory(Data()).Forget();  // nothing known before the deletion
     ASSERT_TRUE(DeleteDayRecord(Data(), 1, 10).deleted);
     DayRecord record;
     const auto read = BytesReadBy([&] {

@@ -47,7 +47,7 @@ inline DayRecord ReadDayRecord(DataDirectory& data, int recordNumber) {
 inline void WriteDayRecord(DataDirectory& data, int recordNumber, const DayRecord& record) {
   RefuseDayZero(data.DayFilePath(), record.Day());
   LockedFile file = *LockedFile::Open(data.directory(), kDayFileName, LockKind::Exclusive, /*create=*/true);
-  data.DayFile().Forget();
+  DayFileMemory(data).Forget();
   const off_t length = file.Size();
   const int count = CheckedRecordCount(file.file(), length);
   if (recordNumber < 1 || recordNumber > std::int64_t{count} + 1) ThrowNoSuchRecord(data, recordNumber);
