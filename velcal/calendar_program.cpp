@@ -39,7 +39,10 @@ std::string Distrusted(const struct stat& info) {
 
 struct stat StatOf(const FileHandle& file) {
   struct stat info{};
-  if (::fstat(file.fd(), &info) != 0) throw CommandError(file.name() + ": " + ErrorText(errno));
+  if (::fstat(file.fd(), &info) != 0) {
+    const int error = errno;
+    throw CommandError(file.name() + ": " + ErrorText(error));
+  }
   return info;
 }
 
@@ -48,14 +51,16 @@ std::optional<CalendarProgram> ProgramIn(const std::string& directory) {
   const std::string path = Joined(directory, kCalendarProgram);
   const int directoryFd = ::open(directory.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   if (directoryFd < 0) {
-    if (errno == ENOENT || errno == ENOTDIR) return std::nullopt;
-    throw CommandError(Joined(directory, ".") + ": " + ErrorText(errno));
+    const int error = errno;
+    if (error == ENOENT || error == ENOTDIR) return std::nullopt;
+    throw CommandError(Joined(directory, ".") + ": " + ErrorText(error));
   }
   const FileHandle held(directoryFd, Joined(directory, "."));
   const int programFd = ::openat(directoryFd, kCalendarProgram, O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (programFd < 0) {
-    if (errno == ENOENT) return std::nullopt;
-    throw CommandError(path + ": " + ErrorText(errno));
+    const int error = errno;
+    if (error == ENOENT) return std::nullopt;
+    throw CommandError(path + ": " + ErrorText(error));
   }
   CalendarProgram program{FileHandle(programFd, path), path};
   if (const std::string why = Distrusted(StatOf(held)); !why.empty()) {
@@ -73,7 +78,8 @@ std::string OwnPath() {
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
   if (length < 0) {
-    throw CommandError(std::string("/proc/self/exe: ") + ErrorText(errno) + " (where velcal is tells where " +
+    const int error = errno;
+    throw CommandError(std::string("/proc/self/exe: ") + ErrorText(error) + " (where velcal is tells where " +
                        kCalendarProgram + " is)");
   }
   return std::string(path, static_cast<std::size_t>(length));
@@ -100,7 +106,8 @@ void HandOverToCalendarProgram(const Invocation& invocation) {
   argv.push_back(nullptr);
   std::fflush(nullptr);
   ::fexecve(program.file.fd(), argv.data(), environ);
-  throw CommandError(program.path + ": cannot run it: " + ErrorText(errno));
+  const int error = errno;
+  throw CommandError(program.path + ": cannot run it: " + ErrorText(error));
 }
 
 }  // namespace veltrano::velcal
