@@ -38,9 +38,10 @@ inline constexpr const char* kDayFileName = "vl.dat";
 inline constexpr const char* kCompactionFilePrefix = "vl.tmp.";
 inline constexpr const char* kCompactionFileName = "vl.tmp";
 
-// What a layer above keeps of a directory between calls (the memory of its
-// vl.dat). The directory holds it without knowing what it is, so it lives as
-// long as the descriptor it describes and the file calls stay below it.
+// What a layer above keeps of a directory between calls (this copy's memory of
+// its vl.dat, store/file_memory.h). The directory holds it without knowing what
+// it is: it lives as long as the descriptor it describes, and the directory
+// never includes the index.
 class DirectoryKeeping {
  public:
   virtual ~DirectoryKeeping() = default;
