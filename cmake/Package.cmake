@@ -1,5 +1,6 @@
 # Installing and packaging: the programs (veltrano, velconv, velcal) into bin/,
-# velcal's private velcal-calendar into libexec/veltrano, the manual pages into
+# velcal's private velcal-calendar into libexec/veltrano, veltrano's PDF
+# drawing part (paper/) into lib/veltrano/modules, the manual pages into
 # share/man/man1 (man/), the README, the copyright and the changelog into
 # share/doc/veltrano, the reminder's systemd user unit into lib/systemd/user,
 # the programs stripped; `cpack -G DEB` in the build directory makes
@@ -13,11 +14,15 @@ set(CMAKE_SKIP_INSTALL_ALL_DEPENDENCY ON)
 install(TARGETS veltrano velconv velcal RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 # velcal's private program (apps/CMakeLists.txt), where velcal looks for it.
 install(TARGETS velcal-calendar RUNTIME DESTINATION ${VELCAL_CALENDAR_INSTALL_DIR})
+# veltrano's PDF part, where it looks for it (paper/CMakeLists.txt); a part
+# that is loaded, not run, so not executable.
+install(TARGETS veltrano-paper LIBRARY DESTINATION ${PAPER_MODULE_INSTALL_DIR}
+        PERMISSIONS OWNER_READ OWNER_WRITE GROUP_READ WORLD_READ)
 # Installed programs are stripped the way Debian strips its own (the symbols
 # and the compiler's .comment notes out: 0.2-0.5 MB instead of 10-12 MB),
 # whether or not --strip was given; the build tree keeps the debug symbols.
 foreach(program ${CMAKE_INSTALL_BINDIR}/veltrano ${CMAKE_INSTALL_BINDIR}/velconv ${CMAKE_INSTALL_BINDIR}/velcal
-                ${VELCAL_CALENDAR_INSTALL_DIR}/velcal-calendar)
+                ${VELCAL_CALENDAR_INSTALL_DIR}/velcal-calendar ${PAPER_MODULE_INSTALL_DIR}/veltrano-paper.so)
   install(CODE "execute_process(COMMAND \"${CMAKE_STRIP}\" --remove-section=.comment --remove-section=.note
     \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${program}\" COMMAND_ERROR_IS_FATAL ANY)")
 endforeach()

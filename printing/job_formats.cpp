@@ -1,6 +1,7 @@
 // The glyphs come from the screen's own table.
 #include "printing/job_formats.h"
 
+#include "paper/paper_module_loader.h"
 #include "text/cp437.h"
 #include "text/utf8.h"
 
@@ -52,6 +53,8 @@ std::vector<TextPage> JobPages(std::string_view job) {
   return pages;
 }
 
-std::string JobAsPdf(std::string_view job, const PaperSize& paper) { return TextPagesPdf(JobPages(job), paper); }
+std::string JobAsPdf(std::string_view job, const PaperSize& paper) {
+  return LoadedPaperModule().textPagesPdf(JobPages(job), paper);
+}
 
 }  // namespace veltrano

@@ -19,6 +19,8 @@ std::string JobAsText(std::string_view job);
 // The job's pages as UTF-8 lines: a form feed ends a page, LF a line, CR is
 // dropped. What follows the last form feed is a page only when it holds text.
 std::vector<TextPage> JobPages(std::string_view job);
+// Drawn by the PDF part (paper/paper_module_loader.h), loaded on the first
+// call; throws PaperModuleError when it cannot be.
 std::string JobAsPdf(std::string_view job, const PaperSize& paper);
 
 }  // namespace veltrano

@@ -21,6 +21,7 @@
 #include <optional>
 
 #include "console/printer.h"
+#include "paper/paper_module_loader.h"
 #include "paper/paper_size.h"
 #include "printing/job_formats.h"
 #include "printing/kept_files.h"
@@ -267,7 +268,11 @@ void PrinterOutput::Send() {
 
 void PrinterOutput::Finish() {
   if (!pages_.empty()) {
-    job_ += JobAsPdf(pages_, SystemPaperSize());
+    try {
+      job_ += JobAsPdf(pages_, SystemPaperSize());
+    } catch (const PaperModuleError& error) {
+      ThrowDeviceFault(destination_, std::string("no PDF drawn: ") + error.what(), error.what());
+    }
     pages_.clear();
   }
   if (IsCommand() && job_.empty() && child_ < 0) return;  // no job, so no command (lp refuses an empty one)

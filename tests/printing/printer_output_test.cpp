@@ -20,6 +20,7 @@
 #include <string>
 #include <thread>
 
+#include "paper/paper_module_loader.h"
 #include "printing/command_complaint.h"
 #include "store/fault_seam.h"
 #include "store/io_error.h"
@@ -372,6 +373,71 @@ TEST_F(PrinterOutputTest, EachFormatReachesTheDestinationAsItsOwn) {
   EXPECT_EQ(read.Pages(), 1);
   EXPECT_NE(read.Info("Page size").find("612 x 792"), std::string::npos) << read.Info("Page size");
   EXPECT_EQ(read.PageLines(1), (std::vector<std::string>{"12.50", "12.50 *"}));
+}
+
+// The PDF part is loaded only when it is a regular file of root's or this
+// user's that no one else may write: any other is refused with the reason, on
+// the fault screen's row too, and the job is kept for a retry. A sound copy of
+// the part, in the same place, prints.
+TEST_F(PrinterOutputTest, APdfPartThatMayNotBeLoadedIsADeviceFaultWithTheReason) {
+  const std::filesystem::path built = std::filesystem::path(VELTRANO_BUILT_PAPER_MODULE_DIRECTORY) / kPaperModuleName;
+  const std::filesystem::path part = scratch.path() / kPaperModuleName;
+  const auto copyWithMode = [&](std::filesystem::perms mode) {
+    std::filesystem::copy_file(built, part);
+    std::filesystem::permissions(part, mode);
+  };
+  using std::filesystem::perms;
+  struct Case {
+    const char* name;
+    std::function<void()> plant;
+    const char* reason;
+  };
+  std::vector<Case> cases = {
+      {"missing", [] {}, "missing"},
+      {"writable by others", [&] { copyWithMode(perms::owner_all | perms::group_read | perms::others_all); },
+       "not loaded: writable by other users"},
+      {"writable by the group", [&] { copyWithMode(perms::owner_all | perms::group_all | perms::others_read); },
+       "not loaded: writable by other users"},
+      {"a link to the sound part", [&] { std::filesystem::create_symlink(built, part); }, "not loaded: a symbolic link"},
+      {"a directory", [&] { std::filesystem::create_directory(part); }, "not loaded: not a regular file"},
+      {"not the part", [&] { testing::WriteFileBytes(part.string(), "not a shared object\n"); }, "cannot be loaded"},
+  };
+  if (::geteuid() == 0) {
+    cases.push_back({"another user's", [&] {
+                       copyWithMode(perms::owner_all | perms::group_read | perms::others_read);
+                       ASSERT_EQ(::chown(part.c_str(), 65534, 65534), 0);
+                     },
+                     "not loaded: owned by another user"});
+  } else {
+    std::printf("another user's part: not tried, this test does not run as root\n");
+  }
+  const std::string pdf = PathOf("job.pdf");
+  for (const Case& planted : cases) {
+    SCOPED_TRACE(planted.name);
+    std::filesystem::remove_all(part);
+    planted.plant();
+    UsePaperModuleDirectory(scratch.path().string());
+    PrinterOutput output("|cat > " + ShellQuoted(pdf), ".", PrintFormat::Pdf);
+    output.Add("TEXT\r\n");
+    try {
+      output.Finish();
+      ADD_FAILURE() << "no device fault";
+    } catch (const IoError& error) {
+      EXPECT_EQ(error.number(), kErrorDeviceFault);
+      EXPECT_NE(std::string(error.what()).find(part.string() + ": " + planted.reason), std::string::npos)
+          << error.what();
+      EXPECT_NE(error.screenNote().find(planted.reason), std::string::npos) << error.screenNote();
+    }
+    EXPECT_FALSE(std::filesystem::exists(pdf)) << "nothing sent";
+
+    std::filesystem::remove_all(part);
+    copyWithMode(perms::owner_read | perms::owner_write | perms::group_read | perms::others_read);
+    output.Finish();
+    EXPECT_EQ(testing::PdfReading(ReadFileBytes(pdf)).PageLines(1), std::vector<std::string>{"TEXT"})
+        << "the kept job, printed once the part may be loaded";
+    std::filesystem::remove(pdf);
+  }
+  UsePaperModuleDirectory(VELTRANO_BUILT_PAPER_MODULE_DIRECTORY);
 }
 
 // A command that says more than anyone reads (here without end) costs a few
