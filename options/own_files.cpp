@@ -11,13 +11,11 @@
 
 namespace veltrano {
 
-std::string OwnProgramDirectory() {
+OwnProgram OwnProgramPath() {
   char path[PATH_MAX];
   const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length <= 0) return "";
-  const std::string program(path, static_cast<std::size_t>(length));
-  const std::size_t slash = program.rfind('/');
-  return slash == std::string::npos ? "" : slash == 0 ? "/" : program.substr(0, slash);
+  if (length < 0) return {"", errno};
+  return {std::string(path, static_cast<std::size_t>(length)), 0};
 }
 
 namespace {

@@ -10,8 +10,12 @@
 
 namespace veltrano {
 
-// The directory of the running program; empty when /proc/self/exe cannot be read.
-std::string OwnProgramDirectory();
+struct OwnProgram {
+  std::string path;  // absolute; empty when /proc/self/exe cannot be read
+  int error = 0;     // then why (an errno)
+};
+// Where the running program is.
+OwnProgram OwnProgramPath();
 
 // A file opened once (O_NOFOLLOW) and checked through its descriptor, so that
 // what is used is what was checked. Exactly one of `fd` >= 0, `missing` and

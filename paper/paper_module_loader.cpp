@@ -2,6 +2,7 @@
 
 #include <dlfcn.h>
 
+#include <cstring>
 #include <filesystem>
 #include <mutex>
 #include <optional>
@@ -20,9 +21,12 @@ std::string ModulePath() {
   if (chosenDirectory) {
     directory = *chosenDirectory;
   } else {
-    const std::string own = OwnProgramDirectory();
-    if (own.empty()) throw PaperModuleError(std::string(kPaperModuleName) + ": /proc/self/exe cannot be read");
-    directory = own + "/" + VELTRANO_PAPER_MODULE_DIRECTORY;
+    const OwnProgram own = OwnProgramPath();
+    if (own.path.empty()) {
+      throw PaperModuleError(std::string(kPaperModuleName) + ": not found: /proc/self/exe: " +
+                             std::strerror(own.error));
+    }
+    directory = std::filesystem::path(own.path).parent_path().string() + "/" + VELTRANO_PAPER_MODULE_DIRECTORY;
   }
   return std::filesystem::path(directory + "/" + kPaperModuleName).lexically_normal().string();
 }

@@ -4,7 +4,6 @@
 #include "velcal/calendar_program.h"
 
 #include <fcntl.h>
-#include <limits.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +13,8 @@
 #include <filesystem>
 #include <optional>
 #include <vector>
+
+#include "options/own_files.h"
 
 extern char** environ;
 
@@ -75,14 +76,12 @@ std::optional<CalendarProgram> ProgramIn(const std::string& directory) {
 }
 
 std::string OwnPath() {
-  char path[PATH_MAX];
-  const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-  if (length < 0) {
-    const int error = errno;
-    throw CommandError(std::string("/proc/self/exe: ") + ErrorText(error) + " (where velcal is tells where " +
+  const OwnProgram own = OwnProgramPath();
+  if (own.path.empty()) {
+    throw CommandError(std::string("/proc/self/exe: ") + ErrorText(own.error) + " (where velcal is tells where " +
                        kCalendarProgram + " is)");
   }
-  return std::string(path, static_cast<std::size_t>(length));
+  return own.path;
 }
 
 }  // namespace
