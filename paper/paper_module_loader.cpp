@@ -23,8 +23,7 @@ std::string ModulePath() {
   } else {
     const OwnProgram own = OwnProgramPath();
     if (own.path.empty()) {
-      throw PaperModuleError(std::string(kPaperModuleName) + ": not found: /proc/self/exe: " +
-                             std::strerror(own.error));
+      throw PaperModuleError(kPaperModuleName, std::string("not found: /proc/self/exe: ") + std::strerror(own.error));
     }
     directory = std::filesystem::path(own.path).parent_path().string() + "/" + VELTRANO_PAPER_MODULE_DIRECTORY;
   }
@@ -33,14 +32,14 @@ std::string ModulePath() {
 
 const PaperModule& Load(const std::string& path) {
   OwnFile file = OwnFile::Open(path);
-  if (file.missing()) throw PaperModuleError(path + ": missing");
-  if (!file.refusal().empty()) throw PaperModuleError(path + ": not loaded: " + file.refusal());
+  if (file.missing()) throw PaperModuleError(path, "missing");
+  if (!file.refusal().empty()) throw PaperModuleError(path, "not loaded: " + file.refusal());
   // Loaded through the descriptor checked, never by name again.
   const std::string checked = "/proc/self/fd/" + std::to_string(file.fd());
   void* handle = ::dlopen(checked.c_str(), RTLD_NOW | RTLD_LOCAL);
   if (handle == nullptr) {
     const char* why = ::dlerror();
-    throw PaperModuleError(path + ": cannot be loaded: " + (why ? why : "unknown reason"));
+    throw PaperModuleError(path, std::string("cannot be loaded: ") + (why ? why : "unknown reason"));
   }
   // Kept open while the part is loaded: the loader knows a loaded object by
   // its name, so a later "/proc/self/fd/N" of another file must not get this N.
@@ -50,7 +49,7 @@ const PaperModule& Load(const std::string& path) {
   const PaperModule* module = entry ? entry() : nullptr;
   if (module == nullptr || module->version != kPaperModuleVersion || module->textPagesPdf == nullptr) {
     ::dlclose(handle);
-    throw PaperModuleError(path + ": not loaded: not this version's drawing part");
+    throw PaperModuleError(path, "not loaded: not this version's drawing part");
   }
   return *module;  // kept loaded for the rest of the run
 }

@@ -8,15 +8,22 @@
 
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "paper/paper_module.h"
 
 namespace veltrano {
 
-// Why the drawing part could not be loaded, in words for the user.
+// Why the drawing part could not be loaded, in words for the user: what()
+// names the file with its whole path, reason() only what was wrong.
 class PaperModuleError : public std::runtime_error {
  public:
-  using std::runtime_error::runtime_error;
+  PaperModuleError(const std::string& path, std::string reason)
+      : std::runtime_error(path + ": " + reason), reason_(std::move(reason)) {}
+  const std::string& reason() const { return reason_; }
+
+ private:
+  std::string reason_;
 };
 
 // The loaded part; loaded on the first call, kept afterwards. Throws

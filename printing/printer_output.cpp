@@ -271,7 +271,9 @@ void PrinterOutput::Finish() {
     try {
       job_ += JobAsPdf(pages_, SystemPaperSize());
     } catch (const PaperModuleError& error) {
-      ThrowDeviceFault(destination_, std::string("no PDF drawn: ") + error.what(), error.what());
+      // The screen's row is short: the part's name and what was wrong.
+      ThrowDeviceFault(destination_, std::string("no PDF drawn: ") + error.what(),
+                       std::string(kPaperModuleName) + ": " + error.reason());
     }
     pages_.clear();
   }
