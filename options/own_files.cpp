@@ -1,7 +1,9 @@
 #include "options/own_files.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <limits.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,14 +22,38 @@ OwnProgram OwnProgramPath() {
 
 namespace {
 
+// A user's private group: the user's own group, of the user's name, that
+// lists no other member.
+bool IsOwnPrivateGroup(gid_t gid) {
+  if (gid != ::getegid()) return false;
+  const struct passwd* user = ::getpwuid(::geteuid());
+  const struct group* group = ::getgrgid(gid);
+  if (user == nullptr || group == nullptr || std::strcmp(user->pw_name, group->gr_name) != 0) return false;
+  for (char** member = group->gr_mem; *member != nullptr; ++member) {
+    if (std::strcmp(*member, user->pw_name) != 0) return false;
+  }
+  return true;
+}
+
 std::string Distrusted(const struct stat& info) {
   if (!S_ISREG(info.st_mode)) return "not a regular file";
-  if (info.st_uid != 0 && info.st_uid != ::geteuid()) return "owned by another user";
-  if ((info.st_mode & (S_IWGRP | S_IWOTH)) != 0) return "writable by other users";
+  switch (DistrustOf(info)) {
+    case Distrust::None: return "";
+    case Distrust::OtherOwner: return "owned by another user";
+    case Distrust::WritableByEveryUser:
+    case Distrust::WritableByItsGroup: return "writable by other users";
+  }
   return "";
 }
 
 }  // namespace
+
+Distrust DistrustOf(const struct stat& info) {
+  if (info.st_uid != 0 && info.st_uid != ::geteuid()) return Distrust::OtherOwner;
+  if ((info.st_mode & S_IWOTH) != 0) return Distrust::WritableByEveryUser;
+  if ((info.st_mode & S_IWGRP) != 0 && !IsOwnPrivateGroup(info.st_gid)) return Distrust::WritableByItsGroup;
+  return Distrust::None;
+}
 
 OwnFile OwnFile::Open(const std::string& path) {
   OwnFile file;

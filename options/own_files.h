@@ -1,14 +1,23 @@
 // The private files a program keeps beside itself (a loadable part), found
 // from where the program itself is (/proc/self/exe), never from PATH, the
 // environment or the current directory. A file is used only when it is a
-// regular file owned by root or by this user that neither the group nor other
-// users may write: anyone else could otherwise put code of theirs in it.
+// regular file owned by root or by this user that no other user may write
+// (DistrustOf): anyone else could otherwise put code of theirs in it.
 #pragma once
+
+#include <sys/stat.h>
 
 #include <string>
 #include <utility>
 
 namespace veltrano {
+
+// Whether a file or directory may be trusted with code this program runs or
+// loads: it is root's or this user's, and no other user may write it. A
+// group may write it only when that group is this user's own (named as the
+// user, with no other members), as a umask of 002 leaves a user's files.
+enum class Distrust { None, OtherOwner, WritableByEveryUser, WritableByItsGroup };
+Distrust DistrustOf(const struct stat& info);
 
 struct OwnProgram {
   std::string path;  // absolute; empty when /proc/self/exe cannot be read

@@ -33,8 +33,12 @@ std::string Joined(const std::string& directory, const std::string& name) {
 // Why what `info` describes may not be run from, or "" when it may: another
 // user could put a program of theirs there.
 std::string Distrusted(const struct stat& info) {
-  if (info.st_uid != 0 && info.st_uid != ::geteuid()) return "owned by another user";
-  if ((info.st_mode & S_IWOTH) != 0) return "writable by every user";
+  switch (DistrustOf(info)) {
+    case Distrust::None: return "";
+    case Distrust::OtherOwner: return "owned by another user";
+    case Distrust::WritableByEveryUser: return "writable by every user";
+    case Distrust::WritableByItsGroup: return "writable by its group";
+  }
   return "";
 }
 

@@ -396,20 +396,24 @@ TEST_F(PrinterOutputTest, APdfPartThatMayNotBeLoadedIsADeviceFaultWithTheReason)
       {"missing", [] {}, "missing"},
       {"writable by others", [&] { copyWithMode(perms::owner_all | perms::group_read | perms::others_all); },
        "not loaded: writable by other users"},
-      {"writable by the group", [&] { copyWithMode(perms::owner_all | perms::group_all | perms::others_read); },
-       "not loaded: writable by other users"},
       {"a link to the sound part", [&] { std::filesystem::create_symlink(built, part); }, "not loaded: a symbolic link"},
       {"a directory", [&] { std::filesystem::create_directory(part); }, "not loaded: not a regular file"},
       {"not the part", [&] { testing::WriteFileBytes(part.string(), "not a shared object\n"); }, "cannot be loaded"},
   };
   if (::geteuid() == 0) {
+    // A group that is not root's own may write it (root's own group could: see OwnFiles).
+    cases.push_back({"writable by another group", [&] {
+                       copyWithMode(perms::owner_all | perms::group_all | perms::others_read);
+                       ASSERT_EQ(::chown(part.c_str(), 0, 65534), 0);
+                     },
+                     "not loaded: writable by other users"});
     cases.push_back({"another user's", [&] {
                        copyWithMode(perms::owner_all | perms::group_read | perms::others_read);
                        ASSERT_EQ(::chown(part.c_str(), 65534, 65534), 0);
                      },
                      "not loaded: owned by another user"});
   } else {
-    std::printf("another user's part: not tried, this test does not run as root\n");
+    std::printf("another user's part and another group's: not tried, this test does not run as root\n");
   }
   const std::string pdf = PathOf("job.pdf");
   for (const Case& planted : cases) {
