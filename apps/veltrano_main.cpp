@@ -18,7 +18,7 @@
 
 #include "calculator/calculator_command.h"
 #include "console/adapter.h"
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 #include "console/console.h"
 #include "terminal/curses_terminal.h"
 #include "terminal/terminal_locale.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "console/console.h"
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 
 namespace veltrano {
 

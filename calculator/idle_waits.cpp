@@ -3,7 +3,7 @@
 #include "calculator/idle_waits.h"
 
 #include "console/input.h"
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 
 namespace veltrano {
 namespace {

@@ -20,7 +20,7 @@
 #include <cstring>
 #include <optional>
 
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 #include "paper/paper_module_loader.h"
 #include "paper/paper_size.h"
 #include "printing/job_formats.h"

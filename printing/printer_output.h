@@ -26,7 +26,7 @@
 #include <string_view>
 #include <vector>
 
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 #include "printing/command_complaint.h"
 #include "store/file_ops.h"
 

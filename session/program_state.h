@@ -8,7 +8,7 @@
 
 #include "calendar/day_numbers.h"
 #include "console/console.h"
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 #include "store/data_directory.h"
 #include "store/day_record.h"
 #include "store/markers.h"

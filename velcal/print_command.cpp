@@ -1,7 +1,7 @@
 // Read the range's filled lines once, lay the sheet out, draw it, send it.
 #include "velcal/print_command.h"
 
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 #include "ical/slot_text.h"
 #include "paper/paper_size.h"
 #include "printing/printer_output.h"

@@ -15,7 +15,7 @@
 #include <string>
 
 #include "console/adapter.h"
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 #include "tests/support/scripted_terminal.h"
 
 namespace veltrano {

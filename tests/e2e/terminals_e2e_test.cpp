@@ -18,7 +18,7 @@
 #include <thread>
 #include <vector>
 
-#include "console/program_path.h"
+#include "printer/program_path.h"
 #include "tests/e2e/day_file_helpers.h"
 #include "tests/e2e/shell_command.h"
 #include "tests/e2e/veltrano_session.h"

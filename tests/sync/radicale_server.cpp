@@ -7,7 +7,7 @@
 #include <stdexcept>
 #include <thread>
 
-#include "console/program_path.h"
+#include "printer/program_path.h"
 
 namespace veltrano::sync_test {
 namespace {

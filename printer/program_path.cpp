@@ -1,5 +1,5 @@
 // The PATH search, entry by entry, as execvp makes it; nothing is run.
-#include "console/program_path.h"
+#include "printer/program_path.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

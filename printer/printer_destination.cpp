@@ -10,7 +10,7 @@
 // that does not exist yet is ready when its directory exists and may be written
 // to, since printing creates it; a missing name under /dev is a missing device
 // and never ready.
-#include "console/printer.h"
+#include "printer/printer_destination.h"
 
 #include <fcntl.h>
 #include <linux/lp.h>
@@ -23,7 +23,7 @@
 #include <optional>
 #include <string_view>
 
-#include "console/program_path.h"
+#include "printer/program_path.h"
 
 namespace veltrano {
 namespace {
