@@ -12,10 +12,12 @@
 
 #include <algorithm>
 #include <ctime>
+#include <deque>
 #include <map>
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <tuple>
 #include <utility>
 
@@ -121,7 +123,7 @@ using EventAge = std::tuple<int, std::time_t, std::time_t>;
 // and its libical tree freed, so that a file's trees are not all held at
 // once; a repeating one (or an override) keeps its tree for the file's end.
 struct Candidate {
-  ParsedComponent parsed;
+  ComponentPtr tree;
   icalcomponent* calendar;  // holds the calendar's VTIMEZONEs
   int line;
   std::string uid, summary, method, status;
@@ -130,6 +132,10 @@ struct Candidate {
   EventAge age{};
   std::optional<CalendarEvent> ready;  // one that does not repeat, worked out
   bool skipped = false;
+
+  // A worked-out event keeps its UID and text only once, in `ready`.
+  const std::string& Uid() const { return ready ? ready->uid : uid; }
+  const std::string& Summary() const { return ready ? ready->summary : summary; }
 };
 
 // What a rule costs before its first step: it bounds how many rules of one
@@ -153,7 +159,7 @@ class EventExpander {
 
   // Nothing when the event is over its budget or the file's (said in `notes`).
   std::optional<CalendarEvent> Expand(std::vector<ReadNote>& notes) {
-    icalcomponent* c = source_.parsed.tree.get();
+    icalcomponent* c = source_.tree.get();
     event_.line = source_.line;
     event_.uid = source_.uid;
     event_.summary = source_.summary;
@@ -193,7 +199,7 @@ class EventExpander {
   enum class RuleFault { None, Unreadable, Searching };
 
   RuleFault FaultOfRules() const {
-    icalcomponent* c = source_.parsed.tree.get();
+    icalcomponent* c = source_.tree.get();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
       const icalrecurrencetype rule = icalproperty_get_rrule(p);
@@ -222,7 +228,7 @@ class EventExpander {
   }
 
   void CollectExclusions() {
-    icalcomponent* c = source_.parsed.tree.get();
+    icalcomponent* c = source_.tree.get();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_EXDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_EXDATE_PROPERTY)) {
       const icaltimetype t = Zoned(icalproperty_get_exdate(p), p, source_.calendar, event_.notes);
@@ -269,7 +275,7 @@ class EventExpander {
 
   // False when over the budget.
   bool ExpandRules() {
-    icalcomponent* c = source_.parsed.tree.get();
+    icalcomponent* c = source_.tree.get();
     const std::optional<icaltimetype> windowStart = WindowStart();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RRULE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RRULE_PROPERTY)) {
@@ -294,7 +300,7 @@ class EventExpander {
   }
 
   bool AddExtraDates() {
-    icalcomponent* c = source_.parsed.tree.get();
+    icalcomponent* c = source_.tree.get();
     for (icalproperty* p = icalcomponent_get_first_property(c, ICAL_RDATE_PROPERTY); p != nullptr;
          p = icalcomponent_get_next_property(c, ICAL_RDATE_PROPERTY)) {
       if (!Step()) return false;
@@ -346,7 +352,12 @@ class CalendarRead : public CalendarStructureSink {
     reading_.notes.insert(reading_.notes.end(), structure.begin(), structure.end());
     SkipOlderCopies();
     const auto overrides = Overrides();
-    for (Candidate& c : candidates_) {
+    // Each candidate is let go as its event is taken, so that the file's
+    // events are not held twice over.
+    reading_.events.reserve(static_cast<std::size_t>(
+        std::count_if(candidates_.begin(), candidates_.end(), [](const Candidate& c) { return !c.skipped; })));
+    for (; !candidates_.empty(); candidates_.pop_front()) {
+      Candidate& c = candidates_.front();
       if (c.skipped) continue;
       if (c.ready) {
         reading_.events.push_back(std::move(*c.ready));
@@ -356,7 +367,6 @@ class CalendarRead : public CalendarStructureSink {
       auto event = EventExpander(c, window_, found == overrides.end() ? none_ : found->second, budget_, fileLeft_)
                        .Expand(reading_.notes);
       if (event) reading_.events.push_back(std::move(*event));
-      c.parsed.tree.reset();
     }
     std::stable_sort(reading_.notes.begin(), reading_.notes.end(),
                      [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
@@ -442,18 +452,28 @@ class CalendarRead : public CalendarStructureSink {
         icalcomponent_get_first_property(parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr;
     std::string uid = UnescapeText(OwnValue(event, "UID", dropped).value_or(""));
     std::string status = UpperName(OwnValue(event, "STATUS", dropped).value_or(""));
-    Candidate& c = candidates_.emplace_back(Candidate{std::move(parsed), calendar, event.line, std::move(uid),
+    Candidate& c = candidates_.emplace_back(Candidate{std::move(parsed.tree), calendar, event.line, std::move(uid),
                                                       std::move(summary), "", std::move(status), isOverride,
                                                       repeatsUnreadable, {}, std::nullopt, false});
-    icalcomponent* tree = c.parsed.tree.get();
+    icalcomponent* tree = c.tree.get();
     c.age = {icalcomponent_get_sequence(tree), StampOf(tree, ICAL_LASTMODIFIED_PROPERTY),
              StampOf(tree, ICAL_DTSTAMP_PROPERTY)};
     const bool repeats = icalcomponent_get_first_property(tree, ICAL_RRULE_PROPERTY) != nullptr ||
                          icalcomponent_get_first_property(tree, ICAL_RDATE_PROPERTY) != nullptr;
     if (!isOverride && !repeats && !repeatsUnreadable && StartZoneKnown(tree, calendar)) {
       c.ready = EventExpander(c, window_, none_, budget_, fileLeft_).Expand(reading_.notes);
-      c.parsed.tree.reset();
+      c.tree.reset();
+      if (c.ready) Compact(c);
     }
+  }
+
+  // What a worked-out event no longer needs is freed: its tree, the copies
+  // of its UID and text, its status (already applied).
+  static void Compact(Candidate& c) {
+    std::string().swap(c.uid);
+    std::string().swap(c.summary);
+    std::string().swap(c.status);
+    c.ready->starts.shrink_to_fit();
   }
 
   // Whether the zone of the event's start is known now: none, or one of the
@@ -470,20 +490,20 @@ class CalendarRead : public CalendarStructureSink {
   // highest SEQUENCE, then the latest LAST-MODIFIED, then DTSTAMP, then the
   // last in the file.
   void SkipOlderCopies() {
-    std::map<std::string, std::size_t> newest;
+    std::map<std::string_view, std::size_t> newest;  // the UIDs stay put in the candidates
     auto age = [&](std::size_t i) { return std::tuple_cat(candidates_[i].age, std::tuple(i)); };
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
       const Candidate& c = candidates_[i];
-      if (c.isOverride || c.uid.empty()) continue;
-      auto [at, fresh] = newest.try_emplace(c.uid, i);
+      if (c.isOverride || c.Uid().empty()) continue;
+      auto [at, fresh] = newest.try_emplace(c.Uid(), i);
       if (!fresh && age(i) > age(at->second)) at->second = i;
     }
     for (std::size_t i = 0; i < candidates_.size(); ++i) {
       Candidate& c = candidates_[i];
-      if (c.isOverride || c.uid.empty() || newest.at(c.uid) == i) continue;
+      if (c.isOverride || c.Uid().empty() || newest.at(c.Uid()) == i) continue;
       c.skipped = true;
-      Note(c.line, EventName(c.summary) + ": an older copy of the event of line " +
-                       std::to_string(candidates_[newest.at(c.uid)].line) +
+      Note(c.line, EventName(c.Summary()) + ": an older copy of the event of line " +
+                       std::to_string(candidates_[newest.at(c.Uid())].line) +
                        " (one UID; SEQUENCE, LAST-MODIFIED and DTSTAMP tell which is newer): skipped");
     }
   }
@@ -494,7 +514,7 @@ class CalendarRead : public CalendarStructureSink {
     std::map<std::string, std::set<std::time_t>> overrides;
     for (const Candidate& c : candidates_) {
       if (!c.isOverride) continue;
-      icalproperty* id = icalcomponent_get_first_property(c.parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY);
+      icalproperty* id = icalcomponent_get_first_property(c.tree.get(), ICAL_RECURRENCEID_PROPERTY);
       std::vector<std::string> ignored;
       overrides[c.uid].insert(MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, c.calendar, ignored)));
     }
@@ -507,7 +527,7 @@ class CalendarRead : public CalendarStructureSink {
   const std::set<std::time_t> none_;
   CalendarReading reading_;
   std::vector<ComponentPtr> shells_;
-  std::vector<Candidate> candidates_;
+  std::deque<Candidate> candidates_;  // grows without copying what it holds
   std::size_t calendarFirst_ = 0;  // the first candidate of the calendar being read
 };
 

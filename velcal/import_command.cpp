@@ -75,7 +75,12 @@ class Importer {
       Report(name + ": no events in it");
       return kExitNothing;
     }
-    for (const ical::CalendarEvent& event : reading.events) Plan(event, explicitRange, range);
+    // Each event is let go once planned: the plan is what the days need.
+    for (ical::CalendarEvent& event : reading.events) {
+      Plan(event, explicitRange, range);
+      event = {};
+    }
+    reading = {};
     PlanDays();
     if (!changes_.Empty()) UpdateDayRecords(in_.Data(), changes_);
     for (const std::string& what : withdrawn_) {
