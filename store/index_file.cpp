@@ -56,23 +56,56 @@ std::uint64_t Get(std::string_view in, std::size_t at, int bytes) {
 // A multiply-and-mix hash in four lanes of eight bytes (a few gigabytes a
 // second): it tells damage and torn writes from whole data (no secret is
 // involved: trust comes from the owner).
-std::uint64_t ChecksumOf(std::string_view bytes) {
-  constexpr std::uint64_t kPrime = 0x100000001b3ull;
-  std::uint64_t lanes[4] = {0x9e3779b97f4a7c15ull ^ bytes.size(), 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull,
-                            0x27d4eb2f165667c5ull};
-  std::size_t at = 0;
-  for (; at + 32 <= bytes.size(); at += 32) {
-    for (int lane = 0; lane < 4; ++lane) {
-      std::uint64_t word;
-      std::memcpy(&word, bytes.data() + at + 8 * lane, 8);
-      lanes[lane] = (lanes[lane] ^ word) * kPrime;
-      lanes[lane] ^= lanes[lane] >> 29;
+class Checksum {
+ public:
+  explicit Checksum(std::size_t size)
+      : lanes_{0x9e3779b97f4a7c15ull ^ size, 0xc2b2ae3d27d4eb4full, 0x165667b19e3779f9ull, 0x27d4eb2f165667c5ull} {}
+
+  // Whole 32-byte blocks of `bytes`, in order; returns how many bytes it took.
+  std::size_t AddBlocks(std::string_view bytes) {
+    // Four scalar lanes the compiler keeps in registers: with no 64-bit vector
+    // multiply in the base instruction set, a vectorised loop runs at a third
+    // of the speed.
+    std::uint64_t a = lanes_[0], b = lanes_[1], c = lanes_[2], d = lanes_[3];
+    std::size_t at = 0;
+    for (; at + 32 <= bytes.size(); at += 32) {
+      a = Mix(a, WordAt(bytes, at));
+      b = Mix(b, WordAt(bytes, at + 8));
+      c = Mix(c, WordAt(bytes, at + 16));
+      d = Mix(d, WordAt(bytes, at + 24));
     }
+    lanes_[0] = a, lanes_[1] = b, lanes_[2] = c, lanes_[3] = d;
+    return at;
   }
-  std::uint64_t hash = lanes[0] ^ (lanes[1] * 3) ^ (lanes[2] * 5) ^ (lanes[3] * 7);
-  for (; at < bytes.size(); ++at) hash = (hash ^ static_cast<unsigned char>(bytes[at])) * kPrime;
-  hash ^= hash >> 32;
-  return hash * 0xff51afd7ed558ccdull;
+
+  // The sum, given the bytes after the last whole block (fewer than 32).
+  std::uint64_t Finish(std::string_view tail) const {
+    std::uint64_t hash = lanes_[0] ^ (lanes_[1] * 3) ^ (lanes_[2] * 5) ^ (lanes_[3] * 7);
+    for (const char byte : tail) hash = (hash ^ static_cast<unsigned char>(byte)) * kPrime;
+    hash ^= hash >> 32;
+    return hash * 0xff51afd7ed558ccdull;
+  }
+
+ private:
+  static constexpr std::uint64_t kPrime = 0x100000001b3ull;
+  static std::uint64_t WordAt(std::string_view bytes, std::size_t at) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes.data() + at, 8);
+    return word;
+  }
+  static std::uint64_t Mix(std::uint64_t lane, std::uint64_t word) {
+    lane = (lane ^ word) * kPrime;
+    lane ^= lane >> 29;
+    // Opaque to the vectoriser (see AddBlocks); costs nothing.
+    asm("" : "+r"(lane));
+    return lane;
+  }
+  std::uint64_t lanes_[4];
+};
+
+std::uint64_t ChecksumOf(std::string_view bytes) {
+  Checksum sum(bytes.size());
+  return sum.Finish(bytes.substr(sum.AddBlocks(bytes)));
 }
 
 std::string DayWordBytes(const std::vector<DayNumber>& days) {
@@ -555,6 +588,33 @@ std::optional<std::map<int, RecordTexts>> RecordsOfEntries(const IndexFileView& 
   return records;
 }
 
+// Every place `word` starts in `section` (overlapping ones too), found a block
+// at a time while the same block's checksum is taken, so each byte comes from
+// memory once. Nothing when the section's checksum is not `expected`.
+std::optional<std::vector<std::size_t>> CheckedPlacesOf(std::string_view word, std::string_view section,
+                                                        std::uint64_t expected) {
+  constexpr std::size_t kBlock = 32 * 1024;  // a multiple of the checksum's 32-byte step
+  Checksum sum(section.size());
+  std::size_t tail = 0;
+  std::vector<std::size_t> places;
+  for (std::size_t block = 0; block < section.size(); block += kBlock) {
+    const std::size_t end = std::min(block + kBlock, section.size());
+    tail = block + sum.AddBlocks(section.substr(block, end - block));
+    // Places starting in this block, reading on past it for a word that spans the edge.
+    const std::size_t reach = std::min(end + word.size() - 1, section.size());
+    for (std::size_t from = block; from + word.size() <= reach;) {
+      const void* found = ::memmem(section.data() + from, reach - from, word.data(), word.size());
+      if (found == nullptr) break;
+      const auto place = static_cast<std::size_t>(static_cast<const char*>(found) - section.data());
+      if (place >= end) break;
+      places.push_back(place);
+      from = place + 1;
+    }
+  }
+  if (sum.Finish(section.substr(tail)) != expected) return std::nullopt;
+  return places;
+}
+
 }  // namespace
 
 std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory, const DayFileAccess& dayFile,
@@ -567,23 +627,16 @@ std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory,
     return std::nullopt;
   }
   PopulatedBuffer buffer(view.textsLength);
-  if (!buffer.Made() || !QuietReadAt(opened->file, buffer.data(), view.textsLength, view.textsOffset) ||
-      ChecksumOf(buffer.View()) != view.textsChecksum) {
+  if (!buffer.Made() || !QuietReadAt(opened->file, buffer.data(), view.textsLength, view.textsOffset)) {
     return std::nullopt;
   }
+  // Where the word lies in the section; then one walk through the records
+  // names the text (if any) that each place falls in.
+  const std::string_view section = buffer.View();
+  const std::optional<std::vector<std::size_t>> places = CheckedPlacesOf(word, section, view.textsChecksum);
+  if (!places) return std::nullopt;
   const std::optional<std::map<int, RecordTexts>> rewritten = RecordsOfEntries(view, days);
   if (!rewritten) return std::nullopt;
-  // Where the word lies in the section, in one search; then one walk through
-  // the records names the text (if any) that each place falls in.
-  const std::string_view section = buffer.View();
-  const std::boyer_moore_horspool_searcher searcher(word.begin(), word.end());
-  std::vector<std::size_t> places;
-  for (auto from = section.begin();;) {
-    const auto found = std::search(from, section.end(), searcher);
-    if (found == section.end()) break;
-    places.push_back(static_cast<std::size_t>(found - section.begin()));
-    from = found + 1;
-  }
   std::vector<TextHit> hits;
   std::size_t next = 0;
   std::size_t at = 0;
@@ -593,10 +646,10 @@ std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory,
     const bool whole = ParseRecordTexts(section, at, [&](SlotIndex slot, std::string_view text) {
       const auto start = static_cast<std::size_t>(text.data() - section.data());
       const std::size_t end = start + text.size();
-      while (next < places.size() && places[next] < start) ++next;
-      if (next < places.size() && places[next] + word.size() <= end) {
+      while (next < places->size() && (*places)[next] < start) ++next;
+      if (next < places->size() && (*places)[next] + word.size() <= end) {
         if (!superseded) hits.push_back({r, day, slot, std::string(text)});
-        while (next < places.size() && places[next] < end) ++next;
+        while (next < places->size() && (*places)[next] < end) ++next;
       }
     });
     if (!whole) return std::nullopt;
