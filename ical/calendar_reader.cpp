@@ -14,6 +14,7 @@
 #include <ctime>
 #include <deque>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -119,9 +120,7 @@ icaltimetype Zoned(icaltimetype t, icalproperty* property, icalcomponent* calend
 // Which of several copies of one event is newer: SEQUENCE, LAST-MODIFIED, DTSTAMP.
 using EventAge = std::tuple<int, std::time_t, std::time_t>;
 
-// One VEVENT as read. An event that does not repeat is worked out at once
-// and its libical tree freed, so that a file's trees are not all held at
-// once; a repeating one (or an override) keeps its tree for the file's end.
+// One VEVENT as read, as the expansion needs it.
 struct Candidate {
   ComponentPtr tree;
   icalcomponent* calendar;  // holds the calendar's VTIMEZONEs
@@ -129,13 +128,18 @@ struct Candidate {
   std::string uid, summary, method, status;
   bool isOverride;
   bool repeatsUnreadable;  // an RRULE, RDATE or EXDATE was left out
-  EventAge age{};
-  std::optional<CalendarEvent> ready;  // one that does not repeat, worked out
-  bool skipped = false;
+};
 
-  // A worked-out event keeps its UID and text only once, in `ready`.
-  const std::string& Uid() const { return ready ? ready->uid : uid; }
-  const std::string& Summary() const { return ready ? ready->summary : summary; }
+// What is kept of each VEVENT to the file's end, beside its place among the
+// events. An event that does not repeat is worked out at once and only its
+// result kept, so that a file's trees are not all held at once; a repeating
+// one (or an override) waits whole for the file's end.
+struct Kept {
+  int line;
+  bool isOverride;
+  EventAge age;
+  std::unique_ptr<Candidate> waiting;  // null once worked out
+  bool skipped = false;
 };
 
 // What a rule costs before its first step: it bounds how many rules of one
@@ -352,22 +356,26 @@ class CalendarRead : public CalendarStructureSink {
     reading_.notes.insert(reading_.notes.end(), structure.begin(), structure.end());
     SkipOlderCopies();
     const auto overrides = Overrides();
-    // Each candidate is let go as its event is taken, so that the file's
-    // events are not held twice over.
-    reading_.events.reserve(static_cast<std::size_t>(
-        std::count_if(candidates_.begin(), candidates_.end(), [](const Candidate& c) { return !c.skipped; })));
-    for (; !candidates_.empty(); candidates_.pop_front()) {
-      Candidate& c = candidates_.front();
-      if (c.skipped) continue;
-      if (c.ready) {
-        reading_.events.push_back(std::move(*c.ready));
-        continue;
+    // The events stand in the file's order, one for each kept VEVENT: those
+    // waiting are worked out in their place, and the skipped closed up.
+    std::vector<CalendarEvent>& events = reading_.events;
+    std::size_t taken = 0;
+    for (std::size_t i = 0; !kept_.empty(); kept_.pop_front(), ++i) {
+      Kept& k = kept_.front();
+      if (k.skipped) continue;
+      if (k.waiting) {
+        const Candidate& c = *k.waiting;
+        const auto found = c.isOverride ? overrides.end() : overrides.find(c.uid);
+        auto event = EventExpander(c, window_, found == overrides.end() ? none_ : found->second, budget_,
+                                   fileLeft_)
+                         .Expand(reading_.notes);
+        if (!event) continue;
+        events[i] = std::move(*event);
       }
-      const auto found = c.isOverride ? overrides.end() : overrides.find(c.uid);
-      auto event = EventExpander(c, window_, found == overrides.end() ? none_ : found->second, budget_, fileLeft_)
-                       .Expand(reading_.notes);
-      if (event) reading_.events.push_back(std::move(*event));
+      if (taken != i) events[taken] = std::move(events[i]);
+      ++taken;
     }
+    events.erase(events.begin() + static_cast<std::ptrdiff_t>(taken), events.end());
     std::stable_sort(reading_.notes.begin(), reading_.notes.end(),
                      [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
     return std::move(reading_);
@@ -375,7 +383,7 @@ class CalendarRead : public CalendarStructureSink {
 
   void CalendarBegins(int) override {
     shells_.emplace_back(icalcomponent_new(ICAL_VCALENDAR_COMPONENT));
-    calendarFirst_ = candidates_.size();
+    calendarFirst_ = kept_.size();
   }
 
   void Component(ComponentText component) override {
@@ -399,16 +407,19 @@ class CalendarRead : public CalendarStructureSink {
     own.lines.push_back({0, "END:VCALENDAR"});
     const ParsedComponent properties = ParseComponent(own, reading_.notes);
     const std::string method = UpperName(OwnValue(own, "METHOD", properties.droppedLines).value_or(""));
-    const std::size_t events = candidates_.size() - calendarFirst_;
+    const std::size_t events = kept_.size() - calendarFirst_;
     if (method == "REPLY" && events > 0) {
       Note(calendar.line, "METHOD:REPLY: the calendar answers an invitation; its " + std::to_string(events) +
                               " event(s) not taken");
     }
-    for (std::size_t i = calendarFirst_; i < candidates_.size(); ++i) {
-      Candidate& c = candidates_[i];
-      c.method = method;
-      c.skipped = c.skipped || method == "REPLY";
-      if (c.ready) c.ready->withdrawn = method == "CANCEL";
+    for (std::size_t i = calendarFirst_; i < kept_.size(); ++i) {
+      Kept& k = kept_[i];
+      k.skipped = k.skipped || method == "REPLY";
+      if (k.waiting) {
+        k.waiting->method = method;
+      } else {
+        reading_.events[i].withdrawn = method == "CANCEL";
+      }
     }
   }
 
@@ -452,28 +463,34 @@ class CalendarRead : public CalendarStructureSink {
         icalcomponent_get_first_property(parsed.tree.get(), ICAL_RECURRENCEID_PROPERTY) != nullptr;
     std::string uid = UnescapeText(OwnValue(event, "UID", dropped).value_or(""));
     std::string status = UpperName(OwnValue(event, "STATUS", dropped).value_or(""));
-    Candidate& c = candidates_.emplace_back(Candidate{std::move(parsed.tree), calendar, event.line, std::move(uid),
-                                                      std::move(summary), "", std::move(status), isOverride,
-                                                      repeatsUnreadable, {}, std::nullopt, false});
-    icalcomponent* tree = c.tree.get();
-    c.age = {icalcomponent_get_sequence(tree), StampOf(tree, ICAL_LASTMODIFIED_PROPERTY),
-             StampOf(tree, ICAL_DTSTAMP_PROPERTY)};
+    auto c = std::make_unique<Candidate>(Candidate{std::move(parsed.tree), calendar, event.line, std::move(uid),
+                                                   std::move(summary), "", std::move(status), isOverride,
+                                                   repeatsUnreadable});
+    icalcomponent* tree = c->tree.get();
+    const EventAge age{icalcomponent_get_sequence(tree), StampOf(tree, ICAL_LASTMODIFIED_PROPERTY),
+                       StampOf(tree, ICAL_DTSTAMP_PROPERTY)};
+    Kept& k = kept_.emplace_back(Kept{event.line, isOverride, age, nullptr});
+    CalendarEvent& place = reading_.events.emplace_back();
     const bool repeats = icalcomponent_get_first_property(tree, ICAL_RRULE_PROPERTY) != nullptr ||
                          icalcomponent_get_first_property(tree, ICAL_RDATE_PROPERTY) != nullptr;
-    if (!isOverride && !repeats && !repeatsUnreadable && StartZoneKnown(tree, calendar)) {
-      c.ready = EventExpander(c, window_, none_, budget_, fileLeft_).Expand(reading_.notes);
-      c.tree.reset();
-      if (c.ready) Compact(c);
+    if (isOverride || repeats || repeatsUnreadable || !StartZoneKnown(tree, calendar)) {
+      k.waiting = std::move(c);
+      return;
     }
+    std::optional<CalendarEvent> ready = EventExpander(*c, window_, none_, budget_, fileLeft_).Expand(reading_.notes);
+    if (!ready) {
+      k.skipped = true;
+      return;
+    }
+    place = std::move(*ready);
+    place.starts.shrink_to_fit();
   }
 
-  // What a worked-out event no longer needs is freed: its tree, the copies
-  // of its UID and text, its status (already applied).
-  static void Compact(Candidate& c) {
-    std::string().swap(c.uid);
-    std::string().swap(c.summary);
-    std::string().swap(c.status);
-    c.ready->starts.shrink_to_fit();
+  const std::string& Uid(std::size_t i) const {
+    return kept_[i].waiting ? kept_[i].waiting->uid : reading_.events[i].uid;
+  }
+  const std::string& Summary(std::size_t i) const {
+    return kept_[i].waiting ? kept_[i].waiting->summary : reading_.events[i].summary;
   }
 
   // Whether the zone of the event's start is known now: none, or one of the
@@ -491,19 +508,18 @@ class CalendarRead : public CalendarStructureSink {
   // last in the file.
   void SkipOlderCopies() {
     std::map<std::string_view, std::size_t> newest;  // the UIDs stay put in the candidates
-    auto age = [&](std::size_t i) { return std::tuple_cat(candidates_[i].age, std::tuple(i)); };
-    for (std::size_t i = 0; i < candidates_.size(); ++i) {
-      const Candidate& c = candidates_[i];
-      if (c.isOverride || c.Uid().empty()) continue;
-      auto [at, fresh] = newest.try_emplace(c.Uid(), i);
+    auto age = [&](std::size_t i) { return std::tuple_cat(kept_[i].age, std::tuple(i)); };
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      if (kept_[i].isOverride || Uid(i).empty()) continue;
+      auto [at, fresh] = newest.try_emplace(Uid(i), i);
       if (!fresh && age(i) > age(at->second)) at->second = i;
     }
-    for (std::size_t i = 0; i < candidates_.size(); ++i) {
-      Candidate& c = candidates_[i];
-      if (c.isOverride || c.Uid().empty() || newest.at(c.Uid()) == i) continue;
-      c.skipped = true;
-      Note(c.line, EventName(c.Summary()) + ": an older copy of the event of line " +
-                       std::to_string(candidates_[newest.at(c.Uid())].line) +
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      Kept& k = kept_[i];
+      if (k.isOverride || Uid(i).empty() || newest.at(Uid(i)) == i) continue;
+      k.skipped = true;
+      Note(k.line, EventName(Summary(i)) + ": an older copy of the event of line " +
+                       std::to_string(kept_[newest.at(Uid(i))].line) +
                        " (one UID; SEQUENCE, LAST-MODIFIED and DTSTAMP tell which is newer): skipped");
     }
   }
@@ -512,8 +528,9 @@ class CalendarRead : public CalendarStructureSink {
   // by UID, once every zone of the file is known.
   std::map<std::string, std::set<std::time_t>> Overrides() const {
     std::map<std::string, std::set<std::time_t>> overrides;
-    for (const Candidate& c : candidates_) {
-      if (!c.isOverride) continue;
+    for (const Kept& k : kept_) {
+      if (!k.isOverride) continue;
+      const Candidate& c = *k.waiting;
       icalproperty* id = icalcomponent_get_first_property(c.tree.get(), ICAL_RECURRENCEID_PROPERTY);
       std::vector<std::string> ignored;
       overrides[c.uid].insert(MomentOf(Zoned(icalproperty_get_recurrenceid(id), id, c.calendar, ignored)));
@@ -527,8 +544,8 @@ class CalendarRead : public CalendarStructureSink {
   const std::set<std::time_t> none_;
   CalendarReading reading_;
   std::vector<ComponentPtr> shells_;
-  std::deque<Candidate> candidates_;  // grows without copying what it holds
-  std::size_t calendarFirst_ = 0;  // the first candidate of the calendar being read
+  std::deque<Kept> kept_;  // one for each VEVENT read; grows without copying what it holds
+  std::size_t calendarFirst_ = 0;  // the first VEVENT of the calendar being read
 };
 
 }  // namespace
