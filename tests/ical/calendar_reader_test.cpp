@@ -281,6 +281,25 @@ TEST_F(CalendarReaderTest, OfSeveralCopiesOfOneEventTheNewestIsRead) {
   EXPECT_EQ(same.events[0].starts[0].day, ParseDate("01-07-2027")) << "a tie: the later one in the file";
 }
 
+// Events worked out as they are read, those waiting for the file's end and
+// those skipped (an older copy, over the budget) mixed: the rest come out in
+// the file's order, each whole.
+TEST_F(CalendarReaderTest, EventsComeInTheFilesOrderWhateverWasSkippedBetween) {
+  const CalendarReading reading =
+      Read(Calendar(Event("first") + Event("twin") + Event("daily", "RRULE:FREQ=DAILY;COUNT=2\r\n") +
+                    Event("hourly", "RRULE:FREQ=HOURLY\r\n") + Event("twin", "", "DTSTART:20270107T090000") +
+                    Event("last", "", "DTSTART:20270108T100000")),
+           kJanuary2027, {150, 1'000'000});
+  std::vector<std::string> uids;
+  for (const CalendarEvent& event : reading.events) uids.push_back(event.uid + "/" + event.summary);
+  EXPECT_EQ(uids, (std::vector<std::string>{"first/first", "daily/daily", "twin/twin", "last/last"}));
+  ASSERT_EQ(reading.events.size(), 4u);
+  EXPECT_EQ(reading.events[1].starts.size(), 2u);
+  EXPECT_EQ(reading.events[2].starts[0].day, ParseDate("01-07-2027"));
+  EXPECT_EQ(reading.events[3].starts[0].minute, 10 * 60);
+  EXPECT_EQ(reading.notes.size(), 2u) << "the older copy and the event over its budget";
+}
+
 TEST_F(CalendarReaderTest, ARuleInAnOverrideIsNotFollowed) {
   const CalendarReading reading = Read(Calendar(
       Event("series", "RRULE:FREQ=WEEKLY;COUNT=3\r\n") +
