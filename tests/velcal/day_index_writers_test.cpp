@@ -4,6 +4,7 @@
 // search) print what they printed from the file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -112,6 +113,25 @@ TEST_F(DayIndexWritersTest, AgendaAndSearchPrintTheSameWithAndWithoutTheIndex) {
       EXPECT_FALSE(withIndex.out.empty());
     }
   }
+}
+
+// vl.idx's texts are searched a block of 32 KB at a time: a word that lies
+// across a block's edge is found once, as the file's own pass finds it.
+TEST_F(DayIndexWritersTest, ASearchOfManyBlocksOfTextsFindsWordsAcrossTheirEdges) {
+  // Nearly every byte of the texts is the word, so each edge falls inside one.
+  const std::string word = "A LINE THAT FILLS ALMOST ALL OF ITS SLOT, LONG ENOUGH TO SP";
+  DayChanges changes;
+  for (int i = 0; i < 3000; ++i) {
+    const std::string text = word + std::to_string(i);
+    changes.Add(static_cast<DayNumber>(Day("01-01-2027") + i), [text](DayRecord& record) { record.At(9).Assign(text); });
+  }
+  UpdateDayRecords(data_, changes);
+  std::filesystem::remove(In(kIndexFileName));
+  const VelcalRun fromTheFile = Velcal({"search", word});
+  ASSERT_TRUE(std::filesystem::exists(In(kIndexFileName)));
+  const VelcalRun withIndex = Velcal({"search", word});
+  EXPECT_EQ(withIndex.out, fromTheFile.out);
+  EXPECT_EQ(std::count(withIndex.out.begin(), withIndex.out.end(), '\n'), 3000);
 }
 
 }  // namespace
