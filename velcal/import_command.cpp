@@ -14,6 +14,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <string_view>
 #include <vector>
 
 #include "ical/calendar_reader.h"
@@ -43,11 +44,24 @@ constexpr int kDefaultWindowDays = 366;
 // Days looked up under one hold of the shared lock.
 constexpr std::size_t kPlannedTogether = 1000;
 
-struct Placement {
+// A start's text for its slot (CP437) and the summary the file gave, for
+// messages, in one string; the summary only when it is not the same bytes
+// (it is for plain ASCII), since a large file is planned whole before writing.
+class Placement {
+ public:
+  Placement(SlotIndex slot, std::string_view text, std::string_view summary, bool withdraw)
+      : slot(slot), withdraw(withdraw), textSize_(static_cast<std::uint32_t>(text.size())), bytes_(text) {
+    if (summary != text) bytes_ += summary;
+  }
+  std::string_view Text() const { return std::string_view(bytes_).substr(0, textSize_); }
+  std::string_view Summary() const { return bytes_.size() == textSize_ ? Text() : std::string_view(bytes_).substr(textSize_); }
+
   SlotIndex slot;
-  std::string text;     // CP437
-  std::string summary;  // as the file gave it, for messages
-  bool withdraw = false;  // take `text` back out of the slot (a METHOD:CANCEL)
+  bool withdraw;  // take the text back out of the slot (a METHOD:CANCEL)
+
+ private:
+  std::uint32_t textSize_;
+  std::string bytes_;
 };
 
 // The placements of one day, in the order the file gave them.
@@ -182,12 +196,12 @@ class Importer {
       }
       const ical::SlotTextResult text = ical::SlotTextFromUtf8(event.summary);
       if (event.withdrawn) {
-        plan_[start.day].push_back({*slot, text.bytes, event.summary, /*withdraw=*/true});
+        plan_[start.day].emplace_back(*slot, text.bytes, event.summary, /*withdraw=*/true);
         continue;
       }
       if (text.substituted) Report(what + ": a character the code page lacks became ?");
       if (text.cut) Report(what + ": cut to " + std::to_string(kSlotWidth) + " characters");
-      plan_[start.day].push_back({*slot, text.bytes, event.summary});
+      plan_[start.day].emplace_back(*slot, text.bytes, event.summary, /*withdraw=*/false);
     }
   }
 
@@ -196,8 +210,8 @@ class Importer {
   // start, alone or as one "|"-part. Import keeps no record of what it wrote,
   // so a slot whose text was changed since no longer holds it and stays.
   bool Withdraw(DayRecord& record, const Placement& p, bool report) {
-    const bool removed = RemoveFromSlot(record.At(p.slot), p.text) == RemovalOutcome::Removed;
-    const std::string what = IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " + Quoted(p.summary);
+    const bool removed = RemoveFromSlot(record.At(p.slot), p.Text()) == RemovalOutcome::Removed;
+    const std::string what = IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " + Quoted(p.Summary());
     if (!report) {
       // Under the lock: another copy changed the slot since the plan read it.
       if (!removed) changedMeanwhile_.insert(what);
@@ -219,12 +233,12 @@ class Importer {
         changed = Withdraw(record, p, report) || changed;
         continue;
       }
-      const MergeOutcome outcome = MergeIntoSlot(record.At(p.slot), p.text);
+      const MergeOutcome outcome = MergeIntoSlot(record.At(p.slot), p.Text());
       changed = changed || outcome == MergeOutcome::Written;
       if (report) Tally(outcome);
       if (outcome == MergeOutcome::TooLong && report) {
         Report("skipped " + IsoDate(record.Day()) + " " + SlotClockText(p.slot) + " " +
-               Quoted(p.summary) + ": joined to what the slot holds it would pass " + std::to_string(kSlotWidth) +
+               Quoted(p.Summary()) + ": joined to what the slot holds it would pass " + std::to_string(kSlotWidth) +
                " characters");
       }
     }
