@@ -9,6 +9,10 @@
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <bit>
 #include <cerrno>
@@ -592,6 +596,37 @@ std::optional<std::map<int, RecordTexts>> RecordsOfEntries(const IndexFileView& 
   return records;
 }
 
+// Adds the places in [from, end) where `word` starts in `text` (reading on
+// past `end` for a word that spans it). With vector compares, sixteen places
+// at a time are tested for the word's first and last byte, and only those
+// holding both are compared whole.
+void AddPlacesStartingIn(std::string_view text, std::size_t from, std::size_t end, std::string_view word,
+                         std::vector<std::size_t>& places) {
+  const std::size_t n = word.size();
+  if (text.size() < n) return;
+  const std::size_t stop = std::min(end, text.size() - n + 1);
+  std::size_t at = from;
+#ifdef __SSE2__
+  if (n >= 2) {
+    const __m128i first = _mm_set1_epi8(word.front());
+    const __m128i last = _mm_set1_epi8(word.back());
+    for (; at + 16 <= stop; at += 16) {
+      const __m128i starts = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at));
+      const __m128i ends = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text.data() + at + n - 1));
+      auto mask = static_cast<unsigned>(
+          _mm_movemask_epi8(_mm_and_si128(_mm_cmpeq_epi8(starts, first), _mm_cmpeq_epi8(ends, last))));
+      for (; mask != 0; mask &= mask - 1) {
+        const std::size_t place = at + static_cast<std::size_t>(std::countr_zero(mask));
+        if (std::memcmp(text.data() + place + 1, word.data() + 1, n - 2) == 0) places.push_back(place);
+      }
+    }
+  }
+#endif
+  for (; at < stop; ++at) {
+    if (text[at] == word.front() && text.substr(at, n) == word) places.push_back(at);
+  }
+}
+
 // Every place `word` starts in `section` (overlapping ones too), found a block
 // at a time while the same block's checksum is taken, so each byte comes from
 // memory once. Nothing when the section's checksum is not `expected`.
@@ -604,16 +639,7 @@ std::optional<std::vector<std::size_t>> CheckedPlacesOf(std::string_view word, s
   for (std::size_t block = 0; block < section.size(); block += kBlock) {
     const std::size_t end = std::min(block + kBlock, section.size());
     tail = block + sum.AddBlocks(section.substr(block, end - block));
-    // Places starting in this block, reading on past it for a word that spans the edge.
-    const std::size_t reach = std::min(end + word.size() - 1, section.size());
-    for (std::size_t from = block; from + word.size() <= reach;) {
-      const void* found = ::memmem(section.data() + from, reach - from, word.data(), word.size());
-      if (found == nullptr) break;
-      const auto place = static_cast<std::size_t>(static_cast<const char*>(found) - section.data());
-      if (place >= end) break;
-      places.push_back(place);
-      from = place + 1;
-    }
+    AddPlacesStartingIn(section, block, end, word, places);
   }
   if (sum.Finish(section.substr(tail)) != expected) return std::nullopt;
   return places;
