@@ -668,21 +668,23 @@ std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory,
   std::vector<TextHit> hits;
   std::size_t next = 0;
   std::size_t at = 0;
-  for (int r = 1; r <= view.baseCount; ++r) {
-    const bool superseded = rewritten->count(r) != 0;
+  // Past the last place no text holds the word, so the walk stops there (the
+  // checksum has vouched for the rest).
+  int r = 1;
+  for (; r <= view.baseCount && next < places->size(); ++r) {
     const DayNumber day = days[static_cast<std::size_t>(r - 1)];
     const bool whole = ParseRecordTexts(section, at, [&](SlotIndex slot, std::string_view text) {
       const auto start = static_cast<std::size_t>(text.data() - section.data());
       const std::size_t end = start + text.size();
       while (next < places->size() && (*places)[next] < start) ++next;
       if (next < places->size() && (*places)[next] + word.size() <= end) {
-        if (!superseded) hits.push_back({r, day, slot, std::string(text)});
+        if (rewritten->count(r) == 0) hits.push_back({r, day, slot, std::string(text)});
         while (next < places->size() && (*places)[next] < end) ++next;
       }
     });
     if (!whole) return std::nullopt;
   }
-  if (at != section.size()) return std::nullopt;
+  if (r > view.baseCount && at != section.size()) return std::nullopt;
   for (const auto& [record, texts] : *rewritten) {
     for (const auto& [slot, text] : texts.texts) {
       if (text.find(word) != std::string::npos) hits.push_back({record, texts.day, slot, text});
