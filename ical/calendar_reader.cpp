@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <ctime>
-#include <deque>
 #include <map>
 #include <memory>
 #include <optional>
@@ -360,8 +359,8 @@ class CalendarRead : public CalendarStructureSink {
     // waiting are worked out in their place, and the skipped closed up.
     std::vector<CalendarEvent>& events = reading_.events;
     std::size_t taken = 0;
-    for (std::size_t i = 0; !kept_.empty(); kept_.pop_front(), ++i) {
-      Kept& k = kept_.front();
+    for (std::size_t i = 0; i < kept_.size(); ++i) {
+      Kept& k = kept_[i];
       if (k.skipped) continue;
       if (k.waiting) {
         const Candidate& c = *k.waiting;
@@ -369,6 +368,7 @@ class CalendarRead : public CalendarStructureSink {
         auto event = EventExpander(c, window_, found == overrides.end() ? none_ : found->second, budget_,
                                    fileLeft_)
                          .Expand(reading_.notes);
+        k.waiting.reset();
         if (!event) continue;
         events[i] = std::move(*event);
       }
@@ -376,6 +376,7 @@ class CalendarRead : public CalendarStructureSink {
       ++taken;
     }
     events.erase(events.begin() + static_cast<std::ptrdiff_t>(taken), events.end());
+    std::vector<Kept>().swap(kept_);
     std::stable_sort(reading_.notes.begin(), reading_.notes.end(),
                      [](const ReadNote& a, const ReadNote& b) { return a.line < b.line; });
     return std::move(reading_);
@@ -544,7 +545,7 @@ class CalendarRead : public CalendarStructureSink {
   const std::set<std::time_t> none_;
   CalendarReading reading_;
   std::vector<ComponentPtr> shells_;
-  std::deque<Kept> kept_;  // one for each VEVENT read; grows without copying what it holds
+  std::vector<Kept> kept_;  // one for each VEVENT read: small, so a vector (a deque of small blocks costs more)
   std::size_t calendarFirst_ = 0;  // the first VEVENT of the calendar being read
 };
 
