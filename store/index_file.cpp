@@ -541,31 +541,27 @@ void RemoveIndexFile(const Directory& directory) { RemoveFileQuietlyAt(directory
 
 namespace {
 
-// Bytes of a file mapped read-only, their pages mapped in one step from the
-// page cache (no copy, no fresh pages). The range lies before every entry, and
-// writers only append to a vl.idx or replace it by rename, so the pages stay.
-class MappedRange {
+// A buffer of pages the kernel fills in one step (a read into fresh memory
+// would fault each page in on its own).
+class PopulatedBuffer {
  public:
-  MappedRange(const FileHandle& file, std::size_t offset, std::size_t size) : size_(size) {
+  explicit PopulatedBuffer(std::size_t size) : size_(size) {
     if (size_ == 0) return;
-    const auto page = static_cast<std::size_t>(::sysconf(_SC_PAGESIZE));
-    skip_ = offset % page;
-    void* pages = ::mmap(nullptr, skip_ + size_, PROT_READ, MAP_PRIVATE | MAP_POPULATE, file.fd(),
-                         static_cast<off_t>(offset - skip_));
-    data_ = pages == MAP_FAILED ? nullptr : static_cast<const char*>(pages);
+    void* pages = ::mmap(nullptr, size_, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_POPULATE, -1, 0);
+    data_ = pages == MAP_FAILED ? nullptr : static_cast<char*>(pages);
   }
-  ~MappedRange() {
-    if (data_ != nullptr) ::munmap(const_cast<char*>(data_), skip_ + size_);
+  ~PopulatedBuffer() {
+    if (data_ != nullptr) ::munmap(data_, size_);
   }
-  MappedRange(const MappedRange&) = delete;
-  MappedRange& operator=(const MappedRange&) = delete;
+  PopulatedBuffer(const PopulatedBuffer&) = delete;
+  PopulatedBuffer& operator=(const PopulatedBuffer&) = delete;
   bool Made() const { return size_ == 0 || data_ != nullptr; }
-  std::string_view View() const { return data_ == nullptr ? std::string_view() : std::string_view(data_ + skip_, size_); }
+  char* data() { return data_; }
+  std::string_view View() const { return {data_, size_}; }
 
  private:
   std::size_t size_;
-  std::size_t skip_ = 0;
-  const char* data_ = nullptr;
+  char* data_ = nullptr;
 };
 
 struct RecordTexts {
@@ -656,11 +652,13 @@ std::optional<std::vector<TextHit>> SearchIndexTexts(const Directory& directory,
       opened->info.st_size != view.size) {
     return std::nullopt;
   }
-  const MappedRange mapped(opened->file, static_cast<std::size_t>(view.textsOffset), view.textsLength);
-  if (!mapped.Made()) return std::nullopt;
+  PopulatedBuffer buffer(view.textsLength);
+  if (!buffer.Made() || !QuietReadAt(opened->file, buffer.data(), view.textsLength, view.textsOffset)) {
+    return std::nullopt;
+  }
   // Where the word lies in the section; then one walk through the records
   // names the text (if any) that each place falls in.
-  const std::string_view section = mapped.View();
+  const std::string_view section = buffer.View();
   const std::optional<std::vector<std::size_t>> places = CheckedPlacesOf(word, section, view.textsChecksum);
   if (!places) return std::nullopt;
   const std::optional<std::map<int, RecordTexts>> rewritten = RecordsOfEntries(view, days);
