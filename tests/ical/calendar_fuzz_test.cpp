@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "ical/calendar_reader.h"
+#include "tests/ical/piece_source.h"
 #include "tests/support/day_file_bytes.h"
 #include "tests/support/stream_text.h"
 
@@ -95,22 +96,6 @@ class Mutator {
   std::mt19937 random_;
 };
 
-// The text a few bytes at a time, as import reads a file.
-class PieceSource : public TextSource {
- public:
-  explicit PieceSource(const std::string& text) : text_(text) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, std::size_t{7}, text_.size() - at_});
-    std::memcpy(buffer, text_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-
- private:
-  const std::string& text_;
-  std::size_t at_ = 0;
-};
-
 // What a reading came to, to compare the two ways of reading one text.
 std::string Outcome(const std::function<CalendarReading()>& read) {
   try {
@@ -167,7 +152,7 @@ TEST(CalendarFuzz, MutatedCalendarsAreReadOrRefusedAndNothingElse) {
     for (int generations = 1 + inputs % 3; generations > 0; --generations) input = mutator.Mutate(input);
     if (keep != nullptr) veltrano::testing::WriteFileBytes(keep, input);
     if (inputs % 4 == 0) {
-      PieceSource pieces(input);
+      PieceSource pieces(input, 7);
       ASSERT_EQ(Outcome([&] { return ReadCalendar(pieces, window, budget); }),
                 Outcome([&] { return ReadCalendar(input, window, budget); }))
           << "input " << inputs << " read a piece at a time";

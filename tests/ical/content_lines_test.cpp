@@ -10,24 +10,10 @@
 #include <vector>
 
 #include "ical/content_lines.h"
+#include "tests/ical/piece_source.h"
 
 namespace veltrano::ical {
 namespace {
-
-class PieceSource : public TextSource {
- public:
-  PieceSource(std::string text, std::size_t piece) : text_(std::move(text)), piece_(piece) {}
-  std::size_t Read(char* buffer, std::size_t size) override {
-    const std::size_t n = std::min({size, piece_, text_.size() - at_});
-    std::memcpy(buffer, text_.data() + at_, n);
-    at_ += n;
-    return n;
-  }
-
- private:
-  std::string text_;
-  std::size_t piece_, at_ = 0;
-};
 
 std::vector<std::string> LinesOf(ContentLineReader reader) {
   std::vector<std::string> lines;
